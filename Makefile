@@ -1,0 +1,45 @@
+# KORVELIN: the two commands a new user needs are `make run` and `make test`.
+PREFIX ?= /usr/local
+JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD  ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: all build run test bench soak asan install clean deps
+
+all: build
+
+deps:
+	@tools/deps.sh build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@tools/run.sh $(BUILD)
+
+test:
+	@tools/deps.sh test
+	@$(MAKE) --no-print-directory build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+asan:
+	@tools/deps.sh test
+	@$(MAKE) --no-print-directory build BUILD=build-asan CMAKE_FLAGS="-DKORVELIN_SANITIZE=ON"
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	@tools/deps.sh bench
+	@$(MAKE) --no-print-directory build BUILD=build-release CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release"
+	@tools/bench.sh build-release
+
+soak: build
+	@tools/soak.sh $(BUILD) 2000
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf build build-asan build-release

@@ -1,0 +1,7 @@
+#include "flow/game_state.h"
+
+namespace flow {
+
+GameState game;
+
+}  // namespace flow

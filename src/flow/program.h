@@ -1,0 +1,23 @@
+// The program: start-up, the phases in their fixed order, and the ways out.
+#pragma once
+
+#include <cstdint>
+
+namespace flow {
+
+/// The whole program, from start-up to the closing screen; runs on a started machine.
+void Program();
+
+/// Esc trap, close handler and the mouse test; ends the program when no driver answers.
+void StartUp();
+
+/// The three-line message on the text screen when no mouse driver answers; ends the program.
+void NoMouseMessage();
+
+/// Waits until more than n seconds of TimerSeconds have passed, polling events meanwhile.
+void Delay(std::int16_t seconds);
+
+/// Resets every variable of the program to its start value (GameState, images, tunes).
+void ResetProgramData();
+
+}  // namespace flow
