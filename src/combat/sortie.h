@@ -1,9 +1,23 @@
-// The sorties of a game: the cycle, the evader pass and what lies between passes.
+// The sorties of a game: the cycle, the evader pass, the waits, the fly-off and the bookkeeping.
 #pragma once
+
+#include "platform/display.h"
 
 namespace combat {
 
-/// Runs sorties until the game is over.
+/// Runs sorties (an evader pass, then an attacker pass) until EndOfSortie finds the game over.
 void SortieLoop();
+/// Spawn, random wait, the evader's frames, and the fly-off after a time-out.
+void EvaderPass();
+/// Waits 0-8 seconds with the guns live.
+void RandomWait();
+/// Moves the jet sideways out of the view and erases it.
+void FlyOff(const platform::Image& jet);
+/// Between sorties: clears passOver, lowers passSeconds, decides whether the game goes on.
+void EndOfSortie();
+/// Whether the last EndOfSortie found the game over.
+bool GameOver();
+/// musicTrap's handler during the sorties: queues the drone again.
+void DroneRefill();
 
 }  // namespace combat
