@@ -1,0 +1,194 @@
+// korvelin-sim end to end: its command line, script, snapshots, trace and closing line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Run {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("korvelin-sim-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+
+  Run Sim(const std::string& args, const std::string& script = "") {
+    if (!script.empty()) std::ofstream(dir / "script") << script;
+    const std::string cmd = std::string(KORVELIN_SIM) + " --out " + dir.string() + " " + args +
+                            (script.empty() ? "" : " --script " + (dir / "script").string()) +
+                            " >" + (dir / "stdout").string() + " 2>" + (dir / "stderr").string();
+    Run run;
+    const int raw = std::system(cmd.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadFile(dir / "stdout");
+    run.err = ReadFile(dir / "stderr");
+    return run;
+  }
+
+  nlohmann::json Json(const std::string& name) { return nlohmann::json::parse(ReadFile(dir / (name + ".json"))); }
+
+  fs::path dir;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(SimTest, WithoutAMouseTheMessageStandsAtRows10_13_14FromColumn15) {
+  const Run run = Sim("--no-mouse");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto rows = Lines(ReadFile(dir / "final.txt"));
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[9], std::string(14, ' ') + "SORRY COMMANDER ................ MOUSE NOT INSTALLED");
+  EXPECT_EQ(rows[12], std::string(14, ' ') + "        PLEASE CHECK MOUSE AND MOUSE-DRIVER");
+  EXPECT_EQ(rows[13], std::string(14, ' ') + "            INSTALLATION THEN TRY AGAIN");
+  for (int r : {0, 8, 10, 11, 14, 24}) EXPECT_EQ(rows[r], "") << "row " << r + 1;
+  const auto state = Json("final");
+  EXPECT_EQ(state["screen"], "text");
+  EXPECT_EQ(state["exitStatus"], 0);
+  EXPECT_EQ(state["state"]["mouseStatus"], 0);
+  EXPECT_FALSE(fs::exists(dir / "final.pix"));
+  EXPECT_EQ(run.out, "ended=1 status=0 seconds=" + Lines(run.out)[0].substr(25, 8) +
+                         " phase=NoMouseMessage score=0\n");
+}
+
+TEST_F(SimTest, EscEndsThroughTheClosingNoticeButNotWithALockOrModifier) {
+  struct {
+    std::string before;
+    bool ends;
+  } cases[] = {{"", true},
+               {"0 lock caps on\n", false},
+               {"0 lock num on\n", false},
+               {"0 lock scroll on\n", true},
+               {"0 hold shift on\n", false},
+               {"0 hold ctrl on\n", false},
+               {"0 hold alt on\n", false},
+               {"0 hold alt on\n0.2 hold alt off\n", true}};
+  for (const auto& c : cases) {
+    const Run run = Sim("--limit 8", c.before + "0.5 key esc\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind(c.ends ? "ended=1 status=0" : "ended=0", 0), 0u) << c.before << run.out;
+    if (c.ends) {
+      EXPECT_NE(run.out.find("phase=ClosingScreen"), std::string::npos);
+      EXPECT_NE(ReadFile(dir / "final.txt").find("Fly again soon."), std::string::npos);
+    }
+  }
+}
+
+TEST_F(SimTest, AHeldEscRunsTheClosingScreenOnce) {
+  std::string script;
+  for (int i = 0; i < 20; ++i) script += "0." + std::to_string(50 + i) + " key esc\n";
+  const Run run = Sim("--trace " + (dir / "trace").string(), script);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string trace = ReadFile(dir / "trace");
+  int handlerRuns = 0;
+  for (const auto& line : Lines(trace))
+    if (line.find(" handler ClosingScreen") != std::string::npos) ++handlerRuns;
+  EXPECT_EQ(handlerRuns, 1);
+  EXPECT_NE(trace.find(" trap escapeTrap Off"), std::string::npos);
+  EXPECT_EQ(Lines(trace).back().substr(Lines(trace).back().find(' ')), " exit 0");
+}
+
+TEST_F(SimTest, ClosingTheWindowGoesToTheClosingScreenWhateverTheLocks) {
+  const Run run = Sim("", "0 lock caps on\n1.25 quit\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("ended=1 status=0", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("phase=ClosingScreen"), std::string::npos);
+}
+
+TEST_F(SimTest, SnapshotsCarryThePictureThePixelsAndTheState) {
+  const Run run = Sim("--limit 5 --start 23:00:00", "4.5 snap shown\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* file : {"shown.png", "shown.pix", "shown.json", "final.png", "final.json"})
+    EXPECT_TRUE(fs::exists(dir / file)) << file;
+  const auto pix = Lines(ReadFile(dir / "shown.pix"));
+  ASSERT_EQ(pix.size(), 200u);
+  for (const auto& row : pix) ASSERT_EQ(row.size(), 640u);
+  const auto state = Json("shown");
+  EXPECT_NEAR(state["seconds"].get<double>(), 4.5, 0.01);
+  EXPECT_NEAR(state["timer"].get<double>(), 23 * 3600 + 4.5, 0.01);
+  EXPECT_EQ(state["screen"], "graphics");
+  EXPECT_EQ(state["traps"]["escapeTrap"]["state"], "On");
+  EXPECT_EQ(state["traps"]["escapeTrap"]["pending"], false);
+  for (const char* key : {"phase", "activePage", "visualPage", "foreground", "background",
+                          "cursorShown", "mouse", "soundQueue"})
+    EXPECT_TRUE(state.contains(key)) << key;
+  EXPECT_EQ(state["mouse"]["limits"].size(), 4u);
+  EXPECT_EQ(state["state"]["cursorRecord"].get<std::string>().size(), 132u);
+  EXPECT_FALSE(state.contains("exitStatus")) << "the program had not ended";
+  EXPECT_EQ(run.out.rfind("ended=0 status=0 seconds=5.", 0), 0u) << run.out;
+}
+
+TEST_F(SimTest, ThePhaseRuleSnapsAtTheFirstMouseReadAfterEachEntry) {
+  const Run run = Sim("--limit 8", "0 on TitleMenu snap title\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto state = Json("title-1");
+  EXPECT_EQ(state["phase"], "AwaitPanelChoice");
+  EXPECT_FALSE(fs::exists(dir / "title-2.json"));
+}
+
+TEST_F(SimTest, TheSameArgumentsGiveTheSameRunByteForByte) {
+  const std::string script = "1 move 300 95\n2 press left\n3.5 snap a\n6 key esc\n";
+  const std::string trace = "--trace " + (dir / "trace").string();
+  ASSERT_EQ(Sim(trace, script).status, 0);
+  const std::string first = ReadFile(dir / "trace") + ReadFile(dir / "a.pix") + ReadFile(dir / "a.json");
+  ASSERT_EQ(Sim(trace, script).status, 0);
+  EXPECT_EQ(ReadFile(dir / "trace") + ReadFile(dir / "a.pix") + ReadFile(dir / "a.json"), first);
+}
+
+TEST_F(SimTest, BadScriptsAndOptionsAreRefusedWithStatus2) {
+  struct {
+    std::string script, args, message;
+  } cases[] = {
+      {"0 jump\n", "", "script line 1: unknown command 'jump'"},
+      {"# comment\n\n1 snap a\n0.5 snap b\n", "", "script line 4: time goes backwards"},
+      {"x key esc\n", "", "script line 1: bad time 'x'"},
+      {"1 press thumb\n", "", "script line 1: unknown button 'thumb'"},
+      {"1 move 10\n", "", "script line 1: 'move' takes 2 argument(s)"},
+      {"1 snap ../escape\n", "", "script line 1: bad snapshot name '../escape'"},
+      {"1 snap /etc/passwd\n", "", "script line 1: bad snapshot name '/etc/passwd'"},
+      {"1 hold shift maybe\n", "", "script line 1: expected on or off"},
+      {"1 on TitleMenu snap\n", "", "script line 1: expected 'on PHASE snap NAME'"},
+      {"1 key enter\n", "", "script line 1: unknown key 'enter'"},
+      {"", "--start 25:00:00", "--start wants HH:MM:SS"},
+      {"", "--limit -3", "--limit"},
+      {"", "--frobnicate", "frobnicate"},
+  };
+  for (const auto& c : cases) {
+    const Run run = Sim(c.args, c.script);
+    EXPECT_EQ(run.status, 2) << c.script << c.args;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "final.json")) << "nothing runs";
+  }
+}
+
+}  // namespace
