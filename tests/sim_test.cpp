@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -77,8 +78,9 @@ TEST_F(SimTest, WithoutAMouseTheMessageStandsAtRows10_13_14FromColumn15) {
   EXPECT_EQ(state["exitStatus"], 0);
   EXPECT_EQ(state["state"]["mouseStatus"], 0);
   EXPECT_FALSE(fs::exists(dir / "final.pix"));
-  EXPECT_EQ(run.out, "ended=1 status=0 seconds=" + Lines(run.out)[0].substr(25, 8) +
-                         " phase=NoMouseMessage score=0\n");
+  EXPECT_TRUE(std::regex_match(
+      run.out, std::regex("ended=1 status=0 seconds=0\\.[0-9]{6} phase=NoMouseMessage score=0\n")))
+      << run.out;
 }
 
 TEST_F(SimTest, EscEndsThroughTheClosingNoticeButNotWithALockOrModifier) {
