@@ -1,0 +1,54 @@
+#include "platform/png_writer.h"
+
+#include <png.h>
+
+#include <cassert>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+PngPalette ShownPalette() {
+  PngPalette palette{};
+  for (int c = 0; c < 16; ++c) palette[static_cast<size_t>(c)] = ShownRgb(c);
+  return palette;
+}
+
+bool WritePagePng(const std::string& path, const Page& page, const PngPalette& palette, int scaleX,
+                  int scaleY) {
+  assert(scaleX >= 1 && scaleY >= 1);
+  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  // Declared before setjmp so that a longjmp back here leaves nothing half-built.
+  std::vector<png_byte> row(static_cast<size_t>(kScreenWidth) * scaleX);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(kScreenWidth * scaleX),
+               static_cast<png_uint_32>(kScreenHeight * scaleY), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::array<png_color, 16> colours{};
+  for (size_t c = 0; c < colours.size(); ++c) {
+    colours[c] = {static_cast<png_byte>(palette[c] >> 16), static_cast<png_byte>(palette[c] >> 8),
+                  static_cast<png_byte>(palette[c])};
+  }
+  png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  png_write_info(png, info);
+  for (const auto& line : page) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      for (int i = 0; i < scaleX; ++i) row[static_cast<size_t>(x * scaleX + i)] = line[x] & 0x0F;
+    }
+    for (int i = 0; i < scaleY; ++i) png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fflush(file.get()) == 0;
+}
+
+}  // namespace platform
