@@ -98,7 +98,7 @@ struct DisplayState {
   std::array<Page, 2> pages{};
   std::array<std::array<char, kTextColumns>, kTextRows> text{};  // the text screen, ' ' = blank
   int cursorRow = 1;     // text cursor, 1-based
-  int cursorColumn = 1;  // text cursor, 1-based; 81 after a full row: the next character wraps
+  int cursorColumn = 1;  // text cursor, 1-based; 81: wraps at the next character
   Point lastPoint{};
   long offscreenPuts = 0;  // PutImage calls that did not fit on the screen
 };
