@@ -50,7 +50,11 @@ void RenderSound(Cycles upTo, std::vector<std::int16_t>& out);
 /// Entries in the queue now, the one sounding included.
 int SoundQueueEntries();
 
-/// Back to power-on: queue empty, MN, T120, L4, foreground mode, no variables, synthesis at 0.
+/// Whether RenderSound will be called; a host that never renders turns it off so that no log of
+/// played tones is kept. On at start; ResetSound keeps the setting.
+void SetSoundRendering(bool on);
+
+/// Back to power-on: queue empty, MN, T120, L4, no variables, synthesis at 0.
 void ResetSound();
 
 }  // namespace platform
