@@ -21,7 +21,7 @@ std::string ReadFile(const fs::path& path) {
   return s.str();
 }
 
-struct Run {
+struct SimRun {
   int status = -1;
   std::string out;  // standard output
   std::string err;  // standard error
@@ -39,12 +39,12 @@ class SimTest : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir);
   }
 
-  Run Sim(const std::string& args, const std::string& script = "") {
+  SimRun Sim(const std::string& args, const std::string& script = "") {
     if (!script.empty()) std::ofstream(dir / "script") << script;
     const std::string cmd = std::string(KORVELIN_SIM) + " --out " + dir.string() + " " + args +
                             (script.empty() ? "" : " --script " + (dir / "script").string()) +
                             " >" + (dir / "stdout").string() + " 2>" + (dir / "stderr").string();
-    Run run;
+    SimRun run;
     const int raw = std::system(cmd.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = ReadFile(dir / "stdout");
@@ -65,7 +65,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST_F(SimTest, WithoutAMouseTheMessageStandsAtRows10_13_14FromColumn15) {
-  const Run run = Sim("--no-mouse");
+  const SimRun run = Sim("--no-mouse");
   ASSERT_EQ(run.status, 0) << run.err;
   const auto rows = Lines(ReadFile(dir / "final.txt"));
   ASSERT_EQ(rows.size(), 25u);
@@ -96,7 +96,7 @@ TEST_F(SimTest, EscEndsThroughTheClosingNoticeButNotWithALockOrModifier) {
                {"0 hold alt on\n", false},
                {"0 hold alt on\n0.2 hold alt off\n", true}};
   for (const auto& c : cases) {
-    const Run run = Sim("--limit 8", c.before + "0.5 key esc\n");
+    const SimRun run = Sim("--limit 8", c.before + "0.5 key esc\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind(c.ends ? "ended=1 status=0" : "ended=0", 0), 0u) << c.before << run.out;
     if (c.ends) {
@@ -109,7 +109,7 @@ TEST_F(SimTest, EscEndsThroughTheClosingNoticeButNotWithALockOrModifier) {
 TEST_F(SimTest, AHeldEscRunsTheClosingScreenOnce) {
   std::string script;
   for (int i = 0; i < 20; ++i) script += "0." + std::to_string(50 + i) + " key esc\n";
-  const Run run = Sim("--trace " + (dir / "trace").string(), script);
+  const SimRun run = Sim("--trace " + (dir / "trace").string(), script);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string trace = ReadFile(dir / "trace");
   int handlerRuns = 0;
@@ -121,14 +121,14 @@ TEST_F(SimTest, AHeldEscRunsTheClosingScreenOnce) {
 }
 
 TEST_F(SimTest, ClosingTheWindowGoesToTheClosingScreenWhateverTheLocks) {
-  const Run run = Sim("", "0 lock caps on\n1.25 quit\n");
+  const SimRun run = Sim("", "0 lock caps on\n1.25 quit\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.rfind("ended=1 status=0", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("phase=ClosingScreen"), std::string::npos);
 }
 
 TEST_F(SimTest, SnapshotsCarryThePictureThePixelsAndTheState) {
-  const Run run = Sim("--limit 5 --start 23:00:00", "4.5 snap shown\n");
+  const SimRun run = Sim("--limit 5 --start 23:00:00", "4.5 snap shown\n");
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* file : {"shown.png", "shown.pix", "shown.json", "final.png", "final.json"})
     EXPECT_TRUE(fs::exists(dir / file)) << file;
@@ -151,7 +151,7 @@ TEST_F(SimTest, SnapshotsCarryThePictureThePixelsAndTheState) {
 }
 
 TEST_F(SimTest, ThePhaseRuleSnapsAtTheFirstMouseReadAfterEachEntry) {
-  const Run run = Sim("--limit 8", "0 on TitleMenu snap title\n");
+  const SimRun run = Sim("--limit 8", "0 on TitleMenu snap title\n");
   ASSERT_EQ(run.status, 0) << run.err;
   const auto state = Json("title-1");
   EXPECT_EQ(state["phase"], "AwaitPanelChoice");
@@ -186,7 +186,7 @@ TEST_F(SimTest, BadScriptsAndOptionsAreRefusedWithStatus2) {
       {"", "--frobnicate", "frobnicate"},
   };
   for (const auto& c : cases) {
-    const Run run = Sim(c.args, c.script);
+    const SimRun run = Sim(c.args, c.script);
     EXPECT_EQ(run.status, 2) << c.script << c.args;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir / "final.json")) << "nothing runs";
