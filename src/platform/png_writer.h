@@ -20,4 +20,8 @@ PngPalette ShownPalette();
 bool WritePagePng(const std::string& path, const Page& page, const PngPalette& palette,
                   int scaleX = 1, int scaleY = 1);
 
+/// Writes a captured image to `path` the same way.
+bool WriteImagePng(const std::string& path, const Image& image, const PngPalette& palette,
+                   int scaleX = 1, int scaleY = 1);
+
 }  // namespace platform
