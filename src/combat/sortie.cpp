@@ -1,14 +1,105 @@
-// Placeholder until the sorties are built.
+// The sortie cycle and what lies between the passes: the random wait, the fly-off, the
+// bookkeeping after each sortie, and the drone refill.
 #include "combat/sortie.h"
+
+#include "combat/attacker.h"
+#include "combat/busy_pause.h"
+#include "combat/erase_sprite.h"
+#include "combat/gunfire.h"
+#include "combat/pass_steps.h"
+#include "flow/game_state.h"
+#include "mouse/mouse_calls.h"
+#include "platform/machine.h"
+#include "platform/random.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
 
 namespace combat {
 
-void SortieLoop() {}
-void EvaderPass() {}
-void RandomWait() {}
-void FlyOff(const platform::Image&) {}
-void EndOfSortie() {}
-bool GameOver() { return true; }
-void DroneRefill() {}
+using flow::game;
+using platform::PollEvents;
+
+namespace {
+
+constexpr int kWaitPauseCount = 2001;  // BusyPause iterations in each turn of the wait
+constexpr int kFlyOffStep = 4;         // pixels a fly-off step, sideways
+constexpr int kFlyOffTurnX = 320;      // a jet right of this leaves to the right
+constexpr int kFlyOffRightStop = 456;  // the fly-off stops at or beyond these x
+constexpr int kFlyOffLeftStop = 90;
+constexpr float kShortestPass = 4;  // seconds; a shorter pass ends the game
+
+bool gameOver = false;
+
+}  // namespace
+
+void SortieLoop() {
+  platform::EnterPhase("SortieLoop");
+  do {
+    EvaderPass();
+    PollEvents();
+    RandomWait();
+    PollEvents();
+    game.passOver = 0;
+    PollEvents();
+    game.passStart = platform::TimerSeconds();
+    PollEvents();
+    AttackerPass();
+    PollEvents();
+  } while (!GameOver());
+}
+
+void RandomWait() {
+  platform::EnterPhase("RandomWait");
+  game.waitSeconds = platform::ToInteger(platform::Random() * 8);
+  PollEvents();
+  game.passStart = platform::TimerSeconds();
+  PollEvents();
+  do {
+    mouse::MouseRead(game.leftDown, game.rightDown, game.mouseX, game.mouseY);
+    PollEvents();
+    if (game.leftDown == -1) {
+      GunFire();
+      PollEvents();
+    }
+    BusyPause(kWaitPauseCount);
+    PollEvents();
+    game.now = platform::TimerSeconds();
+    PollEvents();
+  } while (!TimeIsUp(game.passStart, game.now, game.waitSeconds));
+}
+
+void FlyOff(const platform::Image& jet) {
+  platform::EnterPhase("FlyOff");
+  game.enemyDX = game.enemyX > kFlyOffTurnX ? kFlyOffStep : -kFlyOffStep;
+  PollEvents();
+  for (;;) {
+    game.enemyX += game.enemyDX;
+    PollEvents();
+    if (game.enemyX >= kFlyOffRightStop || game.enemyX <= kFlyOffLeftStop) break;
+    PutSight();
+    PutJet(jet);
+  }
+  EraseSprite(jet, game.enemyX, game.enemyY);
+  PollEvents();
+}
+
+void EndOfSortie() {
+  platform::EnterPhase("EndOfSortie");
+  game.passOver = 0;
+  PollEvents();
+  game.passSeconds = game.passSeconds - 1;
+  PollEvents();
+  gameOver = !(game.passSeconds >= kShortestPass && game.lockedOn != 1);
+  PollEvents();
+}
+
+bool GameOver() {
+  return gameOver;
+}
+
+void DroneRefill() {
+  platform::PlayMusic("MB XdroneTune;");
+  PollEvents();
+}
 
 }  // namespace combat

@@ -1,0 +1,39 @@
+#include "combat/pass_steps.h"
+
+#include "flow/game_state.h"
+#include "platform/machine.h"
+#include "platform/timer.h"
+#include "scene/sprites.h"
+
+namespace combat {
+
+using flow::game;
+using platform::PollEvents;
+
+namespace {
+constexpr int kSideStep = 6;    // pixels a frame, away from the mouse's x
+constexpr int kUpDownStep = 3;  // pixels a frame, toward the mouse's y
+}  // namespace
+
+void PutSight() {
+  platform::PutImage(kSightAt, scene::sprites.sight, platform::PutMode::Or);
+  PollEvents();
+}
+
+void PutJet(const platform::Image& jet) {
+  platform::PutImage({game.enemyX, game.enemyY}, jet, platform::PutMode::Pset);
+  PollEvents();
+}
+
+void SteerFromMouse() {
+  game.enemyDX = game.mouseX > game.enemyX ? -kSideStep : kSideStep;
+  PollEvents();
+  game.enemyDY = game.mouseY >= game.enemyY ? kUpDownStep : -kUpDownStep;
+  PollEvents();
+}
+
+bool TimeIsUp(float start, float now, float limit) {
+  return platform::ElapsedSeconds(start, now) > limit;
+}
+
+}  // namespace combat
