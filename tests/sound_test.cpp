@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,18 @@ TEST_F(QueueTest, AZeroLengthToneCutsTheSoundingEntryAndEmptiesTheQueue) {
   Advance(0.01);
   EXPECT_EQ(Notes().back().when, at);
   EXPECT_EQ(Notes().back().hz, 67);
+}
+
+TEST_F(QueueTest, DurationsTheGeneratorCannotTakeAreRefused) {
+  for (float ticks : {-1.0f, 70000.0f, std::nanf("")}) {
+    testing::internal::CaptureStderr();
+    Tone(440, ticks);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(SoundQueueEntries(), 0) << ticks;
+#ifndef NDEBUG
+    EXPECT_NE(err.find("Tone: refused"), std::string::npos) << ticks;
+#endif
+  }
 }
 
 TEST_F(QueueTest, MusicTrapFiresWhenACountedNoteStartsWithThresholdNotesQueued) {

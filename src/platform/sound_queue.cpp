@@ -27,6 +27,8 @@ struct QueuedEntry {
 
 std::deque<QueuedEntry> queue;
 
+constexpr float kMostTicks = 65535;  // the longest tone the generator takes, about an hour
+
 // A continuous run of the queue: its first sample and the exact nominal time queued since, in
 // samples. Every boundary is the run's start plus this sum rounded, so lengths never drift.
 std::int64_t runStart = 0;
@@ -114,7 +116,7 @@ void Tone(int frequency, float ticks) {
     std::snprintf(line, sizeof line, "tone %d %.6f", frequency, static_cast<double>(ticks));
     Trace(line);
   }
-  if (!(ticks > 0) || !std::isfinite(ticks)) {
+  if (!(ticks > 0 && ticks <= kMostTicks)) {
 #ifndef NDEBUG
     std::fprintf(stderr, "Tone: refused a duration of %g ticks\n", static_cast<double>(ticks));
 #endif

@@ -26,7 +26,7 @@ namespace {
 
 // ---- 1. The band-limited step ----------------------------------------------------------------
 
-constexpr int kZeroCrossings = 16;             // half-width of the windowed sinc, in samples
+constexpr int kZeroCrossings = 32;             // half-width of the windowed sinc, in samples
 constexpr int kOversampling = 128;             // table points per sample
 constexpr double kCutoff = 0.9;                // of the Nyquist frequency
 constexpr int kStepTaps = 2 * kZeroCrossings;  // samples an edge correction lasts
@@ -62,7 +62,7 @@ void Fft(std::vector<std::complex<double>>& a, bool inverse) {
 // The step response from 0 to 1, sampled kOversampling times a sample: a Blackman-windowed sinc
 // made minimum-phase through its real cepstrum, then integrated.
 std::vector<double> BuildStepTable() {
-  constexpr std::size_t kFft = 16384;
+  constexpr std::size_t kFft = 32768;
   constexpr int kTaps = kTablePoints;
   std::vector<std::complex<double>> a(kFft);
   const double middle = (kTaps - 1) / 2.0;
@@ -117,8 +117,8 @@ bool rendering = true;
 // The square's plateau, of full scale (-12 dBFS): the minimum-phase edges overshoot it by about
 // 40%, so the peaks come to about -9 dBFS.
 constexpr double kLevel = 0.25;
-constexpr int kRampSamples = 72;   // 1.5 ms start and stop ramps
-constexpr std::size_t kRing = 64;  // edge corrections ahead, a power of two above kStepTaps
+constexpr int kRampSamples = 72;    // 1.5 ms start and stop ramps
+constexpr std::size_t kRing = 128;  // edge corrections ahead, a power of two above kStepTaps
 
 struct Synth {
   std::int64_t next = 0;  // the next sample to render
@@ -195,6 +195,7 @@ void CutTones(std::int64_t at) {
 }
 
 void ResetSynth() {
+  StepTable();  // built once, at power-on rather than at the first edge played
   tones.clear();
   synth = Synth{};
 }
@@ -204,7 +205,6 @@ void ResetSynth() {
 void RenderSound(Cycles upTo, std::vector<std::int16_t>& out) {
   const std::int64_t end = upTo / kCyclesPerSample;
   if (end <= synth.next) return;
-  out.reserve(out.size() + static_cast<std::size_t>(end - synth.next));
   for (; synth.next < end; ++synth.next) {
     const double v = std::round(RenderOne(synth.next) * kLevel * 32767.0);
     out.push_back(static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
