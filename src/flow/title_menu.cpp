@@ -1,16 +1,118 @@
-// Placeholder until the title menu is built: waits, so Esc and the clock can be exercised.
+// The title panel: the panel put over the cockpit, the BEGIN/EXIT choice it shares with the
+// rating, and the idle tune that plays from BEGIN until the take-off.
 #include "flow/title_menu.h"
 
+#include <array>
+#include <string_view>
+
+#include "flow/closing.h"
+#include "flow/game_state.h"
+#include "mouse/cursor.h"
+#include "mouse/mouse_calls.h"
+#include "platform/display.h"
+#include "platform/event_trap.h"
 #include "platform/machine.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
+#include "scene/sprites.h"
 
 namespace flow {
 
+using platform::PollEvents;
+
+namespace {
+
+constexpr platform::Point kPanelAt{200, 40};  // the panel covers (200,40)-(445,125)
+constexpr platform::Point kPanelEnd{445, 125};
+
+// While the panel is open the cursor slides along the strip of the two labels only.
+constexpr int kStripLeft = 215;
+constexpr int kStripTop = 90;
+constexpr int kStripRight = 420;
+constexpr int kStripBottom = 99;
+constexpr platform::Point kCursorStart{310, 97};  // between the labels
+
+// A click with the cursor's x in this strip, between the labels, is ignored (pixels).
+constexpr int kGapLeft = 288;
+constexpr int kGapRight = 330;
+
+constexpr int kTitleColumn = 33;
+constexpr int kTitleFirstRow = 7;
+constexpr std::array<std::string_view, 5> kTitleLines{
+    "              ", "   KORVELIN   ", "              ", "  AIR COMBAT  ", " SOLO MISSION ",
+};
+
+constexpr int kMusicThreshold = 3;  // notes left in the queue when musicTrap fires
+
+bool ButtonDown() {
+  return game.leftDown == -1 || game.rightDown == -1;
+}
+
+}  // namespace
+
 void TitleMenu() {
   platform::EnterPhase("TitleMenu");
-  for (;;) platform::PollEvents();
+  OpenPanel();
+  PollEvents();
+  for (int i = 0; i < static_cast<int>(kTitleLines.size()); ++i) {
+    platform::Locate(kTitleFirstRow + i, kTitleColumn);
+    PollEvents();
+    platform::PrintText(kTitleLines[i], false);
+    PollEvents();
+  }
+  AwaitPanelChoice();
+  PollEvents();
+  game.passStart = platform::TimerSeconds();
+  PollEvents();
+  platform::musicTrap.Bind(IdleRefill, "IdleRefill", kMusicThreshold);
+  PollEvents();
+  platform::musicTrap.On();
+  PollEvents();
+  platform::PlayMusic("MB MN T180 XidleTune;");
+  PollEvents();
 }
-void OpenPanel() {}
-void AwaitPanelChoice() {}
-void IdleRefill() {}
+
+void OpenPanel() {
+  platform::EnterPhase("OpenPanel");
+  platform::CaptureImage(kPanelAt, kPanelEnd, scene::sprites.underPanel);
+  PollEvents();
+  platform::PutImage(kPanelAt, scene::sprites.panel, platform::PutMode::Pset);
+  PollEvents();
+}
+
+void AwaitPanelChoice() {
+  platform::EnterPhase("AwaitPanelChoice");
+  mouse::BuildCursor(game.cursorRows, game.cursorHotX, game.cursorHotY);
+  PollEvents();
+  mouse::PackCursor(game.cursorRows, game.cursorHotX, game.cursorHotY, game.cursorRecord);
+  PollEvents();
+  mouse::MouseSetCursor(game.cursorRecord);
+  PollEvents();
+  mouse::MouseShow();
+  PollEvents();
+  mouse::MouseLimit(kStripLeft, kStripTop, kStripRight, kStripBottom);
+  PollEvents();
+  mouse::MouseMoveTo(kCursorStart.x, kCursorStart.y);
+  PollEvents();
+  // Buttons count while held, not as presses: a button held in the gap chooses nothing until
+  // the cursor slides onto a label.
+  for (;;) {
+    mouse::MouseRead(game.leftDown, game.rightDown, game.mouseX, game.mouseY);
+    PollEvents();
+    if (!ButtonDown()) continue;
+    if (game.mouseX >= kGapLeft && game.mouseX <= kGapRight) continue;
+    break;
+  }
+  mouse::MouseHide();
+  PollEvents();
+  if (game.mouseX > kGapRight) ClosingScreen();
+  platform::PutImage(kPanelAt, scene::sprites.underPanel, platform::PutMode::Pset);
+  PollEvents();
+}
+
+void IdleRefill() {
+  platform::PlayMusic("MB XidleTune;");
+  PollEvents();
+}
 
 }  // namespace flow

@@ -14,8 +14,16 @@ class Pilot {
   int gamesStarted() const { return gamesStarted_; }
 
  private:
+  /// On a panel: lets go of the buttons, slides onto BEGIN (or EXIT once done) and presses left.
+  void ChooseOnPanel();
+  /// Waiting for the take-off: a right click.
+  void TakeOff();
+  /// In flight, guns held: herds an evader into the hit window; keeps still for an attacker.
+  void Fly();
+
   int games_;
   int gamesStarted_ = 0;
+  bool attacking_ = false;  // the frames read now are the attacker's
 };
 
 }  // namespace platform::sim
