@@ -74,7 +74,7 @@ TEST_F(QueueTest, NormalNotesTakeTwoEntriesLegatoNotesAndPausesOne) {
 TEST_F(QueueTest, AFullQueueWaitsInsideMusicTooWithoutRunningHandlers) {
   platform::secondTrap.Bind(CountSecond, "CountSecond", 1);
   platform::secondTrap.On();
-  // 20 normal notes are 40 entries: the call waits for two to end (1.5 s at T120 L2, 7/8 + 1/8).
+  // 20 normal notes are 40 entries: the call waits for the first note and its rest, 1 s at T120 L2.
   std::string text = "MB MN T120 L2";
   for (int i = 0; i < 20; ++i) text += " N1";
   PlayMusic(text);

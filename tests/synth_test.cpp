@@ -196,7 +196,7 @@ TEST_F(SynthTest, PeaksAreAboutMinusNineDbfsAtEveryPitch) {
 TEST_F(SynthTest, EdgesAreBandLimited) {
   // 2000 Hz is 24 samples a period, so its aliases would fall on its own harmonics; tones
   // around it show them apart.
-  for (int hz : {1990, 2011, 1511, 997}) {
+  for (int hz : {1990, 2011, 1850, 1511, 997}) {
     SetUp();
     Tone(hz, 16);
     const Samples s = PlayOut(0.9);
