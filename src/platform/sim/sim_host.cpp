@@ -17,6 +17,7 @@
 #include "platform/sim/pilot.h"
 #include "platform/sim/snapshot.h"
 #include "platform/sound.h"
+#include "platform/wav_writer.h"
 #include "scene/sprites.h"
 
 namespace platform::sim {
@@ -89,7 +90,7 @@ class SimHost final : public Host {
     if (cockpitBegun_ && !spritesWritten_ && scene::sprites.sight.width > 0) WriteSprites();
     if (!options_.wavPath.empty()) {
       RenderSound(Now(), samples_);
-      Fail("sound files are not written yet");
+      if (!WriteWav(options_.wavPath, samples_)) Fail("cannot write " + options_.wavPath);
     }
     if (trace_ != nullptr) {
       std::fclose(trace_);
@@ -152,6 +153,7 @@ class SimHost final : public Host {
       }
       std::fwrite(pix.data(), 1, pix.size(), f);
       std::fclose(f);
+      if (!WriteImagePng(base + ".png", *image, ShownPalette())) Fail("cannot write " + base + ".png");
     }
   }
 
@@ -184,6 +186,7 @@ SimResult RunSim(const SimOptions& options, const std::vector<ScriptEvent>& scri
   config.startSecondOfDay = options.startSecondOfDay;
   config.mouseInstalled = !options.noMouse;
   config.trace = !options.tracePath.empty();
+  SetSoundRendering(!options.wavPath.empty());
   StartMachine(host, config);
   SimResult result;
   result.run = RunProgram(flow::Program);
