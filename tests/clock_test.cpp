@@ -25,7 +25,9 @@ TEST_F(ClockTest, TimerSecondsIsTheTimeOfDayAndRestartsAtMidnight) {
 TEST(ElapsedSeconds, CountsAReadingBeforeTheStartAsTheNextDay) {
   struct {
     float start, later, elapsed;
-  } cases[] = {{100.0f, 103.5f, 3.5f}, {86399.0f, 2.0f, 3.0f}, {5.0f, 5.0f, 0.0f},
+  } cases[] = {{100.0f, 103.5f, 3.5f},
+               {86399.0f, 2.0f, 3.0f},
+               {5.0f, 5.0f, 0.0f},
                {86000.0f, 86399.5f, 399.5f}};
   for (const auto& c : cases)
     EXPECT_NEAR(platform::ElapsedSeconds(c.start, c.later), c.elapsed, 1e-2)
@@ -68,9 +70,11 @@ TEST(Random, FollowsTheTwentyFourBitSequenceFromItsSeed) {
   platform::ResetRandom();
   // x = (x * 0xFD43FD + 0xC39EC3) mod 2^24 from x = 0x50000, returned as x / 2^24.
   const std::uint32_t expected[] = {0xb49ec3, 0x888e7a, 0x945b55, 0x4a20c4};
-  for (std::uint32_t x : expected) EXPECT_EQ(platform::Random(), static_cast<float>(x) / 16777216.0f);
+  for (std::uint32_t x : expected)
+    EXPECT_EQ(platform::Random(), static_cast<float>(x) / 16777216.0f);
   platform::ResetRandom();
-  EXPECT_EQ(platform::Random(), static_cast<float>(expected[0]) / 16777216.0f) << "reset restarts it";
+  EXPECT_EQ(platform::Random(), static_cast<float>(expected[0]) / 16777216.0f)
+      << "reset restarts it";
 }
 
 TEST(Random, GivesTheWrecksFirstDots) {
@@ -85,10 +89,11 @@ TEST(Random, GivesTheWrecksFirstDots) {
 }
 
 TEST(ToInteger, RoundsToNearestWithHalvesToEven) {
-  const std::pair<float, int> cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0},
-                                         {-1.5f, -2}, {2.4999f, 2}, {2.5001f, 3}, {249.5f, 250},
-                                         {150.5f, 150}};
-  for (const auto& [value, expected] : cases) EXPECT_EQ(platform::ToInteger(value), expected) << value;
+  const std::pair<float, int> cases[] = {{0.5f, 0},    {1.5f, 2},     {2.5f, 2},
+                                         {-0.5f, 0},   {-1.5f, -2},   {2.4999f, 2},
+                                         {2.5001f, 3}, {249.5f, 250}, {150.5f, 150}};
+  for (const auto& [value, expected] : cases)
+    EXPECT_EQ(platform::ToInteger(value), expected) << value;
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ class SimTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("korvelin-sim-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("korvelin-sim-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -52,7 +53,9 @@ class SimTest : public ::testing::Test {
     return run;
   }
 
-  nlohmann::json Json(const std::string& name) { return nlohmann::json::parse(ReadFile(dir / (name + ".json"))); }
+  nlohmann::json Json(const std::string& name) {
+    return nlohmann::json::parse(ReadFile(dir / (name + ".json")));
+  }
 
   fs::path dir;
 };
@@ -162,7 +165,8 @@ TEST_F(SimTest, TheSameArgumentsGiveTheSameRunByteForByte) {
   const std::string script = "1 move 300 95\n2 press left\n3.5 snap a\n6 key esc\n";
   const std::string trace = "--trace " + (dir / "trace").string();
   ASSERT_EQ(Sim(trace, script).status, 0);
-  const std::string first = ReadFile(dir / "trace") + ReadFile(dir / "a.pix") + ReadFile(dir / "a.json");
+  const std::string first =
+      ReadFile(dir / "trace") + ReadFile(dir / "a.pix") + ReadFile(dir / "a.json");
   ASSERT_EQ(Sim(trace, script).status, 0);
   EXPECT_EQ(ReadFile(dir / "trace") + ReadFile(dir / "a.pix") + ReadFile(dir / "a.json"), first);
 }

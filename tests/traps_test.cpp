@@ -29,7 +29,9 @@ void CountAndSwitchOff() {
   musicTrap.Off();
 }
 int secondRuns = 0;
-void SecondHandler() { ++secondRuns; }
+void SecondHandler() {
+  ++secondRuns;
+}
 void MusicHandlerThatPolls() {
   ++runs;
   secondTrap.Occur();
@@ -133,8 +135,8 @@ TEST_F(TrapTest, ChangesAndHandlerRunsAreTraced) {
   musicTrap.Occur();
   PollEvents();
   musicTrap.Off();
-  EXPECT_EQ(host.lines, (std::vector<std::string>{"trap musicTrap On", "handler Count",
-                                                  "trap musicTrap Off"}));
+  EXPECT_EQ(host.lines,
+            (std::vector<std::string>{"trap musicTrap On", "handler Count", "trap musicTrap Off"}));
 }
 
 TEST_F(TrapTest, SecondTrapFiresOneSecondAfterBindingThenEverySecond) {
