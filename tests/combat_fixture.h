@@ -57,7 +57,7 @@ class CombatHost : public platform::Host {
   Cycles Service(Cycles now) override {
     if (now >= stopAt) platform::StopMachine();
     if (onSample) onSample(now);
-    return std::min(stopAt, now + kSamplePeriod);
+    return std::min(stopAt, now + samplePeriod);
   }
   void BeforeMouseRead() override {
     readTimes.push_back(platform::Now());
@@ -89,9 +89,10 @@ class CombatHost : public platform::Host {
     onMouseRead = nullptr;
     onPhase = nullptr;
     onTrace = nullptr;
+    samplePeriod = kCyclesPerSecond / 1000;
   }
 
-  static constexpr Cycles kSamplePeriod = kCyclesPerSecond / 1000;  // the page is sampled each ms
+  Cycles samplePeriod = kCyclesPerSecond / 1000;  // onSample runs about this often
   Cycles stopAt = kNever;
   std::function<void(Cycles)> onSample;
   std::function<void()> onMouseRead;
@@ -129,9 +130,13 @@ inline void AfterTakeOff() {
 class CombatTest : public ::testing::Test {
  protected:
   void SetUp() override { NewGame({}); }
+  void TearDown() override {
+    EXPECT_EQ(platform::Display().offscreenPuts, 0) << "every image was put inside the screen";
+  }
 
   /// A fresh machine and game; the same config always gives the same emulated history.
   void NewGame(platform::MachineConfig config) {
+    EXPECT_EQ(platform::Display().offscreenPuts, 0) << "every image was put inside the screen";
     config.trace = true;
     host.Forget();
     host.stopAt = kNever;
