@@ -1,0 +1,71 @@
+// What the window thread and the machine thread hand each other: input going in, pictures coming
+// out, and the run's state. Only this struct is touched by both threads; everything in it is
+// either atomic or taken under `lock`.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/machine.h"
+
+namespace platform::sdl {
+
+/// One piece of input for the machine, in the order it happened.
+struct InputEvent {
+  enum class Kind : std::uint8_t { MoveTo, MoveBy, ButtonDown, ButtonUp, EscPress, Close, Speed };
+  Kind kind;
+  int a = 0;  // x, dx, button bit, shift-state byte or speed in percent
+  int b = 0;  // y or dy
+};
+
+/// One picture as shown: colour numbers with the mouse cursor drawn in, and their RGB.
+struct Frame {
+  Page pixels{};
+  std::array<std::uint32_t, 16> rgb{};  // 0xRRGGBB of each colour number
+  bool text = false;                    // the text screen rather than graphics
+};
+
+/// The evader sprite as the window icon, 0xAARRGGBB rows, filled once the sprites exist.
+struct IconPixels {
+  int size = 0;
+  std::vector<std::uint32_t> argb;
+};
+
+struct HostLink {
+  std::mutex lock;
+  std::condition_variable wake;  // the machine waits on it while paused
+
+  // Window thread to machine, under `lock`.
+  std::deque<InputEvent> input;
+
+  // Machine to window thread: the latest picture asked for, under `lock`.
+  Frame frame;
+  std::uint64_t frameSerial = 0;
+  std::atomic<bool> frameWanted{true};
+
+  IconPixels icon;  // under `lock`
+  std::atomic<bool> iconReady{false};
+
+  std::atomic<bool> paused{false};
+  std::atomic<int> speedPercent{100};  // as the machine last applied it
+  std::atomic<long> stalls{0};         // times the machine fell too far behind and was rebased
+  std::atomic<Cycles> emulatedNow{0};  // emulated time at the last service call
+  std::atomic<bool> done{false};       // RunProgram has returned
+  RunResult result;                    // valid once `done`
+
+  /// Queues input for the machine's next service call.
+  void Send(InputEvent e) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      input.push_back(e);
+    }
+    wake.notify_one();
+  }
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,227 @@
+// korvelin: the game in a window. Implements:
+//   window       - opened here; no display is an error of its own (one line, status 1)
+//   audio        - the default device when there is one; none is no error
+//   pacing       - the machine thread paces itself (machine_thread.cpp); this thread presents a
+//                  picture when the display's refresh is due and only when it changed
+//   capture      - controls.cpp
+//   screenshot   - Ctrl+F5, controls.cpp and screenshot.cpp
+//   ending       - a program that ended on the text screen leaves it on standard output, and the
+//                  window shows it until a key, a click or the close button
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/display.h"
+#include "platform/sdl/audio_out.h"
+#include "platform/sdl/controls.h"
+#include "platform/sdl/host_link.h"
+#include "platform/sdl/machine_thread.h"
+#include "platform/sdl/window.h"
+
+namespace {
+
+using namespace platform::sdl;
+using Clock = std::chrono::steady_clock;
+
+// The machine composes a picture when asked; ask this long before it is to be shown.
+constexpr auto kComposeAhead = std::chrono::milliseconds(3);
+// When presents wait for the display, wake this long before the next refresh.
+constexpr auto kWakeBeforeRefresh = std::chrono::milliseconds(4);
+constexpr int kFinalWaitMs = 100;
+
+/// Counts for KORVELIN_STATS: one line a second on standard error.
+struct Stats {
+  bool on = std::getenv("KORVELIN_STATS") != nullptr;
+  Clock::time_point since = Clock::now();
+  long looks = 0;     // refresh times at which a picture was taken
+  long presents = 0;  // pictures that changed and were presented
+  platform::Cycles emulatedSince = 0;
+
+  void Tick(const HostLink& link, const AudioOut& audio, const GameWindow& window) {
+    if (!on) return;
+    const Clock::time_point now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - since).count();
+    if (seconds < 1.0) return;
+    const platform::Cycles emulated = link.emulatedNow.load();
+    std::fprintf(stderr,
+                 "stats: refresh %.1f/s presented %.1f/s (waits for display: %s) emulated %.3f "
+                 "s/s stalls %ld audio %s underruns %ld margin %d of %d frames\n",
+                 looks / seconds, presents / seconds, window.PresentWaits() ? "yes" : "no",
+                 platform::SecondsOf(emulated - emulatedSince) / seconds, link.stalls.load(),
+                 audio.open() ? "on" : "off", audio.underruns(), audio.marginAfterCallback(),
+                 audio.frames());
+    since = now;
+    looks = presents = 0;
+    emulatedSince = emulated;
+  }
+};
+
+/// Takes the machine's latest picture into `frame`; false when there is none newer.
+bool TakeFrame(HostLink& link, Frame& frame, std::uint64_t& serial) {
+  std::lock_guard<std::mutex> hold(link.lock);
+  if (link.frameSerial == serial) return false;
+  serial = link.frameSerial;
+  frame = link.frame;
+  return true;
+}
+
+/// The text screen's rows, trailing blanks trimmed and trailing empty rows dropped.
+std::string TextScreenRows() {
+  const auto& text = platform::Display().text;
+  std::string out, pendingEmpty;
+  for (const auto& row : text) {
+    std::string_view line(row.data(), row.size());
+    const auto end = line.find_last_not_of(' ');
+    if (end == std::string_view::npos) {
+      pendingEmpty += '\n';
+      continue;
+    }
+    out += pendingEmpty;
+    pendingEmpty.clear();
+    out.append(line.substr(0, end + 1));
+    out += '\n';
+  }
+  return out;
+}
+
+/// Shows the final picture until a key, a click or the close button.
+void ShowUntilDismissed(GameWindow& window, const Frame& frame) {
+  window.Present(frame, true);
+  for (;;) {
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, kFinalWaitMs)) continue;
+    switch (e.type) {
+      case SDL_QUIT:
+        return;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat) return;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        return;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          window.Present(frame, true);
+        }
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        window.ResetTextures();
+        window.Present(frame, true);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+/// SDL falls back to a video driver without a screen; that only counts when asked for by name.
+bool RealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const std::string_view name(driver);
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  return wanted != nullptr && name == wanted;
+}
+
+int WaitMs(Clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+}  // namespace
+
+int main(int, char**) {
+  SDL_SetHint(SDL_HINT_APP_NAME, "KORVELIN");
+  // Without a Wayland session, trying Wayland only prints its own complaint.
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "korvelin: no display to open the window on (%s)\n", SDL_GetError());
+    return 1;
+  }
+  if (!RealDisplay()) {
+    std::fprintf(stderr, "korvelin: no display to open the window on (DISPLAY is not set)\n");
+    SDL_Quit();
+    return 1;
+  }
+  int status = 1;
+  {
+    GameWindow window;
+    std::string error;
+    if (!window.Create(error)) {
+      std::fprintf(stderr, "korvelin: cannot open the window (%s)\n", error.c_str());
+      SDL_Quit();
+      return 1;
+    }
+    AudioOut audio;
+    audio.Open();
+    HostLink link;
+    Controls controls(link, window, audio);
+    std::thread machine = StartMachineThread(link, audio);
+
+    Stats stats;
+    Frame frame;
+    std::uint64_t serial = 0;
+    bool iconSet = false;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / window.RefreshHz()));
+    Clock::time_point nextShow = Clock::now();
+    bool asked = false;
+    while (!link.done.load()) {
+      const Clock::time_point askAt = nextShow - kComposeAhead;
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, WaitMs(asked ? nextShow : askAt))) {
+        controls.Handle(e);
+        while (SDL_PollEvent(&e)) controls.Handle(e);
+      }
+      const Clock::time_point now = Clock::now();
+      if (!asked && now >= askAt) {
+        link.frameWanted.store(true);
+        asked = true;
+      }
+      if (now >= nextShow) {
+        TakeFrame(link, frame, serial);
+        ++stats.looks;
+        const bool presented = serial != 0 && window.Present(frame, controls.TakeForcePresent());
+        if (presented) ++stats.presents;
+        asked = false;
+        const Clock::time_point after = Clock::now();
+        if (presented && window.PresentWaits()) {
+          nextShow = after + period - kWakeBeforeRefresh;
+        } else {
+          nextShow += period;
+          if (nextShow < after) nextShow = after + period;
+        }
+      }
+      if (!iconSet && link.iconReady.load()) {
+        std::lock_guard<std::mutex> hold(link.lock);
+        window.SetIcon(link.icon);
+        iconSet = true;
+      }
+      window.SetTitle(controls.Title());
+      stats.Tick(link, audio, window);
+    }
+    machine.join();
+    audio.Close();
+    TakeFrame(link, frame, serial);
+    controls.LetGo();
+    window.SetTitle("KORVELIN");
+    status = link.result.ended ? link.result.exitStatus : 1;
+    if (frame.text) {
+      const std::string rows = TextScreenRows();
+      std::fwrite(rows.data(), 1, rows.size(), stdout);
+      std::fflush(stdout);
+      if (!controls.closeRequested()) ShowUntilDismissed(window, frame);
+    }
+  }
+  SDL_Quit();
+  return status;
+}
