@@ -31,10 +31,10 @@ namespace fs = std::filesystem;
 using platform::sim::SimOptions;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kDefaultRuns = 40;  // a short soak: the sanitizers make each run several times slower
+constexpr int kDefaultRuns = 160;  // a short soak: each run is several times slower here
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kDefaultRuns = 40;
+constexpr int kDefaultRuns = 160;
 #else
 constexpr int kDefaultRuns = 400;
 #endif
