@@ -16,6 +16,7 @@
 #include "platform/display.h"
 #include "platform/sim/script.h"
 #include "platform/sim/sim_host.h"
+#include "platform/sound.h"
 
 namespace {
 
@@ -213,6 +214,7 @@ TEST_F(GameE2eTest, ASecondGameAfterBeginOnTheRatingStartsAfreshAt20SecondPasses
   options.tracePath = (dir / "trace").string();
   options.pilotGames = 2;
   const auto result = platform::sim::RunSim(options, parsed.events);
+  platform::SetSoundRendering(true);  // RunSim without a sound file leaves rendering off
   ASSERT_TRUE(result.error.empty()) << result.error;
   ASSERT_TRUE(result.run.ended);
   EXPECT_EQ(result.run.exitStatus, 0);
