@@ -195,6 +195,7 @@ SimResult RunSim(const SimOptions& options, const std::vector<ScriptEvent>& scri
   result.phase = CurrentPhase();
   result.score = flow::game.score;
   result.error = host.error();
+  SetSoundRendering(true);  // the power-on setting, for whatever runs next in this process
   return result;
 }
 
