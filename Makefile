@@ -4,7 +4,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench soak asan install clean deps
+.PHONY: all build run test bench soak asan fuzz install clean deps
 
 all: build
 
@@ -38,8 +38,17 @@ bench:
 soak: build
 	@tools/soak.sh $(BUILD) 2000
 
+FUZZ_SECONDS ?= 60
+fuzz:
+	@tools/deps.sh fuzz
+	@mkdir -p build-fuzz/corpus
+	clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -Isrc \
+	  tests/fuzz/script_fuzzer.cpp src/platform/sim/script.cpp -o build-fuzz/script_fuzzer
+	build-fuzz/script_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  build-fuzz/corpus tests/fuzz/seeds
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-fuzz

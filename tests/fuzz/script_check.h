@@ -1,0 +1,49 @@
+// What the script reader must do with any input whatever, shared by the libFuzzer target and
+// the generated-input test: either every event, in order and from real lines, or one
+// "script line N: WHY" with N a line of the input and no events.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "platform/sim/script.h"
+
+namespace script_check {
+
+/// Lines as the reader counts them: every newline ends one, and text after the last one is one.
+inline int LineCount(std::string_view input) {
+  const auto newlines = static_cast<int>(std::count(input.begin(), input.end(), '\n'));
+  return newlines + (!input.empty() && input.back() != '\n' ? 1 : 0);
+}
+
+/// Reads `input`; returns "" when the outcome keeps the rules above, else what broke them.
+/// `parsed` receives the outcome.
+inline std::string Check(std::string_view input, platform::sim::ParsedScript& parsed) {
+  std::istringstream in{std::string(input)};
+  parsed = platform::sim::ParseScript(in);
+  const int lines = LineCount(input);
+  if (parsed.error) {
+    const std::string message = parsed.error->Message();
+    const std::string prefix = "script line " + std::to_string(parsed.error->line) + ": ";
+    if (parsed.error->line < 1 || parsed.error->line > lines)
+      return "error on line " + std::to_string(parsed.error->line) + " of " + std::to_string(lines);
+    if (message.rfind(prefix, 0) != 0 || parsed.error->why.empty())
+      return "unclear message: " + message;
+    if (!parsed.events.empty()) return "events kept beside an error";
+    return "";
+  }
+  double last = 0;
+  int lastLine = 0;
+  for (const platform::sim::ScriptEvent& e : parsed.events) {
+    if (e.line <= lastLine || e.line > lines) return "event from line " + std::to_string(e.line);
+    if (!std::isfinite(e.seconds) || e.seconds < last) return "event time out of order";
+    last = e.seconds;
+    lastLine = e.line;
+  }
+  return "";
+}
+
+}  // namespace script_check
