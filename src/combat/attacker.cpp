@@ -6,6 +6,8 @@
 //   3. Shot down    - ShotDown
 #include "combat/attacker.h"
 
+#include <cstdint>
+
 #include "combat/busy_pause.h"
 #include "combat/erase_sprite.h"
 #include "combat/frames.h"

@@ -1,7 +1,11 @@
-// The player's guns: two tracers with the gun sound, the hit window, and the kill with its burst,
-// whistle, falling wreck and the score printed.
+// The player's guns and what a hit brings.
+//
+//   1. GunFire       - two tracers and the gun sound, musicTrap held until the hit test is done
+//   2. HitTest       - the window around the sight
+//   3. KillSequence  - burst, whistle, falling wreck, points and the score box
 #include "combat/gunfire.h"
 
+#include <cstdint>
 #include <string>
 
 #include "combat/erase_sprite.h"
@@ -42,6 +46,8 @@ constexpr int kWreckLastY = 104;  // the fall goes on while the wreck's corner i
 
 }  // namespace
 
+// ---- 1. GunFire ------------------------------------------------------------------------------
+
 void GunFire() {
   platform::EnterPhase("GunFire");
   platform::DrawLine(kLeftGun, kLeftAim, kTracerColour, kDashed);
@@ -64,6 +70,8 @@ void GunFire() {
   PollEvents();
 }
 
+// ---- 2. HitTest ------------------------------------------------------------------------------
+
 void HitTest() {
   platform::EnterPhase("HitTest");
   if (game.enemyX > kHitLeft && game.enemyX < kHitRight && game.enemyY > kHitTop &&
@@ -72,6 +80,8 @@ void HitTest() {
   }
   PollEvents();
 }
+
+// ---- 3. KillSequence -------------------------------------------------------------------------
 
 void KillSequence() {
   platform::EnterPhase("KillSequence");

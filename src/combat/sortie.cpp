@@ -28,7 +28,7 @@ constexpr int kFlyOffRightStop = 456;  // the fly-off stops at or beyond these x
 constexpr int kFlyOffLeftStop = 90;
 constexpr float kShortestPass = 4;  // seconds; a shorter pass ends the game
 
-bool gameOver = false;
+bool gameOver = false;  // what the last EndOfSortie decided
 
 }  // namespace
 
