@@ -1,0 +1,180 @@
+// Passes that time out across midnight: a player who herds the evader into the sight without
+// firing (so every evader pass runs to its time-out) and shoots every attacker down, over whole
+// games started at noon and at moments that put midnight inside a pass.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "flow/game_state.h"
+#include "flow/program.h"
+#include "platform/machine.h"
+#include "platform/mouse_driver.h"
+#include "platform/sound.h"
+
+namespace {
+
+using flow::game;
+using platform::Cycles;
+
+constexpr int kNoon = 12 * 3600;
+constexpr int kMidnight = 24 * 3600;
+constexpr double kLimitSeconds = 1200;  // a whole game takes under 700
+
+/// One evader pass that timed out: what the game allowed and how long it ran, in emulated time.
+struct TimedOutPass {
+  float passSeconds;
+  double seconds;    // from the pass's start to its fly-off
+  double startedAt;  // emulated seconds since program start
+};
+
+struct Game {
+  bool ended = false;
+  int exitStatus = -1;
+  int sorties = 0;  // EndOfSortie entries
+  bool rated = false;
+  std::vector<TimedOutPass> passes;
+};
+
+/// The player, and the host that lets emulated time run to a limit.
+class HerdingHost final : public platform::Host {
+ public:
+  explicit HerdingHost(Game& result) : game_(result) {}
+
+  Cycles Service(Cycles now) override {
+    if (now >= kLimit) platform::StopMachine();
+    return kLimit;
+  }
+
+  void PhaseEntered(std::string_view name) override {
+    NotePassStart();
+    if (name == "EndOfSortie") ++game_.sorties;
+    if (name == "Rating") game_.rated = true;
+    if (name == "RandomWait" || name == "EvaderPass") attacking_ = false;
+    if (name == "EnemyBurst" || name == "AttackerPass") attacking_ = true;
+    if (name == "FlyOff" && !attacking_) {
+      game_.passes.push_back({game.passSeconds, platform::SecondsOf(platform::Now() - passStartAt_),
+                              platform::SecondsOf(passStartAt_)});
+    }
+  }
+
+  void BeforeMouseRead() override {
+    NotePassStart();
+    const std::string_view phase = platform::CurrentPhase();
+    const platform::MouseDriverState& mouse = platform::MouseDriver();
+    if (phase == "AwaitPanelChoice") {  // BEGIN once, then EXIT
+      if (mouse.buttons != 0) {
+        Hold(platform::button::kLeft, false);
+        Hold(platform::button::kRight, false);
+      } else if (const int x = begun_ ? 360 : 250; mouse.x != x || mouse.y != 95) {
+        platform::MouseMovedTo(x, 95);
+      } else {
+        Hold(platform::button::kLeft, true);
+      }
+    } else if (phase == "TakeOff") {
+      Hold(platform::button::kLeft, false);
+      Hold(platform::button::kRight, true);
+      begun_ = true;
+    } else {
+      Hold(platform::button::kRight, false);
+      Hold(platform::button::kLeft, attacking_);  // only the attacker is fired at
+      if (!attacking_) Herd();
+    }
+  }
+
+ private:
+  static constexpr Cycles kLimit = static_cast<Cycles>(kLimitSeconds) * platform::kCyclesPerSecond;
+
+  static void Hold(int bit, bool down) {
+    if (((platform::MouseDriver().buttons & bit) != 0) != down) platform::MouseButton(bit, down);
+  }
+
+  // The evader steps 6 pixels away from the mouse's x and 3 toward its y: put the mouse on the
+  // side that sends it toward the middle of the sight, (273, 64).
+  static void Herd() {
+    const auto toward = [](int at, int mid, int step) {
+      return std::abs(at + step - mid) <= std::abs(at - step - mid);
+    };
+    const bool right = toward(game.enemyX, 273, 6);
+    const bool down = toward(game.enemyY, 64, 3);
+    platform::MouseMovedTo(right ? game.enemyX - 12 : game.enemyX + 12,
+                           down ? game.enemyY + 12 : game.enemyY - 12);
+  }
+
+  // A new passStart marks the start of a timed stretch (a wait or a pass).
+  void NotePassStart() {
+    if (game.passStart == seenPassStart_) return;
+    seenPassStart_ = game.passStart;
+    passStartAt_ = platform::Now();
+  }
+
+  Game& game_;
+  bool begun_ = false;
+  bool attacking_ = false;
+  float seenPassStart_ = -1;
+  Cycles passStartAt_ = 0;
+};
+
+Game Play(int startSecondOfDay) {
+  Game result;
+  HerdingHost host(result);
+  platform::MachineConfig config;
+  config.startSecondOfDay = startSecondOfDay;
+  platform::StartMachine(host, config);
+  platform::SetSoundRendering(false);
+  const platform::RunResult run = platform::RunProgram(flow::Program);
+  platform::SetSoundRendering(true);
+  result.ended = run.ended;
+  result.exitStatus = run.exitStatus;
+  return result;
+}
+
+std::string Clock(int secondOfDay) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", secondOfDay / 3600 % 24, secondOfDay / 60 % 60,
+                secondOfDay % 60);
+  return text;
+}
+
+TEST(Midnight, AtNoonEveryEvaderPassRunsJustPastItsTime) {
+  const Game noon = Play(kNoon);
+  ASSERT_TRUE(noon.ended);
+  EXPECT_EQ(noon.exitStatus, 0);
+  EXPECT_TRUE(noon.rated);
+  EXPECT_EQ(noon.sorties, 17);
+  ASSERT_EQ(noon.passes.size(), 17u);
+  for (size_t i = 0; i < noon.passes.size(); ++i) {
+    EXPECT_EQ(noon.passes[i].passSeconds, 20.0f - static_cast<float>(i)) << "sortie " << i + 1;
+    EXPECT_GT(noon.passes[i].seconds, noon.passes[i].passSeconds) << "sortie " << i + 1;
+    EXPECT_LT(noon.passes[i].seconds, noon.passes[i].passSeconds + 0.1) << "sortie " << i + 1;
+  }
+}
+
+// Started at 23:59:00, and at moments that put midnight in the middle of each of the first four
+// evader passes: the same sorties, each pass as long as at noon to within one frame.
+TEST(Midnight, PassesAcrossMidnightTimeOutAsAtNoon) {
+  const Game noon = Play(kNoon);
+  ASSERT_EQ(noon.passes.size(), 17u);
+  std::vector<int> starts = {kMidnight - 60};
+  for (size_t i = 0; i < 4; ++i) {
+    const TimedOutPass& p = noon.passes[i];
+    starts.push_back(kMidnight - static_cast<int>(p.startedAt + p.seconds / 2));
+  }
+  constexpr double kOneFrame = 0.05;  // seconds; a frame of a pass takes about 37 ms
+  for (const int start : starts) {
+    SCOPED_TRACE("start " + Clock(start));
+    const Game late = Play(start);
+    ASSERT_TRUE(late.ended);
+    EXPECT_EQ(late.exitStatus, 0);
+    EXPECT_TRUE(late.rated);
+    EXPECT_EQ(late.sorties, noon.sorties);
+    ASSERT_EQ(late.passes.size(), noon.passes.size());
+    for (size_t i = 0; i < noon.passes.size(); ++i) {
+      EXPECT_EQ(late.passes[i].passSeconds, noon.passes[i].passSeconds) << "sortie " << i + 1;
+      EXPECT_NEAR(late.passes[i].seconds, noon.passes[i].seconds, kOneFrame) << "sortie " << i + 1;
+    }
+  }
+}
+
+}  // namespace
