@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The windowed game under a real X server (Xvfb), driven through the real pointer and keyboard.
-#   run 1: the title panel shows (checked on a Ctrl+F5 screenshot), a click on EXIT ends the
-#          program with status 0 and the closing notice on standard output
+#   run 1: the title panel shows (on a Ctrl+F5 screenshot and in the window's pixels), a click on
+#          EXIT ends the program with status 0 and the closing notice on standard output
 #   run 2: Esc with Num Lock on does nothing; the window's close button ends it with status 0
 #   run 3: plain Esc ends it through the closing screen
 # Usage: window.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with CI=true a
@@ -147,6 +147,30 @@ print("panel" if all(c == "55ff55" for c in on_face) and rgb(*sky) != "55ff55" e
 EOF
 }
 
+# Reads the window's own pixels from the X server at the panel face's points of the 640x200
+# screen (the window is 4:3, so the whole window spans the screen). Prints "panel" or "no panel".
+check_window() {
+  python3 - "$wid" "$W" "$H" <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XGetImage.restype = ctypes.c_void_p
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x.XGetPixel.restype = ctypes.c_ulong
+x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+d = x.XOpenDisplay(None)
+wid, w, h = (int(a) for a in sys.argv[1:4])
+image = x.XGetImage(d, wid, 0, 0, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+assert image, "cannot read the window"
+def rgb(sx, sy):
+    return "%06x" % (x.XGetPixel(image, (2 * sx + 1) * w // 1280, (2 * sy + 1) * h // 400) & 0xFFFFFF)
+face = [(212, 44), (425, 44), (212, 110), (420, 110), (300, 114), (205, 92)]
+print("panel" if all(rgb(*p) == "55ff55" for p in face) and rgb(100, 60) != "55ff55" else "no panel")
+EOF
+}
+
 # Presses Ctrl+F5 until a screenshot shows the title panel (60 s at most).
 wait_for_panel() {
   for _ in $(seq 120); do
@@ -161,7 +185,10 @@ wait_for_panel() {
     if [ -n "$shot" ]; then
       sleep 0.3  # written in one go, but let it land
       verdict=$(check_shot "$shot") || fail "run $1: bad screenshot $shot"
-      [ "$verdict" = panel ] && return 0
+      if [ "$verdict" = panel ]; then
+        [ "$(check_window)" = panel ] || fail "run $1: the screenshot has the panel, the window not"
+        return 0
+      fi
     fi
     kill -0 "$game" 2>/dev/null || fail "run $1: korvelin ended while waiting for the title panel"
     sleep 0.4
@@ -238,7 +265,7 @@ start_game 1
 [ $((W * 3)) -eq $((H * 4)) ] || fail "run 1: the window is ${W}x${H}, not 4:3"
 echo "run 1: window ${W}x${H}"
 wait_for_panel 1
-echo "run 1: the title panel shows, light green at its face"
+echo "run 1: the title panel shows, light green at its face, in the screenshot and the window"
 # EXIT is x 328-391, y 96-111 of the screen; the cursor is held to x 215-420, y 90-99.
 px=$(( (360 * W + W / 2) / 640 ))
 py=$(( (98 * H + H / 2) / 200 ))

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +16,13 @@
 #include "platform/machine.h"
 
 namespace platform::sdl {
+
+/// The steady clock in nanoseconds, the unit both threads use for picture times.
+inline std::int64_t SteadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 /// One piece of input for the machine, in the order it happened.
 struct InputEvent {
@@ -43,10 +52,15 @@ struct HostLink {
   // Window thread to machine, under `lock`.
   std::deque<InputEvent> input;
 
-  // Machine to window thread: the latest picture asked for, under `lock`.
+  // Machine to window thread: the latest picture that differed from the one before, under
+  // `lock`. The machine composes one at each `composeAt` (steady-clock nanoseconds), then every
+  // `periodNs`; the window thread moves `composeAt` to just before the display's next refresh.
   Frame frame;
   std::uint64_t frameSerial = 0;
-  std::atomic<bool> frameWanted{true};
+  std::atomic<std::int64_t> composeAt{0};
+  std::atomic<std::int64_t> periodNs{16'666'667};
+  /// Called on the machine thread when a new picture (or the end of the run) is ready.
+  std::function<void()> notify = [] {};
 
   IconPixels icon;  // under `lock`
   std::atomic<bool> iconReady{false};

@@ -4,13 +4,15 @@
 //                after a stall; holds while paused
 //   input      - mouse, buttons, Esc with its shift state, speed and window close, from the link
 //   audio      - the shared synthesis rendered as the wall clock passes, into the device's ring
-//   pictures   - the shown picture with the mouse cursor, composed when the window asks
+//   pictures   - the shown picture with the mouse cursor, composed once a display refresh and
+//                handed over only when it changed
 //   clock      - TimerSeconds starts at the local time of day
 //   icon       - the evader sprite, handed over once it has been drawn
 #include "platform/sdl/machine_thread.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include "flow/program.h"
@@ -85,11 +87,8 @@ class MachineHost final : public Host {
     link_.iconReady.store(true);
   }
 
-  /// The picture the program left, whether or not the window asked.
-  void ServeFinalFrame() {
-    link_.frameWanted.store(true);
-    ServeFrame();
-  }
+  /// The picture the program left, whenever it is due.
+  void ServeFinalFrame() { ServeFrame(true); }
 
  private:
   struct HeldButton {
@@ -174,15 +173,31 @@ class MachineHost final : public Host {
     audio_.Play(samples_, pacer_.speed());
   }
 
-  void ServeFrame() {
-    if (!link_.frameWanted.exchange(false)) return;
+  // Composes the shown picture when it is due and hands it over when it changed.
+  void ServeFrame(bool now = false) {
+    const std::int64_t wall = SteadyNanoseconds();
+    std::int64_t due = link_.composeAt.load();
+    if (!now && wall < due) return;
+    std::int64_t next = due + link_.periodNs.load();
+    if (next <= wall) next = wall + link_.periodNs.load();
+    link_.composeAt.compare_exchange_strong(due, next);
+
     ComposeShown(scratch_.pixels);
     DrawMouseCursor(scratch_.pixels);
     for (int c = 0; c < 16; ++c) scratch_.rgb[static_cast<std::size_t>(c)] = ShownRgb(c);
     scratch_.text = !Display().graphics;
-    std::lock_guard<std::mutex> hold(link_.lock);
-    link_.frame = scratch_;
-    ++link_.frameSerial;
+    if (published_ && scratch_.text == last_.text && scratch_.rgb == last_.rgb &&
+        std::memcmp(scratch_.pixels.data(), last_.pixels.data(), sizeof(Page)) == 0) {
+      return;
+    }
+    last_ = scratch_;
+    published_ = true;
+    {
+      std::lock_guard<std::mutex> hold(link_.lock);
+      link_.frame = scratch_;
+      ++link_.frameSerial;
+    }
+    link_.notify();
   }
 
   HostLink& link_;
@@ -195,6 +210,8 @@ class MachineHost final : public Host {
   Cycles rendered_ = 0;
   std::vector<std::int16_t> samples_;
   Frame scratch_;
+  Frame last_;  // the picture handed over last
+  bool published_ = false;
 };
 
 }  // namespace
@@ -213,6 +230,7 @@ std::thread StartMachineThread(HostLink& link, AudioOut& audio) {
     link.result = result;
     link.done.store(true);
     link.wake.notify_all();
+    link.notify();
   });
 }
 

@@ -1,8 +1,8 @@
 // korvelin: the game in a window. Implements:
 //   window       - opened here; no display is an error of its own (one line, status 1)
 //   audio        - the default device when there is one; none is no error
-//   pacing       - the machine thread paces itself (machine_thread.cpp); this thread presents a
-//                  picture when the display's refresh is due and only when it changed
+//   pacing       - the machine thread paces itself (machine_thread.cpp) and composes a picture
+//                  once a display refresh; this thread presents the ones that changed
 //   capture      - controls.cpp
 //   screenshot   - Ctrl+F5, controls.cpp and screenshot.cpp
 //   ending       - a program that ended on the text screen leaves it on standard output, and the
@@ -28,17 +28,15 @@ namespace {
 using namespace platform::sdl;
 using Clock = std::chrono::steady_clock;
 
-// The machine composes a picture when asked; ask this long before it is to be shown.
-constexpr auto kComposeAhead = std::chrono::milliseconds(3);
-// When presents wait for the display, wake this long before the next refresh.
-constexpr auto kWakeBeforeRefresh = std::chrono::milliseconds(4);
+// When presents wait for the display, the machine composes this long before the next refresh.
+constexpr std::int64_t kComposeAhead = 3'000'000;  // nanoseconds
+constexpr int kIdleWaitMs = 250;                   // the title's notices expire meanwhile
 constexpr int kFinalWaitMs = 100;
 
 /// Counts for KORVELIN_STATS: one line a second on standard error.
 struct Stats {
   bool on = std::getenv("KORVELIN_STATS") != nullptr;
   Clock::time_point since = Clock::now();
-  long looks = 0;     // refresh times at which a picture was taken
   long presents = 0;  // pictures that changed and were presented
   platform::Cycles emulatedSince = 0;
 
@@ -49,14 +47,15 @@ struct Stats {
     if (seconds < 1.0) return;
     const platform::Cycles emulated = link.emulatedNow.load();
     std::fprintf(stderr,
-                 "stats: refresh %.1f/s presented %.1f/s (waits for display: %s) emulated %.3f "
-                 "s/s stalls %ld audio %s underruns %ld margin %d of %d frames\n",
-                 looks / seconds, presents / seconds, window.PresentWaits() ? "yes" : "no",
+                 "stats: %s presented %.1f/s (waits for display: %s) emulated %.3f s/s stalls %ld "
+                 "audio %s underruns %ld margin %d of %d frames\n",
+                 window.rendererName().c_str(), presents / seconds,
+                 window.PresentWaits() ? "yes" : "no",
                  platform::SecondsOf(emulated - emulatedSince) / seconds, link.stalls.load(),
                  audio.open() ? "on" : "off", audio.underruns(), audio.marginAfterCallback(),
                  audio.frames());
     since = now;
-    looks = presents = 0;
+    presents = 0;
     emulatedSince = emulated;
   }
 };
@@ -130,11 +129,6 @@ bool RealDisplay() {
   return wanted != nullptr && name == wanted;
 }
 
-int WaitMs(Clock::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-  return static_cast<int>(std::max<long long>(0, left.count()));
-}
-
 }  // namespace
 
 int main(int, char**) {
@@ -164,6 +158,13 @@ int main(int, char**) {
     AudioOut audio;
     audio.Open();
     HostLink link;
+    link.periodNs.store(static_cast<std::int64_t>(1e9 / window.RefreshHz()));
+    const Uint32 frameEvent = SDL_RegisterEvents(1);
+    link.notify = [frameEvent] {
+      SDL_Event e{};
+      e.type = frameEvent;
+      SDL_PushEvent(&e);
+    };
     Controls controls(link, window, audio);
     std::thread machine = StartMachineThread(link, audio);
 
@@ -171,34 +172,28 @@ int main(int, char**) {
     Frame frame;
     std::uint64_t serial = 0;
     bool iconSet = false;
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / window.RefreshHz()));
-    Clock::time_point nextShow = Clock::now();
-    bool asked = false;
+    bool fresh = false;  // the machine has a new picture
     while (!link.done.load()) {
-      const Clock::time_point askAt = nextShow - kComposeAhead;
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, WaitMs(asked ? nextShow : askAt))) {
-        controls.Handle(e);
-        while (SDL_PollEvent(&e)) controls.Handle(e);
+      if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
+        do {
+          if (e.type == frameEvent) {
+            fresh = true;
+          } else {
+            controls.Handle(e);
+          }
+        } while (SDL_PollEvent(&e));
       }
-      const Clock::time_point now = Clock::now();
-      if (!asked && now >= askAt) {
-        link.frameWanted.store(true);
-        asked = true;
-      }
-      if (now >= nextShow) {
+      const bool force = controls.TakeForcePresent();
+      if (fresh || force) {
+        fresh = false;
         TakeFrame(link, frame, serial);
-        ++stats.looks;
-        const bool presented = serial != 0 && window.Present(frame, controls.TakeForcePresent());
-        if (presented) ++stats.presents;
-        asked = false;
-        const Clock::time_point after = Clock::now();
-        if (presented && window.PresentWaits()) {
-          nextShow = after + period - kWakeBeforeRefresh;
-        } else {
-          nextShow += period;
-          if (nextShow < after) nextShow = after + period;
+        if (serial != 0 && window.Present(frame, force)) {
+          ++stats.presents;
+          // Presents wait for the refresh: compose the next picture just before the next one.
+          if (window.PresentWaits()) {
+            link.composeAt.store(SteadyNanoseconds() + link.periodNs.load() - kComposeAhead);
+          }
         }
       }
       if (!iconSet && link.iconReady.load()) {

@@ -30,6 +30,26 @@ SDL_Rect Letterbox(int width, int height) {
   return r;
 }
 
+/// Whether the renderer just made is OpenGL on a software rasteriser (a desktop without a GPU
+/// driver, a virtual machine, Xvfb); its context is still current.
+bool RasterisedOnCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+      std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (name == nullptr) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (std::strstr(name, soft) != nullptr) return true;
+  }
+  return false;
+}
+
 bool SamePicture(const Frame& a, const Frame& b) {
   return a.rgb == b.rgb && std::memcmp(a.pixels.data(), b.pixels.data(), sizeof(Page)) == 0;
 }
@@ -63,6 +83,12 @@ bool GameWindow::Create(std::string& error) {
   renderer_ = SDL_CreateRenderer(
       window_, -1,
       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ != nullptr && RasterisedOnCpu(renderer_)) {
+    // OpenGL drawn by the processor costs several times what SDL's own blitter does.
+    SDL_DestroyRenderer(renderer_);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = nullptr;
+  }
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
     error = SDL_GetError();
@@ -71,6 +97,7 @@ bool GameWindow::Create(std::string& error) {
   SDL_RendererInfo info;
   targets_ =
       SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  rendererName_ = info.name != nullptr ? info.name : "?";
   if (!MakeSourceTexture()) {
     error = SDL_GetError();
     return false;

@@ -47,6 +47,9 @@ class GameWindow {
 
   SDL_Window* sdl() const { return window_; }
 
+  /// The SDL renderer in use ("opengl", "software", ...).
+  const std::string& rendererName() const { return rendererName_; }
+
   /// Window size in the units of mouse events.
   void Size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 
@@ -64,6 +67,7 @@ class GameWindow {
   Frame shown_;
   bool shownValid_ = false;
   std::string title_;
+  std::string rendererName_;
   double presentMicros_ = 0;  // smoothed duration of a present
 };
 
