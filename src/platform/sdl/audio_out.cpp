@@ -29,6 +29,12 @@ std::size_t SampleRing::Pop(std::int16_t* out, std::size_t n) {
   return n;
 }
 
+void SampleRing::Drop(std::size_t n) {
+  const std::size_t tail = tail_.load(std::memory_order_relaxed);
+  const std::size_t head = head_.load(std::memory_order_acquire);
+  tail_.store(tail + std::min(n, head - tail), std::memory_order_release);
+}
+
 // ---- 2. Resampler ----------------------------------------------------------------------------
 
 void Resampler::Process(const std::vector<std::int16_t>& in, double step,
@@ -57,6 +63,9 @@ constexpr double kTargetFill = AudioOut::kMarginSamples + AudioOut::kFrames / 2.
 // samples are stretched by at most this much (a pitch change far below hearing) to follow.
 constexpr double kMaxStretch = 0.002;
 constexpr double kFillSmoothing = 0.002;  // per service call: about half a second
+// More than this waiting means the device stopped taking for a while (starting up, a busy
+// sound server); the oldest samples are dropped rather than played late from then on.
+constexpr std::size_t kHighWater = kPrimeLevel + 2 * AudioOut::kFrames;
 
 }  // namespace
 
@@ -109,6 +118,10 @@ void AudioOut::Callback(void* self, Uint8* stream, int bytes) {
 }
 
 void AudioOut::Fill(std::int16_t* out, int n) {
+  if (const std::size_t filled = ring_.Filled(); filled > kHighWater) {
+    ring_.Drop(filled - kPrimeLevel);
+    ++resyncs_;
+  }
   if (priming_ && ring_.Filled() >= kPrimeLevel) priming_ = false;
   int taken = 0;
   if (!priming_) {

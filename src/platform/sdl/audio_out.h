@@ -28,6 +28,8 @@ class SampleRing {
   std::size_t Push(const std::int16_t* samples, std::size_t n);
   /// Consumer: takes up to `n` samples into `out`; returns how many it took.
   std::size_t Pop(std::int16_t* out, std::size_t n);
+  /// Consumer: drops the oldest `n` samples (at most all of them).
+  void Drop(std::size_t n);
 
  private:
   std::int16_t data_[kCapacity] = {};
@@ -77,6 +79,8 @@ class AudioOut {
 
   /// Callbacks whose samples ran out while the machine was playing.
   long underruns() const { return underruns_.load(); }
+  /// Times the ring held far too much (the device had stopped taking) and was cut back.
+  long resyncs() const { return resyncs_.load(); }
   /// Samples left in the ring just after a callback, smoothed.
   int marginAfterCallback() const { return marginAfter_.load(); }
   /// Samples per callback the device took.
@@ -95,6 +99,7 @@ class AudioOut {
   std::atomic<bool> muted_{false};
   std::atomic<bool> flowing_{false};
   std::atomic<long> underruns_{0};
+  std::atomic<long> resyncs_{0};
   std::atomic<int> marginAfter_{0};
   // Callback thread only.
   bool priming_ = true;

@@ -66,11 +66,12 @@ struct HostLink {
   std::atomic<bool> iconReady{false};
 
   std::atomic<bool> paused{false};
-  std::atomic<int> speedPercent{100};  // as the machine last applied it
-  std::atomic<long> stalls{0};         // times the machine fell too far behind and was rebased
-  std::atomic<Cycles> emulatedNow{0};  // emulated time at the last service call
-  std::atomic<bool> done{false};       // RunProgram has returned
-  RunResult result;                    // valid once `done`
+  std::atomic<int> speedPercent{100};   // as the machine last applied it
+  std::atomic<long> stalls{0};          // times the machine fell too far behind and was rebased
+  std::atomic<Cycles> emulatedNow{0};   // emulated time at the last service call
+  std::atomic<const char*> phase{"-"};  // the phase the program entered last (a literal)
+  std::atomic<bool> done{false};        // RunProgram has returned
+  RunResult result;                     // valid once `done`
 
   /// Queues input for the machine's next service call.
   void Send(InputEvent e) {

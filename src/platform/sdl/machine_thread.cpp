@@ -76,6 +76,7 @@ class MachineHost final : public Host {
   void BeforeMouseRead() override { ++mouseReads_; }
 
   void PhaseEntered(std::string_view name) override {
+    link_.phase.store(CurrentPhase());
     if (name != "BuildCockpit" || link_.iconReady.load()) return;
     std::uint32_t rgb[16];
     for (int c = 0; c < 16; ++c) rgb[c] = PaletteRgb(c);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,24 +38,33 @@ constexpr int kFinalWaitMs = 100;
 struct Stats {
   bool on = std::getenv("KORVELIN_STATS") != nullptr;
   Clock::time_point since = Clock::now();
+  double cpuSince = CpuSeconds();
   long presents = 0;  // pictures that changed and were presented
   platform::Cycles emulatedSince = 0;
+
+  static double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
 
   void Tick(const HostLink& link, const AudioOut& audio, const GameWindow& window) {
     if (!on) return;
     const Clock::time_point now = Clock::now();
     const double seconds = std::chrono::duration<double>(now - since).count();
     if (seconds < 1.0) return;
+    const double cpu = CpuSeconds();
     const platform::Cycles emulated = link.emulatedNow.load();
     std::fprintf(stderr,
-                 "stats: %s presented %.1f/s (waits for display: %s) emulated %.3f s/s stalls %ld "
-                 "audio %s underruns %ld margin %d of %d frames\n",
-                 window.rendererName().c_str(), presents / seconds,
-                 window.PresentWaits() ? "yes" : "no",
+                 "stats: cpu %.1f%% presented %.1f/s phase %s emulated %.3f s/s stalls %ld "
+                 "renderer %s (present waits %s) audio %s underruns %ld resyncs %ld margin %d/%d\n",
+                 (cpu - cpuSince) / seconds * 100, presents / seconds, link.phase.load(),
                  platform::SecondsOf(emulated - emulatedSince) / seconds, link.stalls.load(),
-                 audio.open() ? "on" : "off", audio.underruns(), audio.marginAfterCallback(),
-                 audio.frames());
+                 window.rendererName().c_str(), window.PresentWaits() ? "yes" : "no",
+                 audio.open() ? "on" : "off", audio.underruns(), audio.resyncs(),
+                 audio.marginAfterCallback(), audio.frames());
     since = now;
+    cpuSince = cpu;
     presents = 0;
     emulatedSince = emulated;
   }

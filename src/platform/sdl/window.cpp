@@ -1,6 +1,7 @@
 // The window's presentation. Implements:
 //   window      - 1280x960 at start, shrunk to fit the desktop, resizable, letterboxed at 4:3
-//   scaling     - nearest-neighbour to whole multiples of 640x200, then one smooth scale
+//   scaling     - nearest-neighbour to whole multiples of 640x200, then one smooth scale; by the
+//                 graphics card, or without one by the processor over the changed part only
 //   fullscreen  - desktop fullscreen on Alt+Enter
 //   vsync       - presents wait for the display where the renderer can
 //   icon, title - the evader sprite and the state line
@@ -50,6 +51,16 @@ bool RasterisedOnCpu(SDL_Renderer* renderer) {
   return false;
 }
 
+/// Whether a window surface has four 8-bit channels, as the processor's scaler draws them.
+bool UsableSurface(const SDL_Surface* surface) {
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
+  for (const Uint32 mask :
+       {surface->format->Rmask, surface->format->Gmask, surface->format->Bmask}) {
+    if (mask != 0xFFu && mask != 0xFF00u && mask != 0xFF0000u && mask != 0xFF000000u) return false;
+  }
+  return true;
+}
+
 bool SamePicture(const Frame& a, const Frame& b) {
   return a.rgb == b.rgb && std::memcmp(a.pixels.data(), b.pixels.data(), sizeof(Page)) == 0;
 }
@@ -84,12 +95,19 @@ bool GameWindow::Create(std::string& error) {
       window_, -1,
       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ != nullptr && RasterisedOnCpu(renderer_)) {
-    // OpenGL drawn by the processor costs several times what SDL's own blitter does.
+    // OpenGL drawn by the processor redraws the whole window for every change; drawing only
+    // what changed into the window's own pixels costs a fraction of that.
     SDL_DestroyRenderer(renderer_);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = nullptr;
   }
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (UsableSurface(SDL_GetWindowSurface(window_))) {
+      rendererName_ = "window surface";
+      return true;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (renderer_ == nullptr) {
     error = SDL_GetError();
     return false;
@@ -114,6 +132,8 @@ bool GameWindow::MakeSourceTexture() {
 }
 
 void GameWindow::ResetTextures() {
+  shownValid_ = false;
+  if (renderer_ == nullptr) return;
   if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
   scaled_ = nullptr;
   scaledWidth_ = scaledHeight_ = 0;
@@ -135,6 +155,7 @@ SDL_Texture* GameWindow::ScaledTexture(int width, int height) {
 }
 
 bool GameWindow::Present(const Frame& frame, bool force) {
+  if (renderer_ == nullptr) return PresentOnSurface(frame, force);
   if (source_ == nullptr) return false;
   if (!force && shownValid_ && SamePicture(frame, shown_)) return false;
   shown_ = frame;
@@ -171,6 +192,42 @@ bool GameWindow::Present(const Frame& frame, bool force) {
 
   const auto start = std::chrono::steady_clock::now();
   SDL_RenderPresent(renderer_);
+  const double micros =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  presentMicros_ += (micros - presentMicros_) * 0.2;
+  return true;
+}
+
+bool GameWindow::PresentOnSurface(const Frame& frame, bool force) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!UsableSurface(surface)) return false;
+  const SDL_Rect box = Letterbox(surface->w, surface->h);
+  const bool whole = force || !shownValid_ || frame.rgb != shown_.rgb || surface != surface_ ||
+                     box.w != scaler_.width() || box.h != scaler_.height();
+  const ScreenBox changed = whole ? ScreenBox{0, 0, kScreenWidth - 1, kScreenHeight - 1}
+                                  : ChangedBox(shown_.pixels, frame.pixels);
+  if (changed.empty()) return false;
+  surface_ = surface;
+  scaler_.Resize(box.w, box.h);
+  std::uint32_t lut[16];
+  for (int c = 0; c < 16; ++c) {
+    const std::uint32_t rgb = frame.rgb[static_cast<std::size_t>(c)];
+    lut[c] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16),
+                        static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+  }
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  int drawn[4];
+  auto* origin = static_cast<std::uint8_t*>(surface->pixels) + box.y * surface->pitch + box.x * 4;
+  scaler_.Draw(frame.pixels, lut, changed, origin, surface->pitch, drawn);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  shown_ = frame;
+  shownValid_ = true;
+  const SDL_Rect part{box.x + drawn[0], box.y + drawn[1], drawn[2], drawn[3]};
+  const SDL_Rect all{0, 0, surface->w, surface->h};
+
+  const auto start = std::chrono::steady_clock::now();
+  SDL_UpdateWindowSurfaceRects(window_, whole ? &all : &part, 1);
   const double micros =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   presentMicros_ += (micros - presentMicros_) * 0.2;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/sdl/host_link.h"
+#include "platform/sdl/sharp_scaler.h"
 
 namespace platform::sdl {
 
@@ -47,18 +48,21 @@ class GameWindow {
 
   SDL_Window* sdl() const { return window_; }
 
-  /// The SDL renderer in use ("opengl", "software", ...).
+  /// The SDL renderer in use ("opengl", "software", ...) or "window surface".
   const std::string& rendererName() const { return rendererName_; }
 
   /// Window size in the units of mouse events.
   void Size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 
  private:
+  bool PresentOnSurface(const Frame& frame, bool force);
   bool MakeSourceTexture();
   SDL_Texture* ScaledTexture(int width, int height);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;  // none: drawn by the processor into the window surface
+  SDL_Surface* surface_ = nullptr;    // the window surface drawn on last
+  SharpScaler scaler_;
   SDL_Texture* source_ = nullptr;  // 640x200, nearest
   SDL_Texture* scaled_ = nullptr;  // whole multiples of 640x200, smooth
   int scaledWidth_ = 0;
