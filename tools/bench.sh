@@ -14,9 +14,9 @@ done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# ---- The whole game: best of three runs, peak memory of that run ----------------------------
+# ---- The whole game: best of five runs, peak memory of that run -----------------------------
 best_wall="" best_emulated="" best_kib="n/a"
-for i in 1 2 3; do
+for i in 1 2 3 4 5; do
   start=$EPOCHREALTIME
   if [ -x /usr/bin/time ]; then
     /usr/bin/time -f '%M' -o "$tmp/rss" "$sim" --pilot 1 --out "$tmp/run" >"$tmp/summary"
@@ -95,7 +95,7 @@ echo "KORVELIN speed: $(basename "$build"), $(nproc) cores${cpu:+, $cpu}"
 row "figure" "measured" "goal" ""
 row "korvelin-sim --pilot 1 (whole game)" "${ratio}x real time" ">= ${speedGoal}x" \
   "$(verdict "$ratio" $speedGoal '>=')"
-row "  emulated s / wall s, best of 3" "$best_emulated / $best_wall" "" ""
+row "  emulated s / wall s, best of 5" "$best_emulated / $best_wall" "" ""
 row "  peak memory (max RSS)" "$mib MiB" "" ""
 row "PollEvents, nothing pending ($counter)" "$instr instructions" "<= 10 instructions" \
   "$(verdict "$instr" 10 '<=')"
