@@ -9,7 +9,7 @@ sim="$build/korvelin-sim"
 bench="$build/korvelin_bench"
 speedGoal=2000
 for f in "$sim" "$bench"; do
-  [ -x "$f" ] || { echo "bench: $f is missing (build with Google Benchmark installed)" >&2; exit 1; }
+  [ -x "$f" ] || { echo "bench: $f is missing (build with libbenchmark-dev)" >&2; exit 1; }
 done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -83,9 +83,10 @@ read -r synth_ns _ <<<"$(figure BM_SynthesisOneSecond)"
 verdict() { awk -v v="$1" -v g="$2" -v op="$3" 'BEGIN {
   if (v == "n/a" || v == "") { print "-"; exit }
   ok = (op == ">=") ? (v + 0 >= g + 0) : (v + 0 <= g + 0); print ok ? "ok" : "MISSED" }'; }
-row() { printf '%-44s %-22s %-18s %s\n' "$1" "$2" "$3" "$4"; }
+row() { printf '%-44s %-22s %-18s %s\n' "$1" "$2" "$3" "$4" | sed 's/ *$//'; }
 ratio=$(awk -v e="$best_emulated" -v w="$best_wall" 'BEGIN { printf "%.0f", e / w }')
-mib=$([ "$best_kib" = "n/a" ] && echo "n/a" || awk -v k="$best_kib" 'BEGIN { printf "%.1f", k / 1024 }')
+mib=n/a
+[ "$best_kib" != "n/a" ] && mib=$(awk -v k="$best_kib" 'BEGIN { printf "%.1f", k / 1024 }')
 frame_goal=$(awk -v e="$frame_emulated" -v g=$speedGoal 'BEGIN { printf "%.0f", e / g }')
 paint_goal=$(awk -v e="$paint_emulated" -v g=$speedGoal 'BEGIN { printf "%.0f", e / g }')
 synth_ms=$(awk -v s="$synth_ns" 'BEGIN { printf "%.3f", s / 1e6 }')
