@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -55,17 +56,12 @@ void Resampler::Process(const std::vector<std::int16_t>& in, double step,
 namespace {
 
 constexpr int kFadeSamples = 64;  // a gap in the stream fades out instead of clicking
-// The ring holds this much before a callback may take from it: one callback plus the margin.
-constexpr std::size_t kPrimeLevel = AudioOut::kFrames + AudioOut::kMarginSamples;
-// The mean fill seen between callbacks once primed: the margin plus half a callback.
-constexpr double kTargetFill = AudioOut::kMarginSamples + AudioOut::kFrames / 2.0;
 // The device's crystal and the steady clock drift apart by parts per million; the machine's
 // samples are stretched by at most this much (a pitch change far below hearing) to follow.
 constexpr double kMaxStretch = 0.002;
 constexpr double kFillSmoothing = 0.002;  // per service call: about half a second
-// More than this waiting means the device stopped taking for a while (starting up, a busy
-// sound server); the oldest samples are dropped rather than played late from then on.
-constexpr std::size_t kHighWater = kPrimeLevel + 2 * AudioOut::kFrames;
+constexpr int kMarginStep = 128;          // added to the margin after each underrun
+constexpr int kMaxMarginSamples = 1024;
 
 }  // namespace
 
@@ -105,8 +101,10 @@ void AudioOut::Close() {
 void AudioOut::Play(const std::vector<std::int16_t>& samples, int speedPercent) {
   if (device_ == 0 || samples.empty()) return;
   smoothedFill_ += (static_cast<double>(ring_.Filled()) - smoothedFill_) * kFillSmoothing;
-  const double stretch = std::clamp((smoothedFill_ - kTargetFill) / kTargetFill * kMaxStretch,
-                                    -kMaxStretch, kMaxStretch);
+  // Between callbacks the ring holds the margin plus half a callback on average.
+  const double target = margin_.load() + frames_ / 2.0;
+  const double stretch =
+      std::clamp((smoothedFill_ - target) / target * kMaxStretch, -kMaxStretch, kMaxStretch);
   resampled_.clear();
   resampler_.Process(samples, speedPercent / 100.0 * (1.0 + stretch), resampled_);
   ring_.Push(resampled_.data(), resampled_.size());
@@ -118,18 +116,30 @@ void AudioOut::Callback(void* self, Uint8* stream, int bytes) {
 }
 
 void AudioOut::Fill(std::int16_t* out, int n) {
-  if (const std::size_t filled = ring_.Filled(); filled > kHighWater) {
-    ring_.Drop(filled - kPrimeLevel);
+  // A callback may take from the ring once it holds one callback and the margin.
+  const std::size_t prime = static_cast<std::size_t>(frames_ + margin_.load());
+  // Far more than that means the device stopped taking for a while (starting up, a busy sound
+  // server): the oldest samples are dropped rather than played late from then on.
+  if (const std::size_t filled = ring_.Filled(); filled > prime + 2 * frames_) {
+    ring_.Drop(filled - prime);
     ++resyncs_;
   }
-  if (priming_ && ring_.Filled() >= kPrimeLevel) priming_ = false;
+  if (priming_ && ring_.Filled() >= prime) {
+    // Coming out of a gap anyway: start from exactly the margin, not from whatever came meanwhile.
+    ring_.Drop(ring_.Filled() - prime);
+    priming_ = false;
+  }
   int taken = 0;
   if (!priming_) {
     taken = static_cast<int>(ring_.Pop(out, static_cast<std::size_t>(n)));
     if (taken > 0) last_ = out[taken - 1];
     if (taken < n) {
       priming_ = true;
-      if (flowing_.load()) ++underruns_;
+      if (flowing_.load()) {
+        ++underruns_;
+        // This machine cannot keep the margin filled in time: keep a larger one from now on.
+        margin_.store(std::min(margin_.load() + kMarginStep, kMaxMarginSamples));
+      }
     } else {
       smoothedMargin_ += (static_cast<double>(ring_.Filled()) - smoothedMargin_) * 0.05;
       marginAfter_.store(static_cast<int>(smoothedMargin_));

@@ -55,7 +55,8 @@ class Resampler {
 class AudioOut {
  public:
   static constexpr int kFrames = 1024;        // samples per callback asked of the device
-  static constexpr int kMarginSamples = 256;  // kept in the ring after each callback, 5.3 ms
+  static constexpr int kMarginSamples = 256;  // kept in the ring after each callback at first
+                                              // (5.3 ms); grows after an underrun
 
   AudioOut() = default;
   AudioOut(const AudioOut&) = delete;
@@ -83,6 +84,8 @@ class AudioOut {
   long resyncs() const { return resyncs_.load(); }
   /// Samples left in the ring just after a callback, smoothed.
   int marginAfterCallback() const { return marginAfter_.load(); }
+  /// Samples kept in the ring after each callback now.
+  int margin() const { return margin_.load(); }
   /// Samples per callback the device took.
   int frames() const { return frames_; }
 
@@ -100,6 +103,7 @@ class AudioOut {
   std::atomic<bool> flowing_{false};
   std::atomic<long> underruns_{0};
   std::atomic<long> resyncs_{0};
+  std::atomic<int> margin_{kMarginSamples};
   std::atomic<int> marginAfter_{0};
   // Callback thread only.
   bool priming_ = true;

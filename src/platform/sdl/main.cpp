@@ -57,12 +57,13 @@ struct Stats {
     const platform::Cycles emulated = link.emulatedNow.load();
     std::fprintf(stderr,
                  "stats: cpu %.1f%% presented %.1f/s phase %s emulated %.3f s/s stalls %ld "
-                 "renderer %s (present waits %s) audio %s underruns %ld resyncs %ld margin %d/%d\n",
+                 "renderer %s (present waits %s) audio %s underruns %ld resyncs %ld margin %d "
+                 "(kept %d) of %d\n",
                  (cpu - cpuSince) / seconds * 100, presents / seconds, link.phase.load(),
                  platform::SecondsOf(emulated - emulatedSince) / seconds, link.stalls.load(),
                  window.rendererName().c_str(), window.PresentWaits() ? "yes" : "no",
                  audio.open() ? "on" : "off", audio.underruns(), audio.resyncs(),
-                 audio.marginAfterCallback(), audio.frames());
+                 audio.marginAfterCallback(), audio.margin(), audio.frames());
     since = now;
     cpuSince = cpu;
     presents = 0;
