@@ -1,3 +1,10 @@
+// The sound device. Implements:
+//   audio      - callback mode at 48000 Hz mono, 1024 frames; the callback never blocks or locks
+//   ring       - lock-free hand-over from the machine thread, a margin that grows after underruns,
+//                drift against the steady clock followed by stretching the samples slightly
+//   gaps       - a pause or an underrun fades out; a device that stopped taking is caught up
+//   speed      - the machine's speed plays as a faster or slower tape would
+//   mute       - M
 #include "platform/sdl/audio_out.h"
 
 #include <algorithm>

@@ -66,11 +66,14 @@ class AudioOut {
   /// Opens the default device (window thread). False when there is none, or SDL's dummy driver
   /// stands in for one: the game then runs silent on the wall clock, which is no error.
   bool Open();
+  /// Stops the callback and lets the device go.
   void Close();
+  /// Whether a device plays (else nothing is rendered at all).
   bool open() const { return device_ != 0; }
 
   /// M: silence the output (the queue plays on, unheard).
   void ToggleMute() { muted_.store(!muted_.load()); }
+  /// Whether the output is silenced, for the title.
   bool muted() const { return muted_.load(); }
 
   /// Machine thread: queues rendered emulated samples, played at `speedPercent` of real speed.

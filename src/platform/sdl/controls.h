@@ -22,6 +22,7 @@ class Controls {
   /// The machine's speeds in percent, Page Down and Page Up step through them.
   static constexpr int kSpeeds[] = {50, 75, 100, 125, 150, 175, 200};
 
+  /// Starts with the mouse followed and the system pointer hidden over the window.
   Controls(HostLink& link, GameWindow& window, AudioOut& audio);
 
   /// Handles one event while the program runs.

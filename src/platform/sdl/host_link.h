@@ -58,15 +58,14 @@ struct HostLink {
   Frame frame;
   std::uint64_t frameSerial = 0;
   std::atomic<std::int64_t> composeAt{0};
-  std::atomic<std::int64_t> periodNs{16'666'667};
+  std::atomic<std::int64_t> periodNs{16'666'667};  // one display refresh
   /// Called on the machine thread when a new picture (or the end of the run) is ready.
   std::function<void()> notify = [] {};
 
-  IconPixels icon;  // under `lock`
-  std::atomic<bool> iconReady{false};
+  IconPixels icon;                     // under `lock`
+  std::atomic<bool> iconReady{false};  // `icon` is filled
 
-  std::atomic<bool> paused{false};
-  std::atomic<int> speedPercent{100};   // as the machine last applied it
+  std::atomic<bool> paused{false};      // P: the machine holds inside its service call
   std::atomic<long> stalls{0};          // times the machine fell too far behind and was rebased
   std::atomic<Cycles> emulatedNow{0};   // emulated time at the last service call
   std::atomic<const char*> phase{"-"};  // the phase the program entered last (a literal)

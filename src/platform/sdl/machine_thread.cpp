@@ -146,7 +146,6 @@ class MachineHost final : public Host {
         break;
       case InputEvent::Kind::Speed:
         pacer_.SetSpeed(e.a);
-        link_.speedPercent.store(e.a);
         break;
     }
   }

@@ -1,3 +1,5 @@
+// Pacing: emulated time against the steady clock. Implements the speed setting without jumps and
+// the rebase after a stall (no catching up).
 #include "platform/sdl/pacer.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Screenshot. Implements: the XDG pictures folder (or the current one), a new file name per
+// picture, the PNG of what the window shows at 4:3.
 #include "platform/sdl/screenshot.h"
 
 #include <cstdlib>

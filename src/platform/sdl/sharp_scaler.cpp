@@ -1,3 +1,5 @@
+// Scaling without a graphics card. Implements: the changed box of two pictures, the sharp taps,
+// and the drawing of one box straight into 32-bit window pixels.
 #include "platform/sdl/sharp_scaler.h"
 
 #include <algorithm>

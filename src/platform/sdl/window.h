@@ -34,7 +34,9 @@ class GameWindow {
   /// Alt+Enter: desktop fullscreen on and off.
   void ToggleFullscreen();
 
+  /// Sets the title bar's text (only when it changed).
   void SetTitle(const std::string& title);
+  /// The window's icon.
   void SetIcon(const IconPixels& icon);
 
   /// Textures were lost (a renderer reset): make them anew.
@@ -46,6 +48,7 @@ class GameWindow {
   /// Whether presenting waits for the display (learned from how long presents take).
   bool PresentWaits() const { return presentMicros_ > 2000; }
 
+  /// The SDL window, for focus and mouse calls.
   SDL_Window* sdl() const { return window_; }
 
   /// The SDL renderer in use ("opengl", "software", ...) or "window surface".
