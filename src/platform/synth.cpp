@@ -195,7 +195,7 @@ void CutTones(std::int64_t at) {
 }
 
 void ResetSynth() {
-  StepTable();  // built once, at power-on rather than at the first edge played
+  if (rendering) StepTable();  // built once, at power-on rather than at the first edge played
   tones.clear();
   synth = Synth{};
 }
