@@ -140,6 +140,78 @@ bool RealDisplay() {
   return wanted != nullptr && name == wanted;
 }
 
+/// The window, the machine and the sound from start to end; returns the exit status.
+int RunWindowed() {
+  GameWindow window;
+  std::string error;
+  if (!window.Create(error)) {
+    std::fprintf(stderr, "korvelin: cannot open the window (%s)\n", error.c_str());
+    return 1;
+  }
+  AudioOut audio;
+  audio.Open();
+  HostLink link;
+  link.periodNs.store(static_cast<std::int64_t>(1e9 / window.RefreshHz()));
+  const Uint32 frameEvent = SDL_RegisterEvents(1);
+  link.notify = [frameEvent] {
+    SDL_Event e{};
+    e.type = frameEvent;
+    SDL_PushEvent(&e);
+  };
+  Controls controls(link, window, audio);
+  std::thread machine = StartMachineThread(link, audio);
+
+  Stats stats;
+  Frame frame;
+  std::uint64_t serial = 0;
+  bool iconSet = false;
+  bool fresh = false;  // the machine has a new picture
+  while (!link.done.load()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
+      do {
+        if (e.type == frameEvent) {
+          fresh = true;
+        } else {
+          controls.Handle(e);
+        }
+      } while (SDL_PollEvent(&e));
+    }
+    const bool force = controls.TakeForcePresent();
+    if (fresh || force) {
+      fresh = false;
+      TakeFrame(link, frame, serial);
+      if (serial != 0 && window.Present(frame, force)) {
+        ++stats.presents;
+        // Presents wait for the refresh: compose the next picture just before the next one.
+        if (window.PresentWaits()) {
+          link.composeAt.store(SteadyNanoseconds() + link.periodNs.load() - kComposeAhead);
+        }
+      }
+    }
+    if (!iconSet && link.iconReady.load()) {
+      std::lock_guard<std::mutex> hold(link.lock);
+      window.SetIcon(link.icon);
+      iconSet = true;
+    }
+    window.SetTitle(controls.Title());
+    stats.Tick(link, audio, window);
+  }
+  machine.join();
+  audio.Close();
+  TakeFrame(link, frame, serial);
+  controls.LetGo();
+  window.SetTitle("KORVELIN");
+  const int status = link.result.ended ? link.result.exitStatus : 1;
+  if (frame.text) {
+    const std::string rows = TextScreenRows();
+    std::fwrite(rows.data(), 1, rows.size(), stdout);
+    std::fflush(stdout);
+    if (!controls.closeRequested()) ShowUntilDismissed(window, frame);
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -157,77 +229,7 @@ int main(int, char**) {
     SDL_Quit();
     return 1;
   }
-  int status = 1;
-  {
-    GameWindow window;
-    std::string error;
-    if (!window.Create(error)) {
-      std::fprintf(stderr, "korvelin: cannot open the window (%s)\n", error.c_str());
-      SDL_Quit();
-      return 1;
-    }
-    AudioOut audio;
-    audio.Open();
-    HostLink link;
-    link.periodNs.store(static_cast<std::int64_t>(1e9 / window.RefreshHz()));
-    const Uint32 frameEvent = SDL_RegisterEvents(1);
-    link.notify = [frameEvent] {
-      SDL_Event e{};
-      e.type = frameEvent;
-      SDL_PushEvent(&e);
-    };
-    Controls controls(link, window, audio);
-    std::thread machine = StartMachineThread(link, audio);
-
-    Stats stats;
-    Frame frame;
-    std::uint64_t serial = 0;
-    bool iconSet = false;
-    bool fresh = false;  // the machine has a new picture
-    while (!link.done.load()) {
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
-        do {
-          if (e.type == frameEvent) {
-            fresh = true;
-          } else {
-            controls.Handle(e);
-          }
-        } while (SDL_PollEvent(&e));
-      }
-      const bool force = controls.TakeForcePresent();
-      if (fresh || force) {
-        fresh = false;
-        TakeFrame(link, frame, serial);
-        if (serial != 0 && window.Present(frame, force)) {
-          ++stats.presents;
-          // Presents wait for the refresh: compose the next picture just before the next one.
-          if (window.PresentWaits()) {
-            link.composeAt.store(SteadyNanoseconds() + link.periodNs.load() - kComposeAhead);
-          }
-        }
-      }
-      if (!iconSet && link.iconReady.load()) {
-        std::lock_guard<std::mutex> hold(link.lock);
-        window.SetIcon(link.icon);
-        iconSet = true;
-      }
-      window.SetTitle(controls.Title());
-      stats.Tick(link, audio, window);
-    }
-    machine.join();
-    audio.Close();
-    TakeFrame(link, frame, serial);
-    controls.LetGo();
-    window.SetTitle("KORVELIN");
-    status = link.result.ended ? link.result.exitStatus : 1;
-    if (frame.text) {
-      const std::string rows = TextScreenRows();
-      std::fwrite(rows.data(), 1, rows.size(), stdout);
-      std::fflush(stdout);
-      if (!controls.closeRequested()) ShowUntilDismissed(window, frame);
-    }
-  }
+  const int status = RunWindowed();
   SDL_Quit();
   return status;
 }
