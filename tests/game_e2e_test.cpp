@@ -17,24 +17,14 @@
 #include "platform/sim/script.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sound.h"
+#include "sim_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing_support::Lines;
+using testing_support::ReadFile;
 
 /// The trace without its time stamps.
 std::vector<std::string> TraceEvents(const fs::path& path) {
@@ -128,36 +118,15 @@ bool CellsShow(const std::vector<std::string>& pix, int row, int column, const s
   return true;
 }
 
-class GameE2eTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("korvelin-game-" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir);
-  }
-  nlohmann::json Json(const std::string& name) {
-    return nlohmann::json::parse(ReadFile(dir / (name + ".json")));
-  }
-  fs::path dir;
-};
+class GameE2eTest : public testing_support::SimFolderTest {};
 
 TEST_F(GameE2eTest, ThePilotPlaysOneGameToTheRatingAndLeavesThroughTheClosingNotice) {
-  std::ofstream(dir / "script") << "0 on TitleMenu snap title\n0 on Rating snap rating\n";
-  const std::string cmd = std::string(KORVELIN_SIM) + " --pilot 1 --out " + dir.string() +
-                          " --trace " + (dir / "trace").string() + " --script " +
-                          (dir / "script").string() + " >" + (dir / "stdout").string() + " 2>" +
-                          (dir / "stderr").string();
-  const int raw = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  ASSERT_EQ(WEXITSTATUS(raw), 0) << ReadFile(dir / "stderr");
+  const auto run = Sim("--pilot 1 --trace " + (dir / "trace").string(),
+                       "0 on TitleMenu snap title\n0 on Rating snap rating\n");
+  ASSERT_EQ(run.status, 0) << run.err;
 
   std::smatch m;
-  const std::string out = ReadFile(dir / "stdout");
+  const std::string& out = run.out;
   ASSERT_TRUE(std::regex_match(
       out, m, std::regex("ended=1 status=0 seconds=[0-9.]+ phase=ClosingScreen score=([0-9]+)\n")))
       << out;

@@ -10,62 +10,16 @@
 #include <sstream>
 #include <string>
 
+#include "sim_folder.h"
+
 namespace {
 
+using testing_support::Lines;
+using testing_support::ReadFile;
+using testing_support::SimRun;
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct SimRun {
-  int status = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
-
-class SimTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("korvelin-sim-" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir);
-  }
-
-  SimRun Sim(const std::string& args, const std::string& script = "") {
-    if (!script.empty()) std::ofstream(dir / "script") << script;
-    const std::string cmd = std::string(KORVELIN_SIM) + " --out " + dir.string() + " " + args +
-                            (script.empty() ? "" : " --script " + (dir / "script").string()) +
-                            " >" + (dir / "stdout").string() + " 2>" + (dir / "stderr").string();
-    SimRun run;
-    const int raw = std::system(cmd.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadFile(dir / "stdout");
-    run.err = ReadFile(dir / "stderr");
-    return run;
-  }
-
-  nlohmann::json Json(const std::string& name) {
-    return nlohmann::json::parse(ReadFile(dir / (name + ".json")));
-  }
-
-  fs::path dir;
-};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+class SimTest : public testing_support::SimFolderTest {};
 
 TEST_F(SimTest, WithoutAMouseTheMessageStandsAtRows10_13_14FromColumn15) {
   const SimRun run = Sim("--no-mouse");

@@ -131,18 +131,8 @@ std::uint32_t ShownRgb(int colour) {
 
 void ResetDisplay() {
   DisplayState& s = State();
-  s.graphics = false;
-  s.activePage = 0;
-  s.visualPage = 0;
-  s.foreground = kTextForeground;
-  s.background = 0;
-  for (Page& page : s.pages) {
-    for (auto& row : page) row.fill(0);
-  }
+  s = DisplayState{};
   for (auto& row : s.text) row.fill(' ');
-  HomeCursor();
-  s.lastPoint = Point{};
-  s.offscreenPuts = 0;
 }
 
 }  // namespace platform
