@@ -50,7 +50,9 @@ while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); d
 export DISPLAY=:$n XAUTHORITY=$work/Xauthority
 xauth -q add "$DISPLAY" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null ||
   skip "xauth cannot write a cookie"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp -auth "$XAUTHORITY" >"$work/xvfb.txt" 2>&1 &
+# -noreset: without it the server resets whenever its last client leaves, and a game started
+# in that moment finds no display.
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$XAUTHORITY" >"$work/xvfb.txt" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do
   xdotool getmouselocation >/dev/null 2>&1 && break
