@@ -11,10 +11,9 @@ all: build
 deps:
 	@tools/deps.sh build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-
-build: deps $(BUILD)/CMakeCache.txt
+# Configures again whenever the last configure failed or CMAKE_FLAGS changed.
+build: deps
+	@tools/configure.sh $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -42,8 +41,8 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@tools/deps.sh fuzz
 	@mkdir -p build-fuzz/corpus
-	clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -Isrc \
-	  tests/fuzz/script_fuzzer.cpp src/platform/sim/script.cpp -o build-fuzz/script_fuzzer
+	@tools/configure.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-fuzz -j $(JOBS) --target script_fuzzer
 	build-fuzz/script_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  build-fuzz/corpus tests/fuzz/seeds
 

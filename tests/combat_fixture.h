@@ -19,12 +19,12 @@
 #include "combat/sortie.h"
 #include "flow/game_state.h"
 #include "flow/program.h"
+#include "hosts/common/png_writer.h"
 #include "mouse/mouse_calls.h"
 #include "platform/display.h"
 #include "platform/event_trap.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
-#include "platform/png_writer.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
@@ -258,7 +258,7 @@ inline std::string CellText(const platform::Page& page, int row, int column, int
 /// temporary folder and says where.
 inline void WritePicture(const std::string& name, const platform::Page& page) {
   const std::string path = ::testing::TempDir() + name;
-  ASSERT_TRUE(platform::WritePagePng(path, page, platform::ShownPalette(), 2, 4));
+  ASSERT_TRUE(hosts::WritePagePng(path, page, hosts::ShownPalette(), 2, 4));
   std::cout << "picture: " << path << "\n";
 }
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "flow/game_state.h"
+#include "hosts/common/png_writer.h"
 #include "mouse/mouse_calls.h"
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
-#include "platform/png_writer.h"
 
 namespace {
 
@@ -207,7 +207,7 @@ TEST_F(CursorPicture, WritesAPictureOverTheSky) {
     platform::DrawMouseCursor(field);
     return field;
   }();
-  platform::PngPalette palette{};
+  hosts::PngPalette palette{};
   for (int colour = 0; colour < 16; ++colour) palette[colour] = platform::PaletteRgb(colour);
 
   // The block with a margin of two pixels, each pixel drawn as a 10 x 10 square.
@@ -219,9 +219,8 @@ TEST_F(CursorPicture, WritesAPictureOverTheSky) {
     }
   }
   const auto dir = std::filesystem::temp_directory_path();
-  EXPECT_TRUE(platform::WritePagePng((dir / "korvelin_cursor.png").string(), page, palette));
-  EXPECT_TRUE(
-      platform::WritePagePng((dir / "korvelin_cursor_zoomed.png").string(), zoomed, palette));
+  EXPECT_TRUE(hosts::WritePagePng((dir / "korvelin_cursor.png").string(), page, palette));
+  EXPECT_TRUE(hosts::WritePagePng((dir / "korvelin_cursor_zoomed.png").string(), zoomed, palette));
 }
 
 }  // namespace

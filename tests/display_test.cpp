@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/png_writer.h"
 #include "machine_fixture.h"
 #include "platform/machine.h"
-#include "platform/png_writer.h"
 
 namespace {
 
@@ -680,7 +680,7 @@ TEST_F(DisplayTest, DisplayPngHoldsTheShownColours) {
   Page shown;
   platform::ComposeShown(shown);
   const std::string path = ::testing::TempDir() + "korvelin_display_scene.png";
-  ASSERT_TRUE(platform::WritePagePng(path, shown, platform::ShownPalette(), 1, 2));
+  ASSERT_TRUE(hosts::WritePagePng(path, shown, hosts::ShownPalette(), 1, 2));
   int width = 0;
   int height = 0;
   const auto rgb = ReadPng(path, width, height);
@@ -693,7 +693,7 @@ TEST_F(DisplayTest, DisplayPngHoldsTheShownColours) {
       EXPECT_EQ(got, platform::ShownRgb(shown[p.y][p.x])) << p.x << "," << p.y;
     }
   }
-  EXPECT_FALSE(platform::WritePagePng("/nonexistent-dir/x.png", shown, platform::ShownPalette()));
+  EXPECT_FALSE(hosts::WritePagePng("/nonexistent-dir/x.png", shown, hosts::ShownPalette()));
 }
 
 TEST_F(DisplayTest, DisplayPngOfTheFont) {
@@ -709,7 +709,7 @@ TEST_F(DisplayTest, DisplayPngOfTheFont) {
   Page shown;
   platform::ComposeShown(shown);
   const std::string path = ::testing::TempDir() + "korvelin_display_font.png";
-  ASSERT_TRUE(platform::WritePagePng(path, shown, platform::ShownPalette(), 2, 4));
+  ASSERT_TRUE(hosts::WritePagePng(path, shown, hosts::ShownPalette(), 2, 4));
   int width = 0;
   int height = 0;
   EXPECT_FALSE(ReadPng(path, width, height).empty());

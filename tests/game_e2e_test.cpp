@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "flow/closing.h"
+#include "hosts/sim/script.h"
+#include "hosts/sim/sim_host.h"
 #include "platform/display.h"
-#include "platform/sim/script.h"
-#include "platform/sim/sim_host.h"
 #include "platform/sound.h"
 #include "sim_folder.h"
 
@@ -176,13 +176,13 @@ TEST_F(GameE2eTest, ThePilotPlaysOneGameToTheRatingAndLeavesThroughTheClosingNot
 
 TEST_F(GameE2eTest, ASecondGameAfterBeginOnTheRatingStartsAfreshAt20SecondPasses) {
   std::istringstream script("0 on EvaderPass snap evader\n");
-  const auto parsed = platform::sim::ParseScript(script);
+  const auto parsed = hosts::sim::ParseScript(script);
   ASSERT_FALSE(parsed.error);
-  platform::sim::SimOptions options;
+  hosts::sim::SimOptions options;
   options.outDir = dir.string();
   options.tracePath = (dir / "trace").string();
   options.pilotGames = 2;
-  const auto result = platform::sim::RunSim(options, parsed.events);
+  const auto result = hosts::sim::RunSim(options, parsed.events);
   platform::SetSoundRendering(true);  // RunSim without a sound file leaves rendering off
   ASSERT_TRUE(result.error.empty()) << result.error;
   ASSERT_TRUE(result.run.ended);

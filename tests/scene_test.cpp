@@ -14,11 +14,11 @@
 
 #include "flow/game_state.h"
 #include "flow/program.h"
+#include "hosts/common/png_writer.h"
 #include "machine_fixture.h"
 #include "platform/display.h"
 #include "platform/event_trap.h"
 #include "platform/machine.h"
-#include "platform/png_writer.h"
 #include "platform/random.h"
 #include "platform/sound_internal.h"
 #include "scene/cockpit.h"
@@ -570,14 +570,14 @@ TEST_F(SceneTest, WritesPicturesWhenAskedTo) {
   const std::filesystem::path dir(folder);
   std::filesystem::create_directories(dir);
   scene::BuildSprites();
-  const auto palette = platform::ShownPalette();
-  EXPECT_TRUE(platform::WritePagePng((dir / "loading.png").string(), PageOf(1), palette, 2, 4));
+  const auto palette = hosts::ShownPalette();
+  EXPECT_TRUE(hosts::WritePagePng((dir / "loading.png").string(), PageOf(1), palette, 2, 4));
   scene::BuildCockpit();
   platform::SetGraphicsScreen(0, 0);
   platform::SetColours(8, 9);
   Page shown;
   platform::ComposeShown(shown);
-  EXPECT_TRUE(platform::WritePagePng((dir / "cockpit.png").string(), shown, palette, 2, 4));
+  EXPECT_TRUE(hosts::WritePagePng((dir / "cockpit.png").string(), shown, palette, 2, 4));
   // The sheet: the six images side by side on colour 0.
   Page sheet{};
   const struct {
@@ -589,7 +589,7 @@ TEST_F(SceneTest, WritesPicturesWhenAskedTo) {
   for (const auto& p : placed)
     for (int y = 0; y < p.image.height; ++y)
       for (int x = 0; x < p.image.width; ++x) sheet[p.at.y + y][p.at.x + x] = p.image.at(x, y);
-  EXPECT_TRUE(platform::WritePagePng((dir / "sprites.png").string(), sheet, palette, 3, 3));
+  EXPECT_TRUE(hosts::WritePagePng((dir / "sprites.png").string(), sheet, palette, 3, 3));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/script_check.h"
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
 
 namespace {
 
@@ -199,14 +199,13 @@ std::string Mutant(Rng& rng, std::string s, const std::vector<std::string>& seed
 }
 
 /// Runs the accepted events briefly on the headless machine; the run must come back cleanly.
-void RunBriefly(const std::vector<platform::sim::ScriptEvent>& events, const fs::path& dir) {
-  platform::sim::SimOptions options;
+void RunBriefly(const std::vector<hosts::sim::ScriptEvent>& events, const fs::path& dir) {
+  hosts::sim::SimOptions options;
   options.outDir = dir.string();
   options.limitSeconds = 4;
-  const auto result = platform::sim::RunSim(options, events);
+  const auto result = hosts::sim::RunSim(options, events);
   EXPECT_EQ(result.error, "");
-  EXPECT_TRUE(!result.run.ended || result.run.exitStatus == 0)
-      << platform::sim::SummaryLine(result);
+  EXPECT_TRUE(!result.run.ended || result.run.exitStatus == 0) << hosts::sim::SummaryLine(result);
 }
 
 TEST(ScriptFuzz, AnyInputGivesEventsOrALineNumberedMessage) {
@@ -233,7 +232,7 @@ TEST(ScriptFuzz, AnyInputGivesEventsOrALineNumberedMessage) {
         input = Mutant(rng, rng.Pick(seeds), seeds, 6);
         break;
     }
-    platform::sim::ParsedScript parsed;
+    hosts::sim::ParsedScript parsed;
     const std::string broken = script_check::Check(input, parsed);
     ASSERT_EQ(broken, "") << "input " << i << ": " << ::testing::PrintToString(input);
     if (parsed.error) {
@@ -278,7 +277,7 @@ TEST(ScriptFuzz, TheMessageNamesTheFirstBadLine) {
       {std::string(100000, '9') + " quit\n", 1},
   };
   for (const auto& c : cases) {
-    platform::sim::ParsedScript parsed;
+    hosts::sim::ParsedScript parsed;
     const std::string input = c.input;
     ASSERT_EQ(script_check::Check(input, parsed), "") << ::testing::PrintToString(input);
     if (c.line == 0) {

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sim/script.h"
+#include "hosts/sim/sim_host.h"
 #include "platform/display.h"
-#include "platform/sim/script.h"
-#include "platform/sim/sim_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::sim::SimOptions;
+using hosts::sim::SimOptions;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kDefaultRuns = 160;  // a short soak: each run is several times slower here
@@ -195,18 +195,18 @@ std::string ReadIfThere(const fs::path& path) {
 
 /// What a run leaves: its closing line and its final snapshot (state and screen).
 struct Outcome {
-  platform::sim::SimResult result;
+  hosts::sim::SimResult result;
   std::string summary;
   std::string finalState;
   long offscreenPuts = 0;
   bool rated = false;  // a game reached its rating
 };
 
-Outcome RunPlan(const Plan& plan, const std::vector<platform::sim::ScriptEvent>& events) {
+Outcome RunPlan(const Plan& plan, const std::vector<hosts::sim::ScriptEvent>& events) {
   Outcome out;
-  out.result = platform::sim::RunSim(plan.options, events);
+  out.result = hosts::sim::RunSim(plan.options, events);
   out.offscreenPuts = platform::Display().offscreenPuts;
-  out.summary = platform::sim::SummaryLine(out.result);
+  out.summary = hosts::sim::SummaryLine(out.result);
   const fs::path dir = plan.options.outDir;
   out.finalState = ReadIfThere(dir / "final.json") + ReadIfThere(dir / "final.pix") +
                    ReadIfThere(dir / "final.txt");
@@ -242,7 +242,7 @@ TEST_P(SoakShard, EveryRunEndsCleanlyOnScreenAndRepeatsItself) {
                  (dir / "script.txt").string() + ")");
 
     std::istringstream text(plan.script);
-    const auto parsed = platform::sim::ParseScript(text);
+    const auto parsed = hosts::sim::ParseScript(text);
     ASSERT_FALSE(parsed.error) << parsed.error->Message();
 
     const Outcome first = RunPlan(plan, parsed.events);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/wav_writer.h"
 #include "platform/machine.h"
 #include "platform/sound.h"
-#include "platform/wav_writer.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -358,7 +358,7 @@ TEST_F(SynthTest, WritesA48kHzMono16BitWav) {
   PlayMusic("MB MN T180 XidleTune;");
   const Samples s = PlayOut(0.6);
   const std::string path = testing::TempDir() + "korvelin_idle.wav";
-  ASSERT_TRUE(platform::WriteWav(path, s));
+  ASSERT_TRUE(hosts::WriteWav(path, s));
   std::ifstream in(path, std::ios::binary);
   std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
   ASSERT_EQ(b.size(), 44 + 2 * s.size());
@@ -378,7 +378,7 @@ TEST_F(SynthTest, WritesA48kHzMono16BitWav) {
   EXPECT_EQ(u32(40), 2 * s.size());
   const std::size_t loud = HalfLevel(s, Bursts(s).at(0)).first;
   EXPECT_EQ(static_cast<std::int16_t>(u16(44 + 2 * loud)), s[loud]);
-  EXPECT_FALSE(platform::WriteWav("/nonexistent-dir/x.wav", s));
+  EXPECT_FALSE(hosts::WriteWav("/nonexistent-dir/x.wav", s));
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 # Installs the Debian packages the build needs, when any are missing.
 # Usage: tools/deps.sh build|test|bench|fuzz
 set -euo pipefail
-need=(cmake g++ make pkgconf libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+need=(cmake ninja-build g++ make pkgconf libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
       nlohmann-json3-dev libcli11-dev libsdl2-dev)
 case "${1:-build}" in
-  test) need+=(xvfb xauth xdotool) ;;
+  test) need+=(xvfb xauth xdotool clang-format) ;;
   bench) need+=(valgrind time) ;;  # perf stat is used too where linux-perf is installed
   fuzz) need+=(clang libclang-rt-dev) ;;
 esac

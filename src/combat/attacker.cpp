@@ -14,6 +14,7 @@
 #include "combat/gunfire.h"
 #include "combat/pass_steps.h"
 #include "combat/sortie.h"
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "flow/program.h"
 #include "mouse/mouse_calls.h"
@@ -126,7 +127,7 @@ bool AttackerFrame() {
 }
 
 void AttackerPass() {
-  platform::EnterPhase("AttackerPass");
+  platform::EnterPhase(flow::phase::kAttackerPass);
   // passStart was set by the caller, so the opening fire counts against the pass's time.
   game.enemyX = platform::ToInteger(platform::Random() * 330 + 80);
   PollEvents();
@@ -151,7 +152,7 @@ void AttackerPass() {
 // ---- 2. Its gunfire --------------------------------------------------------------------------
 
 void EnemyBurst() {
-  platform::EnterPhase("EnemyBurst");
+  platform::EnterPhase(flow::phase::kEnemyBurst);
   constexpr int kTracerColour = 8;
   constexpr std::uint16_t kDashed = 0xFF00;
   constexpr std::uint16_t kSolid = 0xFFFF;
@@ -181,7 +182,7 @@ void EnemyBurst() {
 // ---- 3. Shot down ----------------------------------------------------------------------------
 
 void ShotDown() {
-  platform::EnterPhase("ShotDown");
+  platform::EnterPhase(flow::phase::kShotDown);
   if (platform::Tracing()) platform::Trace("shotdown");
   constexpr int kFinalBursts = 9;
   constexpr int kFlashes = 5;

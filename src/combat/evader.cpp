@@ -4,6 +4,7 @@
 #include "combat/gunfire.h"
 #include "combat/pass_steps.h"
 #include "combat/sortie.h"
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "mouse/mouse_calls.h"
 #include "platform/machine.h"
@@ -70,7 +71,7 @@ bool EvaderFrame() {
 }
 
 void EvaderPass() {
-  platform::EnterPhase("EvaderPass");
+  platform::EnterPhase(flow::phase::kEvaderPass);
   game.enemyX = platform::ToInteger(platform::Random() * 100 + 150);
   PollEvents();
   game.enemyY = static_cast<std::int16_t>(kSpawnMidY + game.spawnOffset);

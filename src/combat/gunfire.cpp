@@ -10,6 +10,7 @@
 
 #include "combat/erase_sprite.h"
 #include "combat/pass_steps.h"
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "platform/event_trap.h"
 #include "platform/machine.h"
@@ -49,7 +50,7 @@ constexpr int kWreckLastY = 104;  // the fall goes on while the wreck's corner i
 // ---- 1. GunFire ------------------------------------------------------------------------------
 
 void GunFire() {
-  platform::EnterPhase("GunFire");
+  platform::EnterPhase(flow::phase::kGunFire);
   platform::DrawLine(kLeftGun, kLeftAim, kTracerColour, kDashed);
   PollEvents();
   platform::DrawLine(kRightGun, kRightAim, kTracerColour, kDashed);
@@ -73,7 +74,7 @@ void GunFire() {
 // ---- 2. HitTest ------------------------------------------------------------------------------
 
 void HitTest() {
-  platform::EnterPhase("HitTest");
+  platform::EnterPhase(flow::phase::kHitTest);
   if (game.enemyX > kHitLeft && game.enemyX < kHitRight && game.enemyY > kHitTop &&
       game.enemyY < kHitBottom) {
     KillSequence();
@@ -84,7 +85,7 @@ void HitTest() {
 // ---- 3. KillSequence -------------------------------------------------------------------------
 
 void KillSequence() {
-  platform::EnterPhase("KillSequence");
+  platform::EnterPhase(flow::phase::kKillSequence);
   const platform::Image& wreck = scene::sprites.wreck;
   game.passOver = 1;
   PollEvents();

@@ -7,6 +7,7 @@
 #include "combat/erase_sprite.h"
 #include "combat/gunfire.h"
 #include "combat/pass_steps.h"
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "mouse/mouse_calls.h"
 #include "platform/machine.h"
@@ -33,7 +34,7 @@ bool gameOver = false;  // what the last EndOfSortie decided
 }  // namespace
 
 void SortieLoop() {
-  platform::EnterPhase("SortieLoop");
+  platform::EnterPhase(flow::phase::kSortieLoop);
   do {
     EvaderPass();
     PollEvents();
@@ -49,7 +50,7 @@ void SortieLoop() {
 }
 
 void RandomWait() {
-  platform::EnterPhase("RandomWait");
+  platform::EnterPhase(flow::phase::kRandomWait);
   game.waitSeconds = platform::ToInteger(platform::Random() * 8);
   PollEvents();
   game.passStart = platform::TimerSeconds();
@@ -69,7 +70,7 @@ void RandomWait() {
 }
 
 void FlyOff(const platform::Image& jet) {
-  platform::EnterPhase("FlyOff");
+  platform::EnterPhase(flow::phase::kFlyOff);
   game.enemyDX = game.enemyX > kFlyOffTurnX ? kFlyOffStep : -kFlyOffStep;
   PollEvents();
   for (;;) {
@@ -84,7 +85,7 @@ void FlyOff(const platform::Image& jet) {
 }
 
 void EndOfSortie() {
-  platform::EnterPhase("EndOfSortie");
+  platform::EnterPhase(flow::phase::kEndOfSortie);
   game.passOver = 0;
   PollEvents();
   game.passSeconds = game.passSeconds - 1;

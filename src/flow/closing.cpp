@@ -1,5 +1,6 @@
 #include "flow/closing.h"
 
+#include "flow/game.h"
 #include "platform/display.h"
 #include "platform/event_trap.h"
 #include "platform/machine.h"
@@ -29,7 +30,7 @@ const std::array<std::string_view, 15> kClosingNotice{
 };
 
 void ClosingScreen() {
-  platform::EnterPhase("ClosingScreen");
+  platform::EnterPhase(flow::phase::kClosingScreen);
   platform::escapeTrap.Off();
   PollEvents();
   platform::secondTrap.Off();

@@ -2,6 +2,7 @@
 
 #include "combat/sortie.h"
 #include "flow/closing.h"
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "flow/rating.h"
 #include "flow/takeoff.h"
@@ -25,7 +26,7 @@ void ResetProgramData() {
 }
 
 void StartUp() {
-  platform::EnterPhase("StartUp");
+  platform::EnterPhase(flow::phase::kStartUp);
   platform::escapeTrap.SetKey(platform::kScanEsc, 0);
   PollEvents();
   platform::escapeTrap.Bind(ClosingScreen, "ClosingScreen");
@@ -39,7 +40,7 @@ void StartUp() {
 }
 
 void NoMouseMessage() {
-  platform::EnterPhase("NoMouseMessage");
+  platform::EnterPhase(flow::phase::kNoMouseMessage);
   platform::SetTextScreen();
   PollEvents();
   platform::ClearScreen();

@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-namespace flow {
+#include "flow/game.h"
 
-/// The whole program, from start-up to the closing screen; runs on a started machine.
-void Program();
+namespace flow {
 
 /// Esc trap, close handler and the mouse test; ends the program when no driver answers.
 void StartUp();

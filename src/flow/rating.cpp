@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "flow/title_menu.h"
 #include "platform/display.h"
@@ -57,7 +58,7 @@ void PrintAt(int row, std::string_view text) {
 }  // namespace
 
 void Rating() {
-  platform::EnterPhase("Rating");
+  platform::EnterPhase(flow::phase::kRating);
   platform::Tone(40, 0);
   PollEvents();
   platform::musicTrap.Off();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "combat/sortie.h"
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "flow/program.h"
 #include "mouse/mouse_calls.h"
@@ -78,7 +79,7 @@ void SetUpGame() {
 }  // namespace
 
 void TakeOff() {
-  platform::EnterPhase("TakeOff");
+  platform::EnterPhase(flow::phase::kTakeOff);
   for (;;) {
     mouse::MouseRead(game.leftDown, game.rightDown, game.mouseX, game.mouseY);
     PollEvents();
@@ -103,7 +104,7 @@ void TakeOff() {
 }
 
 void EngineRunUp() {
-  platform::EnterPhase("EngineRunUp");
+  platform::EnterPhase(flow::phase::kEngineRunUp);
   platform::Tone(40, 0);
   PollEvents();
   float ticks = kRunUpFirstTicks;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "flow/closing.h"
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "mouse/cursor.h"
 #include "mouse/mouse_calls.h"
@@ -51,7 +52,7 @@ bool ButtonDown() {
 }  // namespace
 
 void TitleMenu() {
-  platform::EnterPhase("TitleMenu");
+  platform::EnterPhase(flow::phase::kTitleMenu);
   OpenPanel();
   PollEvents();
   for (int i = 0; i < static_cast<int>(kTitleLines.size()); ++i) {
@@ -73,7 +74,7 @@ void TitleMenu() {
 }
 
 void OpenPanel() {
-  platform::EnterPhase("OpenPanel");
+  platform::EnterPhase(flow::phase::kOpenPanel);
   platform::CaptureImage(kPanelAt, kPanelEnd, scene::sprites.underPanel);
   PollEvents();
   platform::PutImage(kPanelAt, scene::sprites.panel, platform::PutMode::Pset);
@@ -81,7 +82,7 @@ void OpenPanel() {
 }
 
 void AwaitPanelChoice() {
-  platform::EnterPhase("AwaitPanelChoice");
+  platform::EnterPhase(flow::phase::kAwaitPanelChoice);
   mouse::BuildCursor(game.cursorRows, game.cursorHotX, game.cursorHotY);
   PollEvents();
   mouse::PackCursor(game.cursorRows, game.cursorHotX, game.cursorHotY, game.cursorRecord);

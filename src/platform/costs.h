@@ -30,17 +30,17 @@ inline constexpr Cycles kCyclesPerSample = kCyclesPerSecond / kSampleRate;
 inline constexpr Cycles kNever = INT64_MAX;
 
 struct CostTable {
-  Cycles step;        // one program step, charged by PollEvents
-  Cycles putPixel;    // one pixel of PutImage or CaptureImage
-  Cycles drawPixel;   // one pixel plotted by a line, circle, Paint, SetPixel, TurtleDraw or text
-  Cycles fillPixel;   // one pixel of ClearScreen, FillBox or a page cleared by a screen change
+  Cycles step;       // one program step, charged by PollEvents
+  Cycles putPixel;   // one pixel of PutImage or CaptureImage
+  Cycles drawPixel;  // one pixel plotted by a line, circle, Paint, SetPixel, TurtleDraw or text
+  Cycles fillPixel;  // one pixel of ClearScreen, FillBox or a page cleared by a screen change
 };
 
 inline constexpr CostTable kCost{
-    .step = 6000,      // 125 us
-    .putPixel = 216,   // 4.5 us
-    .drawPixel = 48,   // 1 us
-    .fillPixel = 5,    // about 0.1 us
+    .step = 6000,     // 125 us
+    .putPixel = 216,  // 4.5 us
+    .drawPixel = 48,  // 1 us
+    .fillPixel = 5,   // about 0.1 us
 };
 
 }  // namespace platform

@@ -97,7 +97,7 @@ struct DisplayState {
   int background = 0;
   std::array<Page, 2> pages{};
   std::array<std::array<char, kTextColumns>, kTextRows> text{};  // the text screen, ' ' = blank
-  int cursorRow = 1;     // text cursor, 1-based
+  int cursorRow = 1;                                             // text cursor, 1-based
   int cursorColumn = 1;  // text cursor, 1-based; 81: wraps at the next character
   Point lastPoint{};
   long offscreenPuts = 0;  // PutImage calls that did not fit on the screen

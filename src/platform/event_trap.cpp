@@ -17,9 +17,12 @@ Cycles secondNext = kNever;
 
 const char* TrapStateName(TrapState state) {
   switch (state) {
-    case TrapState::On: return "On";
-    case TrapState::Stop: return "Stop";
-    case TrapState::Off: break;
+    case TrapState::On:
+      return "On";
+    case TrapState::Stop:
+      return "Stop";
+    case TrapState::Off:
+      break;
   }
   return "Off";
 }
@@ -32,9 +35,15 @@ void EventTrap::Change(TrapState to) {
   if (runnable()) RequestPoll();
 }
 
-void EventTrap::On() { Change(TrapState::On); }
-void EventTrap::Off() { Change(TrapState::Off); }
-void EventTrap::Stop() { Change(TrapState::Stop); }
+void EventTrap::On() {
+  Change(TrapState::On);
+}
+void EventTrap::Off() {
+  Change(TrapState::Off);
+}
+void EventTrap::Stop() {
+  Change(TrapState::Stop);
+}
 
 void EventTrap::Bind(TrapHandler handler, const char* handlerName, int parameter) {
   handler_ = handler;
@@ -69,7 +78,9 @@ void EventTrap::Dispatch() {
   if (runnable()) RequestPoll();
 }
 
-void EventTrap::Reset() { *this = EventTrap(name_); }
+void EventTrap::Reset() {
+  *this = EventTrap(name_);
+}
 
 void DispatchTraps() {
   escapeTrap.Dispatch();
@@ -77,7 +88,9 @@ void DispatchTraps() {
   musicTrap.Dispatch();
 }
 
-Cycles NextSecondEvent() { return secondNext; }
+Cycles NextSecondEvent() {
+  return secondNext;
+}
 
 void SecondClockFired() {
   secondNext += secondPeriod;

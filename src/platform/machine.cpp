@@ -34,7 +34,9 @@ void (*closeHandler)() = nullptr;
 const char* phase = "";
 bool inCatchUp = false;
 
-bool ClosePending() { return closeRequested && !closeHandled; }
+bool ClosePending() {
+  return closeRequested && !closeHandled;
+}
 
 }  // namespace
 
@@ -46,7 +48,9 @@ void Reschedule() {
   gClock.deadline = std::min({hostNext, SoundNextEvent(), NextSecondEvent()});
 }
 
-void RequestPoll() { gClock.deadline = 0; }
+void RequestPoll() {
+  gClock.deadline = 0;
+}
 
 void CatchUp() {
   if (inCatchUp) return;
@@ -123,16 +127,22 @@ RunResult RunProgram(void (*program)()) {
   return result;
 }
 
-void EndProgram(int status) { throw ProgramEnded{status}; }
+void EndProgram(int status) {
+  throw ProgramEnded{status};
+}
 
-void StopMachine() { throw MachineStopped{}; }
+void StopMachine() {
+  throw MachineStopped{};
+}
 
 void RequestClose() {
   closeRequested = true;
   Reschedule();
 }
 
-void SetCloseHandler(void (*handler)()) { closeHandler = handler; }
+void SetCloseHandler(void (*handler)()) {
+  closeHandler = handler;
+}
 
 void EnterPhase(const char* name) {
   phase = name;
@@ -140,11 +150,17 @@ void EnterPhase(const char* name) {
   host->PhaseEntered(name);
 }
 
-const char* CurrentPhase() { return phase; }
+const char* CurrentPhase() {
+  return phase;
+}
 
-bool Tracing() { return config.trace; }
+bool Tracing() {
+  return config.trace;
+}
 
-void Trace(std::string_view line) { TraceAt(gClock.now, line); }
+void Trace(std::string_view line) {
+  TraceAt(gClock.now, line);
+}
 
 void TraceAt(Cycles when, std::string_view line) {
   if (config.trace) host->TraceLine(when, line);
@@ -160,8 +176,12 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
-const MachineConfig& Config() { return config; }
+const MachineConfig& Config() {
+  return config;
+}
 
-Host& CurrentHost() { return *host; }
+Host& CurrentHost() {
+  return *host;
+}
 
 }  // namespace platform

@@ -28,17 +28,24 @@ void PollEventsSlow();
 /// Ends every step of the program: charges the step and, when something is due, runs handlers.
 inline void PollEvents() {
   gClock.now += kCost.step;
-  if (gClock.now >= gClock.deadline) [[unlikely]] PollEventsSlow();
+  if (gClock.now >= gClock.deadline) [[unlikely]]
+    PollEventsSlow();
 }
 
 /// Adds the cost of work done inside a step (pixels drawn) to the clock.
-inline void Charge(Cycles cycles) { gClock.now += cycles; }
+inline void Charge(Cycles cycles) {
+  gClock.now += cycles;
+}
 
 /// Current emulated time since program start.
-inline Cycles Now() { return gClock.now; }
+inline Cycles Now() {
+  return gClock.now;
+}
 
 /// Converts emulated cycles to seconds.
-inline double SecondsOf(Cycles c) { return static_cast<double>(c) / kCyclesPerSecond; }
+inline double SecondsOf(Cycles c) {
+  return static_cast<double>(c) / kCyclesPerSecond;
+}
 
 /// Brings every device (sound queue, one-second clock, host) up to now, without running handlers.
 void CatchUp();

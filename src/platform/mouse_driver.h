@@ -47,7 +47,9 @@ struct MouseDriverState {
 const MouseDriverState& MouseDriver();
 
 /// Whether the driver draws its cursor now.
-inline bool MouseCursorShown() { return MouseDriver().installed && MouseDriver().shown >= 0; }
+inline bool MouseCursorShown() {
+  return MouseDriver().installed && MouseDriver().shown >= 0;
+}
 
 /// Draws the cursor, when shown, over the shown picture by the screen-mask and cursor-mask rule.
 void DrawMouseCursor(Page& shown);

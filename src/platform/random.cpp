@@ -17,8 +17,12 @@ float Random() {
   return static_cast<float>(state) / 16777216.0f;
 }
 
-void ResetRandom() { state = kSeed; }
+void ResetRandom() {
+  state = kSeed;
+}
 
-std::int16_t ToInteger(float value) { return static_cast<std::int16_t>(std::lrintf(value)); }
+std::int16_t ToInteger(float value) {
+  return static_cast<std::int16_t>(std::lrintf(value));
+}
 
 }  // namespace platform

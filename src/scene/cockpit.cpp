@@ -6,6 +6,7 @@
 //   3. The clock         - its start and ClockTick
 #include "scene/cockpit.h"
 
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "platform/display.h"
 #include "platform/event_trap.h"
@@ -167,7 +168,7 @@ void StartClock() {
 }  // namespace
 
 void BuildCockpit() {
-  platform::EnterPhase("BuildCockpit");
+  platform::EnterPhase(flow::phase::kBuildCockpit);
   CanopyFrame();
   GunSight();
   ClockGauge();

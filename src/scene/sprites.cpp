@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -265,7 +266,7 @@ platform::Image EmptyImage(int storeWords) {
 }  // namespace
 
 void BuildSprites() {
-  platform::EnterPhase("BuildSprites");
+  platform::EnterPhase(flow::phase::kBuildSprites);
   LoadingScreen();
   TitlePanel();
   EvadingJet();

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sim/script.h"
+#include "hosts/sim/script.h"
 
 namespace script_check {
 
@@ -21,9 +21,9 @@ inline int LineCount(std::string_view input) {
 
 /// Reads `input`; returns "" when the outcome keeps the rules above, else what broke them.
 /// `parsed` receives the outcome.
-inline std::string Check(std::string_view input, platform::sim::ParsedScript& parsed) {
+inline std::string Check(std::string_view input, hosts::sim::ParsedScript& parsed) {
   std::istringstream in{std::string(input)};
-  parsed = platform::sim::ParseScript(in);
+  parsed = hosts::sim::ParseScript(in);
   const int lines = LineCount(input);
   if (parsed.error) {
     const std::string message = parsed.error->Message();
@@ -37,7 +37,7 @@ inline std::string Check(std::string_view input, platform::sim::ParsedScript& pa
   }
   double last = 0;
   int lastLine = 0;
-  for (const platform::sim::ScriptEvent& e : parsed.events) {
+  for (const hosts::sim::ScriptEvent& e : parsed.events) {
     if (e.line <= lastLine || e.line > lines) return "event from line " + std::to_string(e.line);
     if (!std::isfinite(e.seconds) || e.seconds < last) return "event time out of order";
     last = e.seconds;

@@ -1,0 +1,76 @@
+#include "hosts/common/png_writer.h"
+
+#include <png.h>
+
+#include <cassert>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace hosts {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+PngPalette ShownPalette() {
+  PngPalette palette{};
+  for (int c = 0; c < 16; ++c) palette[static_cast<size_t>(c)] = ShownRgb(c);
+  return palette;
+}
+
+namespace {
+
+// Writes a width x height picture whose colour number at (x, y) is colourAt(x, y).
+template <typename ColourAt>
+bool WriteIndexedPng(const std::string& path, int width, int height, ColourAt colourAt,
+                     const PngPalette& palette, int scaleX, int scaleY) {
+  assert(scaleX >= 1 && scaleY >= 1);
+  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  // Declared before setjmp so that a longjmp back here leaves nothing half-built.
+  std::vector<png_byte> row(static_cast<size_t>(width) * scaleX);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width * scaleX),
+               static_cast<png_uint_32>(height * scaleY), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::array<png_color, 16> colours{};
+  for (size_t c = 0; c < colours.size(); ++c) {
+    colours[c] = {static_cast<png_byte>(palette[c] >> 16), static_cast<png_byte>(palette[c] >> 8),
+                  static_cast<png_byte>(palette[c])};
+  }
+  png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const png_byte colour = colourAt(x, y) & 0x0F;
+      for (int i = 0; i < scaleX; ++i) row[static_cast<size_t>(x * scaleX + i)] = colour;
+    }
+    for (int i = 0; i < scaleY; ++i) png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fflush(file.get()) == 0;
+}
+
+}  // namespace
+
+bool WritePagePng(const std::string& path, const Page& page, const PngPalette& palette, int scaleX,
+                  int scaleY) {
+  const auto colourAt = [&page](int x, int y) { return page[y][x]; };
+  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, colourAt, palette, scaleX, scaleY);
+}
+
+bool WriteImagePng(const std::string& path, const Image& image, const PngPalette& palette,
+                   int scaleX, int scaleY) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  const auto colourAt = [&image](int x, int y) { return image.at(x, y); };
+  return WriteIndexedPng(path, image.width, image.height, colourAt, palette, scaleX, scaleY);
+}
+
+}  // namespace hosts

@@ -1,0 +1,43 @@
+// The headless machine: a fixed emulated clock, a script of inputs, and everything observable
+// (snapshots of the screen and state, the event trace, the rendered sound).
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "hosts/sim/script.h"
+#include "platform/machine.h"
+
+namespace hosts::sim {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+struct SimOptions {
+  std::string outDir = ".";          // where snapshots go
+  int startSecondOfDay = 12 * 3600;  // the time of day at program start
+  double limitSeconds = 3600;        // emulated seconds before the run is stopped
+  bool noMouse = false;              // no mouse driver answers
+  std::string tracePath;             // the event trace, when not empty
+  std::string wavPath;               // everything played, when not empty
+  std::string spritesDir;            // the six captured images, when not empty
+  int pilotGames = 0;                // games the test pilot plays (0: no pilot)
+};
+
+struct SimResult {
+  RunResult run;
+  double seconds = 0;  // emulated seconds at the end
+  std::string phase;   // the last phase entered
+  int score = 0;       // GameState score at the end
+  std::string error;   // a file that could not be written, when not empty
+};
+
+/// Runs the game once on the headless machine; many runs may follow in one process.
+SimResult RunSim(const SimOptions& options, const std::vector<ScriptEvent>& script);
+
+/// The closing line of korvelin-sim: "ended=1 status=0 seconds=... phase=... score=...".
+std::string SummaryLine(const SimResult& result);
+
+}  // namespace hosts::sim

@@ -1,0 +1,134 @@
+#include "hosts/sim/snapshot.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "flow/game.h"
+#include "hosts/common/png_writer.h"
+#include "platform/display.h"
+#include "platform/event_trap.h"
+#include "platform/machine.h"
+#include "platform/mouse_driver.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
+
+namespace hosts::sim {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+namespace {
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+std::string Hex(const flow::CursorRecord& record) {
+  std::string out;
+  for (std::uint8_t b : record) {
+    out += "0123456789abcdef"[b >> 4];
+    out += "0123456789abcdef"[b & 15];
+  }
+  return out;
+}
+
+nlohmann::ordered_json GameStateJson() {
+  const flow::GameState& g = flow::game;
+  return {
+      {"mouseX", g.mouseX},
+      {"mouseY", g.mouseY},
+      {"leftDown", g.leftDown},
+      {"rightDown", g.rightDown},
+      {"passStart", g.passStart},
+      {"now", g.now},
+      {"spawnOffset", g.spawnOffset},
+      {"passSeconds", g.passSeconds},
+      {"lockedOn", g.lockedOn},
+      {"score", g.score},
+      {"enemyX", g.enemyX},
+      {"enemyY", g.enemyY},
+      {"enemyDX", g.enemyDX},
+      {"enemyDY", g.enemyDY},
+      {"passOver", g.passOver},
+      {"killPoints", g.killPoints},
+      {"lastMouseX", g.lastMouseX},
+      {"lastMouseY", g.lastMouseY},
+      {"waitSeconds", g.waitSeconds},
+      {"clockAngle", g.clockAngle},
+      {"mouseStatus", g.mouseStatus},
+      {"cursorRows", g.cursorRows},
+      {"cursorHotX", g.cursorHotX},
+      {"cursorHotY", g.cursorHotY},
+      {"cursorRecord", Hex(g.cursorRecord)},
+  };
+}
+
+nlohmann::ordered_json TrapJson(const EventTrap& trap) {
+  return {{"state", TrapStateName(trap.state())}, {"pending", trap.pending()}};
+}
+
+}  // namespace
+
+std::string PixText() {
+  const DisplayState& d = Display();
+  std::string out;
+  out.reserve(kScreenHeight * (kScreenWidth + 1));
+  for (const auto& row : d.pages[d.visualPage]) {
+    for (std::uint8_t c : row) out += "0123456789abcdef"[c & 15];
+    out += '\n';
+  }
+  return out;
+}
+
+std::string ScreenText() {
+  std::string out;
+  for (const auto& row : Display().text) {
+    std::string line(row.begin(), row.end());
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+std::string StateJson(std::optional<int> exitStatus) {
+  const DisplayState& d = Display();
+  const MouseDriverState& m = MouseDriver();
+  nlohmann::ordered_json j;
+  j["seconds"] = SecondsOf(Now());
+  j["timer"] = TimerSeconds();
+  j["phase"] = CurrentPhase();
+  j["state"] = GameStateJson();
+  j["traps"] = {{"escapeTrap", TrapJson(escapeTrap)},
+                {"secondTrap", TrapJson(secondTrap)},
+                {"musicTrap", TrapJson(musicTrap)}};
+  j["screen"] = d.graphics ? "graphics" : "text";
+  j["activePage"] = d.activePage;
+  j["visualPage"] = d.visualPage;
+  j["foreground"] = d.foreground;
+  j["background"] = d.background;
+  j["cursorShown"] = MouseCursorShown();
+  j["mouse"] = {{"x", m.x}, {"y", m.y}, {"limits", {m.xMin, m.yMin, m.xMax, m.yMax}}};
+  j["soundQueue"] = SoundQueueEntries();
+  if (exitStatus) j["exitStatus"] = *exitStatus;
+  return j.dump(2) + "\n";
+}
+
+std::string WriteSnapshot(const std::string& dir, const std::string& name,
+                          std::optional<int> exitStatus) {
+  const std::string base = (std::filesystem::path(dir) / name).string();
+  Page shown;
+  ComposeShown(shown);
+  if (Display().graphics) DrawMouseCursor(shown);
+  if (!WritePagePng(base + ".png", shown, ShownPalette())) return "cannot write " + base + ".png";
+  const bool textOk = Display().graphics ? WriteText(base + ".pix", PixText())
+                                         : WriteText(base + ".txt", ScreenText());
+  if (!textOk) return "cannot write the screen of snapshot " + base;
+  if (!WriteText(base + ".json", StateJson(exitStatus))) return "cannot write " + base + ".json";
+  return "";
+}
+
+}  // namespace hosts::sim

@@ -1,0 +1,165 @@
+// The sound device. Implements:
+//   audio      - callback mode at 48000 Hz mono, 1024 frames; the callback never blocks or locks
+//   ring       - lock-free hand-over from the machine thread, a margin that grows after underruns,
+//                drift against the steady clock followed by stretching the samples slightly
+//   gaps       - a pause or an underrun fades out; a device that stopped taking is caught up
+//   speed      - the machine's speed plays as a faster or slower tape would
+//   mute       - M
+#include "hosts/window/audio_out.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "platform/costs.h"
+
+namespace hosts::window {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+// ---- 1. SampleRing ---------------------------------------------------------------------------
+
+std::size_t SampleRing::Push(const std::int16_t* samples, std::size_t n) {
+  const std::size_t head = head_.load(std::memory_order_relaxed);
+  const std::size_t tail = tail_.load(std::memory_order_acquire);
+  n = std::min(n, kCapacity - (head - tail));
+  for (std::size_t i = 0; i < n; ++i) data_[(head + i) % kCapacity] = samples[i];
+  head_.store(head + n, std::memory_order_release);
+  return n;
+}
+
+std::size_t SampleRing::Pop(std::int16_t* out, std::size_t n) {
+  const std::size_t tail = tail_.load(std::memory_order_relaxed);
+  const std::size_t head = head_.load(std::memory_order_acquire);
+  n = std::min(n, head - tail);
+  for (std::size_t i = 0; i < n; ++i) out[i] = data_[(tail + i) % kCapacity];
+  tail_.store(tail + n, std::memory_order_release);
+  return n;
+}
+
+void SampleRing::Drop(std::size_t n) {
+  const std::size_t tail = tail_.load(std::memory_order_relaxed);
+  const std::size_t head = head_.load(std::memory_order_acquire);
+  tail_.store(tail + std::min(n, head - tail), std::memory_order_release);
+}
+
+// ---- 2. Resampler ----------------------------------------------------------------------------
+
+void Resampler::Process(const std::vector<std::int16_t>& in, double step,
+                        std::vector<std::int16_t>& out) {
+  for (const std::int16_t sample : in) {
+    const double next = sample;
+    for (; position_ < 1.0; position_ += step) {
+      out.push_back(
+          static_cast<std::int16_t>(std::lround(previous_ + (next - previous_) * position_)));
+    }
+    position_ -= 1.0;
+    previous_ = next;
+  }
+}
+
+// ---- 3. AudioOut -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kFadeSamples = 64;  // a gap in the stream fades out instead of clicking
+// The device's crystal and the steady clock drift apart by parts per million; the machine's
+// samples are stretched by at most this much (a pitch change far below hearing) to follow.
+constexpr double kMaxStretch = 0.002;
+constexpr double kFillSmoothing = 0.002;  // per service call: about half a second
+constexpr int kMarginStep = 128;          // added to the margin after each underrun
+constexpr int kMaxMarginSamples = 1024;
+
+}  // namespace
+
+bool AudioOut::Open() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (driver == nullptr || std::string_view(driver) == "dummy" ||
+      std::string_view(driver) == "disk") {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kFrames;
+  want.callback = &AudioOut::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  frames_ = have.samples;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void AudioOut::Close() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOut::Play(const std::vector<std::int16_t>& samples, int speedPercent) {
+  if (device_ == 0 || samples.empty()) return;
+  smoothedFill_ += (static_cast<double>(ring_.Filled()) - smoothedFill_) * kFillSmoothing;
+  // Between callbacks the ring holds the margin plus half a callback on average.
+  const double target = margin_.load() + frames_ / 2.0;
+  const double stretch =
+      std::clamp((smoothedFill_ - target) / target * kMaxStretch, -kMaxStretch, kMaxStretch);
+  resampled_.clear();
+  resampler_.Process(samples, speedPercent / 100.0 * (1.0 + stretch), resampled_);
+  ring_.Push(resampled_.data(), resampled_.size());
+}
+
+void AudioOut::Callback(void* self, Uint8* stream, int bytes) {
+  static_cast<AudioOut*>(self)->Fill(reinterpret_cast<std::int16_t*>(stream),
+                                     bytes / static_cast<int>(sizeof(std::int16_t)));
+}
+
+void AudioOut::Fill(std::int16_t* out, int n) {
+  // A callback may take from the ring once it holds one callback and the margin.
+  const std::size_t prime = static_cast<std::size_t>(frames_ + margin_.load());
+  // Far more than that means the device stopped taking for a while (starting up, a busy sound
+  // server): the oldest samples are dropped rather than played late from then on.
+  if (const std::size_t filled = ring_.Filled(); filled > prime + 2 * frames_) {
+    ring_.Drop(filled - prime);
+    ++resyncs_;
+  }
+  if (priming_ && ring_.Filled() >= prime) {
+    // Coming out of a gap anyway: start from exactly the margin, not from whatever came meanwhile.
+    ring_.Drop(ring_.Filled() - prime);
+    priming_ = false;
+  }
+  int taken = 0;
+  if (!priming_) {
+    taken = static_cast<int>(ring_.Pop(out, static_cast<std::size_t>(n)));
+    if (taken > 0) last_ = out[taken - 1];
+    if (taken < n) {
+      priming_ = true;
+      if (flowing_.load()) {
+        ++underruns_;
+        // This machine cannot keep the margin filled in time: keep a larger one from now on.
+        margin_.store(std::min(margin_.load() + kMarginStep, kMaxMarginSamples));
+      }
+    } else {
+      smoothedMargin_ += (static_cast<double>(ring_.Filled()) - smoothedMargin_) * 0.05;
+      marginAfter_.store(static_cast<int>(smoothedMargin_));
+    }
+  }
+  for (int i = taken; i < n; ++i) {
+    const int fade = std::max(0, kFadeSamples - (i - taken));
+    out[i] = static_cast<std::int16_t>(last_ * fade / kFadeSamples);
+  }
+  last_ = out[n - 1];
+  if (muted_.load()) std::memset(out, 0, static_cast<std::size_t>(n) * sizeof(std::int16_t));
+}
+
+}  // namespace hosts::window

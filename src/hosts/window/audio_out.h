@@ -1,0 +1,117 @@
+// The sound device: the machine thread renders the shared synthesis and hands the samples over a
+// lock-free ring to SDL's audio callback (48000 Hz mono, 1024 frames a call).
+//
+//   1. SampleRing  - single-producer single-consumer ring of samples
+//   2. Resampler   - emulated samples to device samples at the machine's speed
+//   3. AudioOut    - the device, mute, and the fill control that keeps latency steady
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace hosts::window {
+
+// ---- 1. SampleRing ---------------------------------------------------------------------------
+
+class SampleRing {
+ public:
+  static constexpr std::size_t kCapacity = 1 << 14;  // samples, about a third of a second
+
+  /// Samples waiting; either side may ask.
+  std::size_t Filled() const {
+    return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire);
+  }
+  /// Producer: appends as many of `n` samples as fit; returns how many did.
+  std::size_t Push(const std::int16_t* samples, std::size_t n);
+  /// Consumer: takes up to `n` samples into `out`; returns how many it took.
+  std::size_t Pop(std::int16_t* out, std::size_t n);
+  /// Consumer: drops the oldest `n` samples (at most all of them).
+  void Drop(std::size_t n);
+
+ private:
+  std::int16_t data_[kCapacity] = {};
+  std::atomic<std::size_t> head_{0};  // written by the producer
+  std::atomic<std::size_t> tail_{0};  // written by the consumer
+};
+
+// ---- 2. Resampler ----------------------------------------------------------------------------
+
+/// Linear interpolation by a step of input samples per output sample; a step of exactly 1 passes
+/// the input through unchanged (one sample late).
+class Resampler {
+ public:
+  void Process(const std::vector<std::int16_t>& in, double step, std::vector<std::int16_t>& out);
+
+ private:
+  double previous_ = 0;
+  double position_ = 0;  // between previous_ (0) and the next input sample (1)
+};
+
+// ---- 3. AudioOut -----------------------------------------------------------------------------
+
+class AudioOut {
+ public:
+  static constexpr int kFrames = 1024;        // samples per callback asked of the device
+  static constexpr int kMarginSamples = 256;  // kept in the ring after each callback at first
+                                              // (5.3 ms); grows after an underrun
+
+  AudioOut() = default;
+  AudioOut(const AudioOut&) = delete;
+  AudioOut& operator=(const AudioOut&) = delete;
+  ~AudioOut() { Close(); }
+
+  /// Opens the default device (window thread). False when there is none, or SDL's dummy driver
+  /// stands in for one: the game then runs silent on the wall clock, which is no error.
+  bool Open();
+  /// Stops the callback and lets the device go.
+  void Close();
+  /// Whether a device plays (else nothing is rendered at all).
+  bool open() const { return device_ != 0; }
+
+  /// M: silence the output (the queue plays on, unheard).
+  void ToggleMute() { muted_.store(!muted_.load()); }
+  /// Whether the output is silenced, for the title.
+  bool muted() const { return muted_.load(); }
+
+  /// Machine thread: queues rendered emulated samples, played at `speedPercent` of real speed.
+  void Play(const std::vector<std::int16_t>& samples, int speedPercent);
+  /// Machine thread: whether samples are coming (false while paused: an empty ring is no fault).
+  void SetFlowing(bool on) { flowing_.store(on); }
+
+  /// Callbacks whose samples ran out while the machine was playing.
+  long underruns() const { return underruns_.load(); }
+  /// Times the ring held far too much (the device had stopped taking) and was cut back.
+  long resyncs() const { return resyncs_.load(); }
+  /// Samples left in the ring just after a callback, smoothed.
+  int marginAfterCallback() const { return marginAfter_.load(); }
+  /// Samples kept in the ring after each callback now.
+  int margin() const { return margin_.load(); }
+  /// Samples per callback the device took.
+  int frames() const { return frames_; }
+
+ private:
+  static void Callback(void* self, Uint8* stream, int bytes);
+  void Fill(std::int16_t* out, int n);
+
+  SDL_AudioDeviceID device_ = 0;
+  int frames_ = kFrames;
+  SampleRing ring_;
+  Resampler resampler_;
+  std::vector<std::int16_t> resampled_;
+  double smoothedFill_ = 0;  // machine thread
+  std::atomic<bool> muted_{false};
+  std::atomic<bool> flowing_{false};
+  std::atomic<long> underruns_{0};
+  std::atomic<long> resyncs_{0};
+  std::atomic<int> margin_{kMarginSamples};
+  std::atomic<int> marginAfter_{0};
+  // Callback thread only.
+  bool priming_ = true;
+  std::int16_t last_ = 0;
+  double smoothedMargin_ = 0;
+};
+
+}  // namespace hosts::window

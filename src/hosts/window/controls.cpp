@@ -1,0 +1,263 @@
+// The window's input. Implements:
+//   capture   - the pointer followed until the first left or right click, then relative motion
+//               at the same scale; Ctrl+F10, a middle click or losing focus releases it
+//   keyboard  - Esc with SDL's live modifier and lock state; Alt+Enter fullscreen; Ctrl+F5
+//               screenshot; Page Up/Down speed; P or Pause; M mute
+//   title     - speed, pause, mute, how to release the mouse, where a screenshot went
+//   close     - the window's close button (and SIGINT/SIGTERM) ends the program at its next step
+#include "hosts/window/controls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "hosts/window/screenshot.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+
+namespace hosts::window {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+namespace {
+
+constexpr auto kNoticeFor = std::chrono::seconds(6);
+
+int ButtonBit(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return button::kLeft;
+    case SDL_BUTTON_RIGHT:
+      return button::kRight;
+    case SDL_BUTTON_MIDDLE:
+      return button::kMiddle;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::uint8_t ShiftStateOf(SDL_Keymod mod) {
+  std::uint8_t s = 0;
+  if (mod & KMOD_RSHIFT) s |= shift::kRightShift;
+  if (mod & KMOD_LSHIFT) s |= shift::kLeftShift;
+  if (mod & KMOD_CTRL) s |= shift::kCtrl;
+  if (mod & KMOD_ALT) s |= shift::kAlt;
+  if (mod & KMOD_SCROLL) s |= shift::kScrollLock;
+  if (mod & KMOD_NUM) s |= shift::kNumLock;
+  if (mod & KMOD_CAPS) s |= shift::kCapsLock;
+  return s;
+}
+
+Controls::Controls(HostLink& link, GameWindow& window, AudioOut& audio)
+    : link_(link), window_(window), audio_(audio) {
+  SDL_ShowCursor(SDL_DISABLE);
+}
+
+void Controls::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      Close();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          Close();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          Release();
+          LiftButtons();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          forcePresent_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      forcePresent_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      window_.ResetTextures();
+      forcePresent_ = true;
+      break;
+    case SDL_KEYDOWN:
+      Key(e.key);
+      break;
+    case SDL_MOUSEMOTION:
+      Motion(e.motion);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      Button(e.button);
+      break;
+    default:
+      break;
+  }
+}
+
+void Controls::Key(const SDL_KeyboardEvent& key) {
+  const SDL_Keymod mod = static_cast<SDL_Keymod>(key.keysym.mod);
+  if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+    // Every press counts, repeats included: the trap decides.
+    link_.Send({InputEvent::Kind::EscPress, ShiftStateOf(mod)});
+    return;
+  }
+  if (key.repeat) return;
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  switch (key.keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      if (mod & KMOD_ALT) {
+        window_.ToggleFullscreen();
+        forcePresent_ = true;
+      }
+      break;
+    case SDLK_F5:
+      if (ctrl) Screenshot();
+      break;
+    case SDLK_F10:
+      if (ctrl) Release();
+      break;
+    case SDLK_PAGEUP:
+    case SDLK_PAGEDOWN: {
+      const int last = static_cast<int>(std::size(kSpeeds)) - 1;
+      speedIndex_ = std::clamp(speedIndex_ + (key.keysym.sym == SDLK_PAGEUP ? 1 : -1), 0, last);
+      link_.Send({InputEvent::Kind::Speed, kSpeeds[speedIndex_]});
+      break;
+    }
+    case SDLK_p:
+    case SDLK_PAUSE:
+      paused_ = !paused_;
+      link_.paused.store(paused_);
+      link_.wake.notify_one();
+      break;
+    case SDLK_m:
+      audio_.ToggleMute();
+      break;
+    default:
+      break;
+  }
+}
+
+void Controls::Motion(const SDL_MouseMotionEvent& motion) {
+  if (paused_) return;
+  int width = 1, height = 1;
+  window_.Size(width, height);
+  if (mode_ == MouseMode::Captured) {
+    carryX_ += motion.xrel * static_cast<double>(kScreenWidth) / width;
+    carryY_ += motion.yrel * static_cast<double>(kScreenHeight) / height;
+    const int dx = static_cast<int>(std::trunc(carryX_));
+    const int dy = static_cast<int>(std::trunc(carryY_));
+    carryX_ -= dx;
+    carryY_ -= dy;
+    if (dx != 0 || dy != 0) link_.Send({InputEvent::Kind::MoveBy, dx, dy});
+  } else if (mode_ == MouseMode::Following && Focused()) {
+    int x = 0, y = 0;
+    ScreenPoint(motion.x, motion.y, x, y);
+    link_.Send({InputEvent::Kind::MoveTo, x, y});
+  }
+}
+
+void Controls::Button(const SDL_MouseButtonEvent& b) {
+  const int bit = ButtonBit(b.button);
+  if (bit == 0) return;
+  if (b.type == SDL_MOUSEBUTTONUP) {
+    if ((held_ & bit) == 0) return;
+    held_ &= ~bit;
+    link_.Send({InputEvent::Kind::ButtonUp, bit});
+    return;
+  }
+  if (bit == button::kMiddle && mode_ == MouseMode::Captured) {
+    Release();
+    return;
+  }
+  if (paused_) return;
+  if (mode_ == MouseMode::Following) {
+    int x = 0, y = 0;
+    ScreenPoint(b.x, b.y, x, y);
+    link_.Send({InputEvent::Kind::MoveTo, x, y});
+  }
+  held_ |= bit;
+  link_.Send({InputEvent::Kind::ButtonDown, bit});
+  if (bit != button::kMiddle) Capture();
+}
+
+void Controls::Capture() {
+  if (mode_ == MouseMode::Captured) return;
+  if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) return;
+  mode_ = MouseMode::Captured;
+  carryX_ = carryY_ = 0;
+}
+
+void Controls::Release() {
+  if (mode_ != MouseMode::Captured) return;
+  SDL_SetRelativeMouseMode(SDL_FALSE);
+  SDL_ShowCursor(SDL_ENABLE);
+  mode_ = MouseMode::Released;
+}
+
+void Controls::LiftButtons() {
+  for (const int bit : {button::kLeft, button::kRight, button::kMiddle}) {
+    if (held_ & bit) link_.Send({InputEvent::Kind::ButtonUp, bit});
+  }
+  held_ = 0;
+}
+
+void Controls::LetGo() {
+  Release();
+  SDL_ShowCursor(SDL_ENABLE);
+  paused_ = false;
+}
+
+void Controls::Close() {
+  if (closeSent_) return;
+  closeSent_ = true;
+  paused_ = false;
+  link_.paused.store(false);
+  link_.Send({InputEvent::Kind::Close});
+}
+
+void Controls::Screenshot() {
+  const std::filesystem::path path = SaveScreenshot(window_.shown());
+  notice_ = path.empty() ? "screenshot not saved" : "saved " + path.string();
+  noticeUntil_ = std::chrono::steady_clock::now() + kNoticeFor;
+}
+
+bool Controls::Focused() const {
+  return (SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void Controls::ScreenPoint(int windowX, int windowY, int& x, int& y) const {
+  int width = 1, height = 1;
+  window_.Size(width, height);
+  x = std::clamp(windowX * kScreenWidth / std::max(width, 1), 0, kScreenWidth - 1);
+  y = std::clamp(windowY * kScreenHeight / std::max(height, 1), 0, kScreenHeight - 1);
+}
+
+bool Controls::TakeForcePresent() {
+  const bool force = forcePresent_;
+  forcePresent_ = false;
+  return force;
+}
+
+std::string Controls::Title() const {
+  std::string title = "KORVELIN";
+  const int speed = kSpeeds[speedIndex_];
+  if (speed != 100) title += " - speed " + std::to_string(speed) + "%";
+  if (paused_) title += " - paused (P resumes)";
+  if (audio_.muted()) title += " - muted (M)";
+  if (mode_ == MouseMode::Captured) title += " - Ctrl+F10 or middle click releases the mouse";
+  if (!notice_.empty() && std::chrono::steady_clock::now() < noticeUntil_) {
+    title += " - " + notice_;
+  }
+  return title;
+}
+
+}  // namespace hosts::window

@@ -1,0 +1,77 @@
+// What the player does at the window: the mouse (followed, captured, released), Esc, the hotkeys,
+// and the window title that tells the state.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "hosts/window/audio_out.h"
+#include "hosts/window/host_link.h"
+#include "hosts/window/window.h"
+
+namespace hosts::window {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+/// The keyboard's shift-state byte from SDL's modifier and lock state.
+std::uint8_t ShiftStateOf(SDL_Keymod mod);
+
+class Controls {
+ public:
+  /// The machine's speeds in percent, Page Down and Page Up step through them.
+  static constexpr int kSpeeds[] = {50, 75, 100, 125, 150, 175, 200};
+
+  /// Starts with the mouse followed and the system pointer hidden over the window.
+  Controls(HostLink& link, GameWindow& window, AudioOut& audio);
+
+  /// Handles one event while the program runs.
+  void Handle(const SDL_Event& e);
+
+  /// Whether the next frame must be presented even if unchanged (exposed, resized).
+  bool TakeForcePresent();
+
+  /// The window title for the state now.
+  std::string Title() const;
+
+  /// The user asked to close the window.
+  bool closeRequested() const { return closeSent_; }
+
+  /// The program has ended: the pointer goes back to the desktop.
+  void LetGo();
+
+ private:
+  enum class MouseMode : std::uint8_t {
+    Following,  // not captured yet: the pointer's place over the window is the mouse's place
+    Captured,   // relative motion, pointer kept in the window
+    Released,   // the pointer is the desktop's; motion is not applied
+  };
+
+  void Key(const SDL_KeyboardEvent& key);
+  void Motion(const SDL_MouseMotionEvent& motion);
+  void Button(const SDL_MouseButtonEvent& button);
+  void Capture();
+  void Release();
+  void LiftButtons();
+  void Close();
+  void Screenshot();
+  bool Focused() const;
+  void ScreenPoint(int windowX, int windowY, int& x, int& y) const;
+
+  HostLink& link_;
+  GameWindow& window_;
+  AudioOut& audio_;
+  MouseMode mode_ = MouseMode::Following;
+  double carryX_ = 0, carryY_ = 0;  // relative motion not yet a whole screen pixel
+  int held_ = 0;                    // button bits passed down and not yet up
+  int speedIndex_ = 2;
+  bool paused_ = false;
+  bool closeSent_ = false;
+  bool forcePresent_ = true;
+  std::string notice_;  // a screenshot's path, shown for a while
+  std::chrono::steady_clock::time_point noticeUntil_{};
+};
+
+}  // namespace hosts::window

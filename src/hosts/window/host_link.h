@@ -1,0 +1,78 @@
+// What the window thread and the machine thread hand each other: input going in, pictures coming
+// out, and the run's state. Only this struct is touched by both threads; everything in it is
+// either atomic or taken under `lock`.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/machine.h"
+
+namespace hosts::window {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+/// The steady clock in nanoseconds, the unit both threads use for picture times.
+inline std::int64_t SteadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+/// One piece of input for the machine, in the order it happened.
+struct InputEvent {
+  enum class Kind : std::uint8_t { MoveTo, MoveBy, ButtonDown, ButtonUp, EscPress, Close, Speed };
+  Kind kind;
+  int a = 0;  // x, dx, button bit, shift-state byte or speed in percent
+  int b = 0;  // y or dy
+};
+
+/// One picture as shown: colour numbers with the mouse cursor drawn in, and their RGB.
+struct Frame {
+  Page pixels{};
+  std::array<std::uint32_t, 16> rgb{};  // 0xRRGGBB of each colour number
+  bool text = false;                    // the text screen rather than graphics
+};
+
+struct HostLink {
+  std::mutex lock;
+  std::condition_variable wake;  // the machine waits on it while paused
+
+  // Window thread to machine, under `lock`.
+  std::deque<InputEvent> input;
+
+  // Machine to window thread: the latest picture that differed from the one before, under
+  // `lock`. The machine composes one at each `composeAt` (steady-clock nanoseconds), then every
+  // `periodNs`; the window thread moves `composeAt` to just before the display's next refresh.
+  Frame frame;
+  std::uint64_t frameSerial = 0;
+  std::atomic<std::int64_t> composeAt{0};
+  std::atomic<std::int64_t> periodNs{16'666'667};  // one display refresh
+  /// Called on the machine thread when a new picture (or the end of the run) is ready.
+  std::function<void()> notify = [] {};
+
+  std::atomic<bool> paused{false};      // P: the machine holds inside its service call
+  std::atomic<long> stalls{0};          // times the machine fell too far behind and was rebased
+  std::atomic<Cycles> emulatedNow{0};   // emulated time at the last service call
+  std::atomic<const char*> phase{"-"};  // the phase the program entered last (a literal)
+  std::atomic<bool> done{false};        // RunProgram has returned
+  RunResult result;                     // valid once `done`
+
+  /// Queues input for the machine's next service call.
+  void Send(InputEvent e) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      input.push_back(e);
+    }
+    wake.notify_one();
+  }
+};
+
+}  // namespace hosts::window

@@ -1,0 +1,224 @@
+// The machine side of the windowed host. Implements:
+//   pacing     - Service sleeps until the wall clock reaches emulated time (at the chosen speed),
+//                in slices short enough to keep input and pictures flowing; never catches up
+//                after a stall; holds while paused
+//   input      - mouse, buttons, Esc with its shift state, speed and window close, from the link
+//   audio      - the shared synthesis rendered as the wall clock passes, into the device's ring
+//   pictures   - the shown picture with the mouse cursor, composed once a display refresh and
+//                handed over only when it changed
+//   clock      - TimerSeconds starts at the local time of day
+#include "hosts/window/machine_thread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "flow/game.h"
+#include "hosts/window/pacer.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/sound.h"
+
+namespace hosts::window {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+namespace {
+
+using WallClock = Pacer::WallClock;
+
+constexpr Cycles kServiceEvery = kCyclesPerSecond / 1000;   // 1 ms: the input and sound latency
+constexpr auto kSleepSlice = std::chrono::milliseconds(2);  // longest sleep between input looks
+constexpr auto kPausedPoll = std::chrono::milliseconds(5);
+// A click shorter than the program's gap between two mouse reads still reaches it: the release
+// waits for the next read, or for this long at most.
+constexpr Cycles kHoldClickFor = kCyclesPerSecond / 10;
+
+int SecondOfDayNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+int ButtonIndex(int bit) {
+  return bit == button::kLeft ? 0 : bit == button::kRight ? 1 : 2;
+}
+
+class MachineHost final : public Host {
+ public:
+  MachineHost(HostLink& link, AudioOut& audio) : link_(link), audio_(audio) {}
+
+  Cycles Service(Cycles now) override {
+    if (!started_) {
+      started_ = true;
+      pacer_.Rebase(now);
+    }
+    TakeInput(now);
+    HoldWhilePaused(now);
+    for (;;) {
+      if (pacer_.ForgiveLag(now)) link_.stalls.store(pacer_.stalls());
+      const WallClock::time_point wall = WallClock::now();
+      PlaySound(std::min(now, pacer_.EmulatedAt(wall)));
+      ServeFrame();
+      const WallClock::time_point due = pacer_.WallAt(now);
+      if (wall >= due || closing_) break;
+      std::this_thread::sleep_until(std::min(due, wall + kSleepSlice));
+      TakeInput(now);
+    }
+    link_.emulatedNow.store(now);
+    return now + kServiceEvery;
+  }
+
+  void BeforeMouseRead() override { ++mouseReads_; }
+
+  void PhaseEntered(std::string_view) override { link_.phase.store(CurrentPhase()); }
+
+  /// The picture the program left, whenever it is due.
+  void ServeFinalFrame() { ServeFrame(true); }
+
+ private:
+  struct HeldButton {
+    bool down = false;
+    long reads = 0;   // mouse reads counted when it went down
+    Cycles when = 0;  // emulated time it went down
+  };
+
+  void TakeInput(Cycles now) {
+    std::lock_guard<std::mutex> hold(link_.lock);
+    int deferred = 0;  // button bits whose events wait behind a held click
+    for (auto it = link_.input.begin(); it != link_.input.end();) {
+      const InputEvent e = *it;
+      const bool buttonEvent =
+          e.kind == InputEvent::Kind::ButtonDown || e.kind == InputEvent::Kind::ButtonUp;
+      if (buttonEvent && ((deferred & e.a) != 0 || (e.kind == InputEvent::Kind::ButtonUp &&
+                                                    ClickUnseen(ButtonIndex(e.a), now)))) {
+        deferred |= e.a;
+        ++it;
+        continue;
+      }
+      Apply(e, now);
+      it = link_.input.erase(it);
+    }
+  }
+
+  bool ClickUnseen(int index, Cycles now) const {
+    const HeldButton& b = held_[index];
+    return b.down && b.reads == mouseReads_ && now - b.when < kHoldClickFor;
+  }
+
+  void Apply(const InputEvent& e, Cycles now) {
+    switch (e.kind) {
+      case InputEvent::Kind::MoveTo:
+        MouseMovedTo(e.a, e.b);
+        break;
+      case InputEvent::Kind::MoveBy:
+        MouseMovedBy(e.a, e.b);
+        break;
+      case InputEvent::Kind::ButtonDown:
+        MouseButton(e.a, true);
+        held_[ButtonIndex(e.a)] = HeldButton{true, mouseReads_, now};
+        break;
+      case InputEvent::Kind::ButtonUp:
+        MouseButton(e.a, false);
+        held_[ButtonIndex(e.a)].down = false;
+        break;
+      case InputEvent::Kind::EscPress:
+        KeyPress(kScanEsc, static_cast<std::uint8_t>(e.a));
+        break;
+      case InputEvent::Kind::Close:
+        closing_ = true;
+        RequestClose();
+        break;
+      case InputEvent::Kind::Speed:
+        pacer_.SetSpeed(e.a);
+        break;
+    }
+  }
+
+  void HoldWhilePaused(Cycles now) {
+    if (!link_.paused.load() || closing_) return;
+    audio_.SetFlowing(false);
+    while (link_.paused.load() && !closing_) {
+      ServeFrame();
+      {
+        std::unique_lock<std::mutex> hold(link_.lock);
+        link_.wake.wait_for(hold, kPausedPoll);
+      }
+      TakeInput(now);
+    }
+    pacer_.Rebase(now);
+    audio_.SetFlowing(true);
+  }
+
+  void PlaySound(Cycles upTo) {
+    if (!audio_.open() || upTo <= rendered_) return;
+    rendered_ = upTo;
+    samples_.clear();
+    RenderSound(upTo, samples_);
+    audio_.Play(samples_, pacer_.speed());
+  }
+
+  // Composes the shown picture when it is due and hands it over when it changed.
+  void ServeFrame(bool now = false) {
+    const std::int64_t wall = SteadyNanoseconds();
+    std::int64_t due = link_.composeAt.load();
+    if (!now && wall < due) return;
+    std::int64_t next = due + link_.periodNs.load();
+    if (next <= wall) next = wall + link_.periodNs.load();
+    link_.composeAt.compare_exchange_strong(due, next);
+
+    ComposeShown(scratch_.pixels);
+    DrawMouseCursor(scratch_.pixels);
+    for (int c = 0; c < 16; ++c) scratch_.rgb[static_cast<std::size_t>(c)] = ShownRgb(c);
+    scratch_.text = !Display().graphics;
+    if (published_ && scratch_.text == last_.text && scratch_.rgb == last_.rgb &&
+        std::memcmp(scratch_.pixels.data(), last_.pixels.data(), sizeof(Page)) == 0) {
+      return;
+    }
+    last_ = scratch_;
+    published_ = true;
+    {
+      std::lock_guard<std::mutex> hold(link_.lock);
+      link_.frame = scratch_;
+      ++link_.frameSerial;
+    }
+    link_.notify();
+  }
+
+  HostLink& link_;
+  AudioOut& audio_;
+  Pacer pacer_;
+  bool started_ = false;
+  bool closing_ = false;
+  long mouseReads_ = 0;
+  HeldButton held_[3];
+  Cycles rendered_ = 0;
+  std::vector<std::int16_t> samples_;
+  Frame scratch_;
+  Frame last_;  // the picture handed over last
+  bool published_ = false;
+};
+
+}  // namespace
+
+std::thread StartMachineThread(HostLink& link, AudioOut& audio) {
+  return std::thread([&link, &audio] {
+    MachineHost host(link, audio);
+    MachineConfig config;
+    config.startSecondOfDay = SecondOfDayNow();
+    SetSoundRendering(audio.open());
+    StartMachine(host, config);
+    audio.SetFlowing(true);
+    const RunResult result = RunProgram(flow::Program);
+    audio.SetFlowing(false);
+    host.ServeFinalFrame();
+    link.result = result;
+    link.done.store(true);
+    link.wake.notify_all();
+    link.notify();
+  });
+}
+
+}  // namespace hosts::window

@@ -1,0 +1,229 @@
+// korvelin: the game in a window. Implements:
+//   window       - opened here; no display is an error of its own (one line, status 1)
+//   audio        - the default device when there is one; none is no error
+//   pacing       - the machine thread paces itself (machine_thread.cpp) and composes a picture
+//                  once a display refresh; this thread presents the ones that changed
+//   capture      - controls.cpp
+//   screenshot   - Ctrl+F5, controls.cpp and screenshot.cpp
+//   ending       - a program that ended on the text screen leaves it on standard output, and the
+//                  window shows it until a key, a click or the close button
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "hosts/window/audio_out.h"
+#include "hosts/window/controls.h"
+#include "hosts/window/host_link.h"
+#include "hosts/window/machine_thread.h"
+#include "hosts/window/window.h"
+#include "platform/display.h"
+
+namespace {
+
+using namespace hosts::window;
+using Clock = std::chrono::steady_clock;
+
+// When presents wait for the display, the machine composes this long before the next refresh.
+constexpr std::int64_t kComposeAhead = 3'000'000;  // nanoseconds
+constexpr int kIdleWaitMs = 250;                   // the title's notices expire meanwhile
+constexpr int kFinalWaitMs = 100;
+
+/// Counts for KORVELIN_STATS: one line a second on standard error.
+struct Stats {
+  bool on = std::getenv("KORVELIN_STATS") != nullptr;
+  Clock::time_point since = Clock::now();
+  double cpuSince = CpuSeconds();
+  long presents = 0;  // pictures that changed and were presented
+  platform::Cycles emulatedSince = 0;
+
+  static double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+
+  void Tick(const HostLink& link, const AudioOut& audio, const GameWindow& window) {
+    if (!on) return;
+    const Clock::time_point now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - since).count();
+    if (seconds < 1.0) return;
+    const double cpu = CpuSeconds();
+    const platform::Cycles emulated = link.emulatedNow.load();
+    std::fprintf(stderr,
+                 "stats: cpu %.1f%% presented %.1f/s phase %s emulated %.3f s/s stalls %ld "
+                 "renderer %s (present waits %s) audio %s underruns %ld resyncs %ld margin %d "
+                 "(kept %d) of %d\n",
+                 (cpu - cpuSince) / seconds * 100, presents / seconds, link.phase.load(),
+                 platform::SecondsOf(emulated - emulatedSince) / seconds, link.stalls.load(),
+                 window.rendererName().c_str(), window.PresentWaits() ? "yes" : "no",
+                 audio.open() ? "on" : "off", audio.underruns(), audio.resyncs(),
+                 audio.marginAfterCallback(), audio.margin(), audio.frames());
+    since = now;
+    cpuSince = cpu;
+    presents = 0;
+    emulatedSince = emulated;
+  }
+};
+
+/// Takes the machine's latest picture into `frame`; false when there is none newer.
+bool TakeFrame(HostLink& link, Frame& frame, std::uint64_t& serial) {
+  std::lock_guard<std::mutex> hold(link.lock);
+  if (link.frameSerial == serial) return false;
+  serial = link.frameSerial;
+  frame = link.frame;
+  return true;
+}
+
+/// The text screen's rows, trailing blanks trimmed and trailing empty rows dropped.
+std::string TextScreenRows() {
+  const auto& text = platform::Display().text;
+  std::string out, pendingEmpty;
+  for (const auto& row : text) {
+    std::string_view line(row.data(), row.size());
+    const auto end = line.find_last_not_of(' ');
+    if (end == std::string_view::npos) {
+      pendingEmpty += '\n';
+      continue;
+    }
+    out += pendingEmpty;
+    pendingEmpty.clear();
+    out.append(line.substr(0, end + 1));
+    out += '\n';
+  }
+  return out;
+}
+
+/// Shows the final picture until a key, a click or the close button.
+void ShowUntilDismissed(GameWindow& window, const Frame& frame) {
+  window.Present(frame, true);
+  for (;;) {
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, kFinalWaitMs)) continue;
+    switch (e.type) {
+      case SDL_QUIT:
+        return;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat) return;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        return;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          window.Present(frame, true);
+        }
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        window.ResetTextures();
+        window.Present(frame, true);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+/// SDL falls back to a video driver without a screen; that only counts when asked for by name.
+bool RealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const std::string_view name(driver);
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  return wanted != nullptr && name == wanted;
+}
+
+/// The window, the machine and the sound from start to end; returns the exit status.
+int RunWindowed() {
+  GameWindow window;
+  std::string error;
+  if (!window.Create(error)) {
+    std::fprintf(stderr, "korvelin: cannot open the window (%s)\n", error.c_str());
+    return 1;
+  }
+  AudioOut audio;
+  audio.Open();
+  HostLink link;
+  link.periodNs.store(static_cast<std::int64_t>(1e9 / window.RefreshHz()));
+  const Uint32 frameEvent = SDL_RegisterEvents(1);
+  link.notify = [frameEvent] {
+    SDL_Event e{};
+    e.type = frameEvent;
+    SDL_PushEvent(&e);
+  };
+  Controls controls(link, window, audio);
+  std::thread machine = StartMachineThread(link, audio);
+
+  Stats stats;
+  Frame frame;
+  std::uint64_t serial = 0;
+  bool fresh = false;  // the machine has a new picture
+  while (!link.done.load()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
+      do {
+        if (e.type == frameEvent) {
+          fresh = true;
+        } else {
+          controls.Handle(e);
+        }
+      } while (SDL_PollEvent(&e));
+    }
+    const bool force = controls.TakeForcePresent();
+    if (fresh || force) {
+      fresh = false;
+      TakeFrame(link, frame, serial);
+      if (serial != 0 && window.Present(frame, force)) {
+        ++stats.presents;
+        // Presents wait for the refresh: compose the next picture just before the next one.
+        if (window.PresentWaits()) {
+          link.composeAt.store(SteadyNanoseconds() + link.periodNs.load() - kComposeAhead);
+        }
+      }
+    }
+    window.SetTitle(controls.Title());
+    stats.Tick(link, audio, window);
+  }
+  machine.join();
+  audio.Close();
+  TakeFrame(link, frame, serial);
+  controls.LetGo();
+  window.SetTitle("KORVELIN");
+  const int status = link.result.ended ? link.result.exitStatus : 1;
+  if (frame.text) {
+    const std::string rows = TextScreenRows();
+    std::fwrite(rows.data(), 1, rows.size(), stdout);
+    std::fflush(stdout);
+    if (!controls.closeRequested()) ShowUntilDismissed(window, frame);
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int, char**) {
+  SDL_SetHint(SDL_HINT_APP_NAME, "KORVELIN");
+  // Without a Wayland session, trying Wayland only prints its own complaint.
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "korvelin: no display to open the window on (%s)\n", SDL_GetError());
+    return 1;
+  }
+  if (!RealDisplay()) {
+    std::fprintf(stderr, "korvelin: no display to open the window on (DISPLAY is not set)\n");
+    SDL_Quit();
+    return 1;
+  }
+  const int status = RunWindowed();
+  SDL_Quit();
+  return status;
+}

@@ -1,0 +1,49 @@
+// The processor's way of showing the picture when there is no graphics card to do it: the same
+// sharp scaling as the card's (whole-pixel enlargement, then one smooth scale), drawn straight
+// into the window's 32-bit pixels, and only over the part of the picture that changed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace hosts::window {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+/// A rectangle of screen pixels, both corners included.
+struct ScreenBox {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  bool empty() const { return right < left || bottom < top; }
+};
+
+/// The screen pixels that differ between two pictures.
+ScreenBox ChangedBox(const Page& before, const Page& after);
+
+class SharpScaler {
+ public:
+  /// Prepares for an output of width x height pixels (the letterboxed picture).
+  void Resize(int width, int height);
+  int width() const { return static_cast<int>(columns_.size()); }
+  int height() const { return static_cast<int>(rows_.size()); }
+
+  /// Draws the output pixels that depend on `box` of `page` into `out` (pixel (0,0) of the
+  /// picture at `out`, `pitch` bytes a row), each colour number through `lut` (packed pixels of
+  /// four 8-bit channels). Returns the output rectangle drawn as x, y, w, h in `drawn`.
+  void Draw(const Page& page, const std::uint32_t (&lut)[16], const ScreenBox& box,
+            std::uint8_t* out, int pitch, int (&drawn)[4]) const;
+
+ private:
+  /// Where one output column (or row) samples: between source pixels a and b, b weighted w/256.
+  struct Tap {
+    std::uint16_t a = 0, b = 0;
+    std::uint16_t w = 0;
+  };
+  static std::vector<Tap> Taps(int outputs, int sources);
+
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+};
+
+}  // namespace hosts::window
