@@ -4,6 +4,8 @@
 #          EXIT ends the program with status 0 and the closing notice on standard output
 #   run 2: Esc with Num Lock on does nothing; the window's close button ends it with status 0
 #   run 3: plain Esc ends it through the closing screen
+#   run 4: the command line reaches the window and the machine: --window sets the size, and
+#          --no-mouse (with --mute, --speed, --start) shows the no-mouse message and ends
 # Usage: window.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with CI=true a
 # skip is a failure.
 set -uo pipefail
@@ -74,18 +76,21 @@ sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$work/sim/final.txt" >"$work/notice.txt"
 
 # ---- Helpers -----------------------------------------------------------------------------------
 
-# Starts korvelin for run $1 and waits for its window; sets game, wid, W, H.
+# Starts korvelin for run $1 (with the options after it) and waits for its window; sets game,
+# wid, W, H.
 start_game() {
-  "$korvelin" >"$work/out$1.txt" 2>"$work/err$1.txt" &
+  local run=$1
+  shift
+  "$korvelin" "$@" >"$work/out$run.txt" 2>"$work/err$run.txt" &
   game=$!
   wid=""
   for _ in $(seq 300); do
     wid=$(xdotool search --name '^KORVELIN' 2>/dev/null | head -1)
     [ -n "$wid" ] && break
-    kill -0 "$game" 2>/dev/null || fail "run $1: korvelin ended before its window showed"
+    kill -0 "$game" 2>/dev/null || fail "run $run: korvelin ended before its window showed"
     sleep 0.1
   done
-  [ -n "$wid" ] || fail "run $1: no window within 30 s"
+  [ -n "$wid" ] || fail "run $run: no window within 30 s"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   W=$WIDTH
   H=$HEIGHT
@@ -311,5 +316,17 @@ xdotool key Return  # a key dismisses the notice
 wait_for_end 3
 [ "$status" -eq 0 ] || fail "run 3: exit status $status after Esc"
 echo "run 3: Esc ended it with status 0 and the closing notice, shown until a key"
+
+# ---- Run 4: options ----------------------------------------------------------------------------
+
+"$sim" --no-mouse --out "$work/sim-nomouse" --limit 5 >/dev/null || fail "korvelin-sim --no-mouse"
+sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$work/sim-nomouse/final.txt" >"$work/notice.txt"
+start_game 4 --window 800x600 --no-mouse --mute --speed 150 --start 23:59:59
+[ "$W" -eq 800 ] && [ "$H" -eq 600 ] || fail "run 4: --window 800x600 made a ${W}x${H} window"
+wait_for_notice 4
+xdotool key Return
+wait_for_end 4
+[ "$status" -eq 0 ] || fail "run 4: exit status $status after the no-mouse message"
+echo "run 4: --window 800x600 --no-mouse: an 800x600 window, the no-mouse message, status 0"
 
 echo "window test passed"

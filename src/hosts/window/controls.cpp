@@ -51,9 +51,12 @@ std::uint8_t ShiftStateOf(SDL_Keymod mod) {
   return s;
 }
 
-Controls::Controls(HostLink& link, GameWindow& window, AudioOut& audio)
-    : link_(link), window_(window), audio_(audio) {
+Controls::Controls(HostLink& link, GameWindow& window, AudioOut& audio, int speedPercent,
+                   bool muted)
+    : link_(link), window_(window), audio_(audio), speed_(speedPercent) {
   SDL_ShowCursor(SDL_DISABLE);
+  if (speed_ != 100) link_.Send({InputEvent::Kind::Speed, speed_});
+  if (muted) audio_.ToggleMute();
 }
 
 void Controls::Handle(const SDL_Event& e) {
@@ -127,9 +130,21 @@ void Controls::Key(const SDL_KeyboardEvent& key) {
       break;
     case SDLK_PAGEUP:
     case SDLK_PAGEDOWN: {
-      const int last = static_cast<int>(std::size(kSpeeds)) - 1;
-      speedIndex_ = std::clamp(speedIndex_ + (key.keysym.sym == SDLK_PAGEUP ? 1 : -1), 0, last);
-      link_.Send({InputEvent::Kind::Speed, kSpeeds[speedIndex_]});
+      // The next step up or down from the speed now (which the command line may have set between
+      // two steps).
+      int next = speed_;
+      if (key.keysym.sym == SDLK_PAGEUP) {
+        for (auto it = std::rbegin(kSpeeds); it != std::rend(kSpeeds); ++it) {
+          if (*it > speed_) next = *it;
+        }
+      } else {
+        for (const int s : kSpeeds) {
+          if (s < speed_) next = s;
+        }
+      }
+      if (next == speed_) break;
+      speed_ = next;
+      link_.Send({InputEvent::Kind::Speed, speed_});
       break;
     }
     case SDLK_p:
@@ -249,8 +264,7 @@ bool Controls::TakeForcePresent() {
 
 std::string Controls::Title() const {
   std::string title = "KORVELIN";
-  const int speed = kSpeeds[speedIndex_];
-  if (speed != 100) title += " - speed " + std::to_string(speed) + "%";
+  if (speed_ != 100) title += " - speed " + std::to_string(speed_) + "%";
   if (paused_) title += " - paused (P resumes)";
   if (audio_.muted()) title += " - muted (M)";
   if (mode_ == MouseMode::Captured) title += " - Ctrl+F10 or middle click releases the mouse";

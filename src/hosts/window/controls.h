@@ -24,8 +24,9 @@ class Controls {
   /// The machine's speeds in percent, Page Down and Page Up step through them.
   static constexpr int kSpeeds[] = {50, 75, 100, 125, 150, 175, 200};
 
-  /// Starts with the mouse followed and the system pointer hidden over the window.
-  Controls(HostLink& link, GameWindow& window, AudioOut& audio);
+  /// Starts with the mouse followed and the system pointer hidden over the window, the machine
+  /// at `speedPercent` (kSpeeds' range) and the sound muted when `muted`.
+  Controls(HostLink& link, GameWindow& window, AudioOut& audio, int speedPercent, bool muted);
 
   /// Handles one event while the program runs.
   void Handle(const SDL_Event& e);
@@ -66,7 +67,7 @@ class Controls {
   MouseMode mode_ = MouseMode::Following;
   double carryX_ = 0, carryY_ = 0;  // relative motion not yet a whole screen pixel
   int held_ = 0;                    // button bits passed down and not yet up
-  int speedIndex_ = 2;
+  int speed_ = 100;                 // percent
   bool paused_ = false;
   bool closeSent_ = false;
   bool forcePresent_ = true;

@@ -6,7 +6,7 @@
 //   audio      - the shared synthesis rendered as the wall clock passes, into the device's ring
 //   pictures   - the shown picture with the mouse cursor, composed once a display refresh and
 //                handed over only when it changed
-//   clock      - TimerSeconds starts at the local time of day
+//   clock      - TimerSeconds starts at the local time of day, or the one asked for
 #include "hosts/window/machine_thread.h"
 
 #include <algorithm>
@@ -203,11 +203,13 @@ class MachineHost final : public Host {
 
 }  // namespace
 
-std::thread StartMachineThread(HostLink& link, AudioOut& audio) {
-  return std::thread([&link, &audio] {
+std::thread StartMachineThread(HostLink& link, AudioOut& audio, const CommandLine& options) {
+  return std::thread([&link, &audio, options] {
     MachineHost host(link, audio);
     MachineConfig config;
-    config.startSecondOfDay = SecondOfDayNow();
+    config.startSecondOfDay =
+        options.startSecondOfDay >= 0 ? options.startSecondOfDay : SecondOfDayNow();
+    config.mouseInstalled = !options.noMouse;
     SetSoundRendering(audio.open());
     StartMachine(host, config);
     audio.SetFlowing(true);

@@ -1,4 +1,5 @@
 // korvelin: the game in a window. Implements:
+//   options      - command_line.cpp, read before anything needs a display
 //   window       - opened here; no display is an error of its own (one line, status 1)
 //   audio        - the default device when there is one; none is no error
 //   pacing       - the machine thread paces itself (machine_thread.cpp) and composes a picture
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "hosts/window/audio_out.h"
+#include "hosts/window/command_line.h"
 #include "hosts/window/controls.h"
 #include "hosts/window/host_link.h"
 #include "hosts/window/machine_thread.h"
@@ -141,10 +143,10 @@ bool RealDisplay() {
 }
 
 /// The window, the machine and the sound from start to end; returns the exit status.
-int RunWindowed() {
+int RunWindowed(const CommandLine& options) {
   GameWindow window;
   std::string error;
-  if (!window.Create(error)) {
+  if (!window.Create(options.windowWidth, options.windowHeight, options.fullscreen, error)) {
     std::fprintf(stderr, "korvelin: cannot open the window (%s)\n", error.c_str());
     return 1;
   }
@@ -158,8 +160,8 @@ int RunWindowed() {
     e.type = frameEvent;
     SDL_PushEvent(&e);
   };
-  Controls controls(link, window, audio);
-  std::thread machine = StartMachineThread(link, audio);
+  Controls controls(link, window, audio, options.speedPercent, options.mute);
+  std::thread machine = StartMachineThread(link, audio, options);
 
   Stats stats;
   Frame frame;
@@ -208,7 +210,9 @@ int RunWindowed() {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  CommandLine options;
+  if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
   SDL_SetHint(SDL_HINT_APP_NAME, "KORVELIN");
   // Without a Wayland session, trying Wayland only prints its own complaint.
   if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
@@ -223,7 +227,7 @@ int main(int, char**) {
     SDL_Quit();
     return 1;
   }
-  const int status = RunWindowed();
+  const int status = RunWindowed(options);
   SDL_Quit();
   return status;
 }

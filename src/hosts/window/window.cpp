@@ -76,18 +76,24 @@ GameWindow::~GameWindow() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-bool GameWindow::Create(std::string& error) {
-  int width = kDefaultWidth, height = kDefaultHeight;
+bool GameWindow::Create(int width, int height, bool fullscreen, std::string& error) {
+  const bool asked = width > 0 && height > 0;  // a size asked for is kept as it is
+  if (!asked) {
+    width = kDefaultWidth;
+    height = kDefaultHeight;
+  }
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (!asked && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     const int roomW = usable.w, roomH = usable.h - kTitleBarAllowance;
     if (width > roomW || height > roomH) {
       width = std::max(kMinWidth, std::min(roomW, roomH * 4 / 3) / 4 * 4);
       height = width * 3 / 4;
     }
   }
-  window_ = SDL_CreateWindow("KORVELIN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ =
+      SDL_CreateWindow("KORVELIN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                           (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (window_ == nullptr) {
     error = SDL_GetError();
     return false;

@@ -23,8 +23,9 @@ class GameWindow {
   GameWindow& operator=(const GameWindow&) = delete;
   ~GameWindow();
 
-  /// Opens the window at the default size, shrunk to fit the desktop. Fills `error` on failure.
-  bool Create(std::string& error);
+  /// Opens the window at width x height desktop pixels (0 x 0: the default size, shrunk to fit
+  /// the desktop), in desktop fullscreen when `fullscreen`. Fills `error` on failure.
+  bool Create(int width, int height, bool fullscreen, std::string& error);
 
   /// Shows `frame` unless it is the picture already shown (`force`: show it anyway, after an
   /// expose or a resize). Returns whether it presented.

@@ -1,0 +1,123 @@
+// The command line of korvelin. Implements: the options, their checks, --help and --version, and
+// one line on standard error for anything it cannot use. New options go into AddOptions and, when
+// they need a check beyond CLI11's, into CheckOptions.
+#include "hosts/window/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "hosts/common/time_of_day.h"
+#include "hosts/window/controls.h"
+
+#ifndef KORVELIN_VERSION
+#define KORVELIN_VERSION "?"
+#endif
+
+namespace hosts::window {
+
+namespace {
+
+constexpr int kMinWindowWidth = 320;  // desktop pixels, as the window lets itself be shrunk
+constexpr int kMinWindowHeight = 240;
+constexpr int kMaxWindowSide = 16384;
+
+constexpr const char* kKeys =
+    "\nKeys: P or Pause pauses, M turns the sound off and on, Page Up and Page Down change the "
+    "speed,\nAlt+Enter fullscreen, Ctrl+F5 saves a screenshot in the pictures folder, Ctrl+F10 "
+    "or a middle\nclick releases the mouse, Esc leads to the closing screen.";
+
+/// The text given to the options that are checked after parsing.
+struct Texts {
+  std::string window;
+  std::string start;
+};
+
+void AddOptions(CLI::App& app, CommandLine& options, Texts& texts) {
+  const int slowest = Controls::kSpeeds[0];
+  const int fastest = Controls::kSpeeds[std::size(Controls::kSpeeds) - 1];
+  app.add_flag("--fullscreen", options.fullscreen,
+               "start in desktop fullscreen (Alt+Enter leaves it)");
+  app.add_option("--window", texts.window,
+                 "window size in desktop pixels, e.g. 1600x1200 (default 1280x960, shrunk to fit "
+                 "the desktop)")
+      ->type_name("WxH");
+  app.add_option("--speed", options.speedPercent,
+                 "machine speed in percent of the real one, " + std::to_string(slowest) + " to " +
+                     std::to_string(fastest) + " (default 100)")
+      ->type_name("PERCENT");
+  app.add_flag("--mute", options.mute, "start with the sound off (M turns it on)");
+  app.add_option("--start", texts.start, "time of day the game's clock starts at (default: now)")
+      ->type_name("HH:MM:SS");
+  app.add_flag("--no-mouse", options.noMouse, "run as if no mouse driver were installed");
+}
+
+/// "WxH" as two numbers, or false.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const auto x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 == text.size() || x > 5 || text.size() - x > 6) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != x && (text[i] < '0' || text[i] > '9')) return false;
+  }
+  width = std::stoi(text.substr(0, x));
+  height = std::stoi(text.substr(x + 1));
+  return true;
+}
+
+/// Checks the options CLI11 only stored as text; returns the complaint, or "" when all is well.
+std::string CheckOptions(const Texts& texts, CommandLine& options) {
+  const int slowest = Controls::kSpeeds[0];
+  const int fastest = Controls::kSpeeds[std::size(Controls::kSpeeds) - 1];
+  if (options.speedPercent < slowest || options.speedPercent > fastest) {
+    return "--speed wants a percent from " + std::to_string(slowest) + " to " +
+           std::to_string(fastest) + ", not " + std::to_string(options.speedPercent);
+  }
+  if (!texts.window.empty()) {
+    int w = 0, h = 0;
+    if (!ParseSize(texts.window, w, h) || w < kMinWindowWidth || h < kMinWindowHeight ||
+        w > kMaxWindowSide || h > kMaxWindowSide) {
+      return "--window wants WIDTHxHEIGHT from " + std::to_string(kMinWindowWidth) + "x" +
+             std::to_string(kMinWindowHeight) + " to " + std::to_string(kMaxWindowSide) + "x" +
+             std::to_string(kMaxWindowSide) + ", not '" + texts.window + "'";
+    }
+    options.windowWidth = w;
+    options.windowHeight = h;
+  }
+  if (!texts.start.empty()) {
+    options.startSecondOfDay = ParseTimeOfDay(texts.start);
+    if (options.startSecondOfDay < 0) {
+      return "--start wants a time of day HH:MM:SS, not '" + texts.start + "'";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& options) {
+  CLI::App app{"KORVELIN, the arcade air-combat game, in a window.", "korvelin"};
+  app.set_version_flag("--version", std::string("korvelin ") + KORVELIN_VERSION);
+  app.footer(kKeys);
+  Texts texts;
+  AddOptions(app, options, texts);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "korvelin: %s (korvelin --help lists the options)\n", e.what());
+    return 2;
+  }
+  if (const std::string complaint = CheckOptions(texts, options); !complaint.empty()) {
+    std::fprintf(stderr, "korvelin: %s\n", complaint.c_str());
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace hosts::window

@@ -1,0 +1,24 @@
+// korvelin's command line: what the player can set before the window opens.
+#pragma once
+
+#include <optional>
+
+namespace hosts::window {
+
+/// Everything the command line sets; the defaults are a plain `korvelin`.
+struct CommandLine {
+  bool fullscreen = false;    // --fullscreen: desktop fullscreen from the start
+  int windowWidth = 0;        // --window WxH, desktop pixels; 0: the default size
+  int windowHeight = 0;       //   (shrunk to fit the desktop)
+  int speedPercent = 100;     // --speed: the machine's speed, percent of the real one
+  bool mute = false;          // --mute: start with the sound off (M turns it on)
+  int startSecondOfDay = -1;  // --start HH:MM:SS; -1: the local time of day
+  bool noMouse = false;       // --no-mouse: no mouse driver answers
+};
+
+/// Reads argv into `options`. Returns an exit status when the program must end at once: 0 after
+/// --help or --version (printed on standard output), 2 after a bad argument (one line on
+/// standard error). Needs no display.
+std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& options);
+
+}  // namespace hosts::window
