@@ -29,8 +29,6 @@ constexpr int kFlyOffRightStop = 456;  // the fly-off stops at or beyond these x
 constexpr int kFlyOffLeftStop = 90;
 constexpr float kShortestPass = 4;  // seconds; a shorter pass ends the game
 
-bool gameOver = false;  // what the last EndOfSortie decided
-
 }  // namespace
 
 void SortieLoop() {
@@ -90,12 +88,13 @@ void EndOfSortie() {
   PollEvents();
   game.passSeconds = game.passSeconds - 1;
   PollEvents();
-  gameOver = !(game.passSeconds >= kShortestPass && game.lockedOn != 1);
+  // The decision: GameOver() reads it off passSeconds and lockedOn, which no handler changes
+  // before SortieLoop asks.
   PollEvents();
 }
 
 bool GameOver() {
-  return gameOver;
+  return !(game.passSeconds >= kShortestPass && game.lockedOn != 1);
 }
 
 void DroneRefill() {

@@ -15,7 +15,7 @@ void RandomWait();
 void FlyOff(const platform::Image& jet);
 /// Between sorties: clears passOver, lowers passSeconds, decides whether the game goes on.
 void EndOfSortie();
-/// Whether the last EndOfSortie found the game over.
+/// Whether the game is over: after EndOfSortie, passSeconds below 4 or the player shot down.
 bool GameOver();
 /// musicTrap's handler during the sorties: queues the drone again.
 void DroneRefill();

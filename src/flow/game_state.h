@@ -1,5 +1,7 @@
-// GameState: the one record of the game's variables. Every field starts at zero; a new game
-// resets only spawnOffset, passSeconds, lockedOn and score.
+// GameState: the one record of the game's variables, written once as a field table. The struct,
+// the reset of a new program, the snapshot's "state" and the tests' printer all expand the table,
+// so a field added here is in every one of them. Every field starts at zero; a new game resets only
+// spawnOffset, passSeconds, lockedOn and score (the take-off's steps).
 #pragma once
 
 #include <array>
@@ -12,35 +14,45 @@ namespace flow {
 /// and the 16 cursor-mask words, little-endian, bit 15 the leftmost pixel.
 using CursorRecord = std::array<std::uint8_t, 66>;
 
+// X(type, name, meaning), in the order of the snapshot's "state".
+#define KORVELIN_GAME_STATE(X)                                                           \
+  X(std::int16_t, mouseX, "mouse x at the last MouseRead, pixels")                       \
+  X(std::int16_t, mouseY, "mouse y at the last MouseRead, pixels")                       \
+  X(std::int16_t, leftDown, "-1 while the left button was down at the last MouseRead")   \
+  X(std::int16_t, rightDown, "-1 while the right button was down at the last MouseRead") \
+  X(float, passStart, "TimerSeconds at the start of the current timed stretch")          \
+  X(float, now, "the last TimerSeconds read in a loop")                                  \
+  X(std::int16_t, spawnOffset, "+20 or -20: the evader's start height alternates")       \
+  X(float, passSeconds, "seconds allowed for each pass")                                 \
+  X(std::int16_t, lockedOn, "1 once the attacker lined up and shot the player down")     \
+  X(std::int16_t, score, "points of the current game")                                   \
+  X(std::int16_t, enemyX, "enemy image's top-left x, pixels")                            \
+  X(std::int16_t, enemyY, "enemy image's top-left y, pixels")                            \
+  X(std::int16_t, enemyDX, "enemy x step per frame")                                     \
+  X(std::int16_t, enemyDY, "enemy y step per frame")                                     \
+  X(std::int16_t, passOver, "1 once the pass ended before its time ran out")             \
+  X(std::int16_t, killPoints, "what a kill is worth in this pass (50 or 75)")            \
+  X(std::int16_t, lastMouseX, "mouseX seen at the previous attacker frame")              \
+  X(std::int16_t, lastMouseY, "mouseY seen at the previous attacker frame")              \
+  X(std::int16_t, waitSeconds, "length of the current RandomWait, whole seconds")        \
+  X(float, clockAngle, "the cockpit clock hand's turn, degrees (also the burst's rays)") \
+  X(std::int16_t, mouseStatus, "MouseReset's answer: 0 when no driver answered")         \
+  X(std::string, cursorRows, "the 512-character cursor shape")                           \
+  X(std::int16_t, cursorHotX, "cursor hot spot x (7)")                                   \
+  X(std::int16_t, cursorHotY, "cursor hot spot y (1)")                                   \
+  X(CursorRecord, cursorRecord, "the packed cursor handed to the driver")
+
 struct GameState {
-  std::int16_t mouseX = 0;       // mouse x at the last MouseRead, pixels
-  std::int16_t mouseY = 0;       // mouse y at the last MouseRead, pixels
-  std::int16_t leftDown = 0;     // -1 while the left button was down at the last MouseRead
-  std::int16_t rightDown = 0;    // -1 while the right button was down at the last MouseRead
-  float passStart = 0;           // TimerSeconds at the start of the current timed stretch
-  float now = 0;                 // the last TimerSeconds read in a loop
-  std::int16_t spawnOffset = 0;  // +20 or -20: the evader's start height alternates
-  float passSeconds = 0;         // seconds allowed for each pass
-  std::int16_t lockedOn = 0;     // 1 once the attacker lined up and shot the player down
-  std::int16_t score = 0;        // points of the current game
-  std::int16_t enemyX = 0;       // enemy image's top-left x, pixels
-  std::int16_t enemyY = 0;       // enemy image's top-left y, pixels
-  std::int16_t enemyDX = 0;      // enemy x step per frame
-  std::int16_t enemyDY = 0;      // enemy y step per frame
-  std::int16_t passOver = 0;     // 1 once the pass ended before its time ran out
-  std::int16_t killPoints = 0;   // what a kill is worth in this pass (50 or 75)
-  std::int16_t lastMouseX = 0;   // mouseX seen at the previous attacker frame
-  std::int16_t lastMouseY = 0;   // mouseY seen at the previous attacker frame
-  std::int16_t waitSeconds = 0;  // length of the current RandomWait, whole seconds
-  float clockAngle = 0;          // the cockpit clock hand's turn, degrees (also the burst's rays)
-  std::int16_t mouseStatus = 0;  // MouseReset's answer: 0 when no driver answered
-  std::string cursorRows;        // the 512-character cursor shape
-  std::int16_t cursorHotX = 0;   // cursor hot spot x (7)
-  std::int16_t cursorHotY = 0;   // cursor hot spot y (1)
-  CursorRecord cursorRecord{};   // the packed cursor handed to the driver
+#define KORVELIN_GAME_FIELD(type, name, meaning) type name{};
+  KORVELIN_GAME_STATE(KORVELIN_GAME_FIELD)
+#undef KORVELIN_GAME_FIELD
+  friend bool operator==(const GameState&, const GameState&) = default;
 };
 
 /// The game's variables, for the whole run.
 extern GameState game;
+
+/// Sets every field to its start value, zero or empty: the state of a program just started.
+void ResetGameState();
 
 }  // namespace flow

@@ -21,7 +21,7 @@ namespace flow {
 using platform::PollEvents;
 
 void ResetProgramData() {
-  game = GameState{};
+  ResetGameState();
   scene::ResetScene();
 }
 

@@ -35,35 +35,23 @@ std::string Hex(const flow::CursorRecord& record) {
   return out;
 }
 
+template <class Field>
+nlohmann::ordered_json FieldJson(const Field& value) {
+  return value;
+}
+
+nlohmann::ordered_json FieldJson(const flow::CursorRecord& record) {
+  return Hex(record);
+}
+
+// Every field of the table, under its name, in the table's order.
 nlohmann::ordered_json GameStateJson() {
   const flow::GameState& g = flow::game;
-  return {
-      {"mouseX", g.mouseX},
-      {"mouseY", g.mouseY},
-      {"leftDown", g.leftDown},
-      {"rightDown", g.rightDown},
-      {"passStart", g.passStart},
-      {"now", g.now},
-      {"spawnOffset", g.spawnOffset},
-      {"passSeconds", g.passSeconds},
-      {"lockedOn", g.lockedOn},
-      {"score", g.score},
-      {"enemyX", g.enemyX},
-      {"enemyY", g.enemyY},
-      {"enemyDX", g.enemyDX},
-      {"enemyDY", g.enemyDY},
-      {"passOver", g.passOver},
-      {"killPoints", g.killPoints},
-      {"lastMouseX", g.lastMouseX},
-      {"lastMouseY", g.lastMouseY},
-      {"waitSeconds", g.waitSeconds},
-      {"clockAngle", g.clockAngle},
-      {"mouseStatus", g.mouseStatus},
-      {"cursorRows", g.cursorRows},
-      {"cursorHotX", g.cursorHotX},
-      {"cursorHotY", g.cursorHotY},
-      {"cursorRecord", Hex(g.cursorRecord)},
-  };
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+#define KORVELIN_FIELD_JSON(type, name, meaning) j[#name] = FieldJson(g.name);
+  KORVELIN_GAME_STATE(KORVELIN_FIELD_JSON)
+#undef KORVELIN_FIELD_JSON
+  return j;
 }
 
 nlohmann::ordered_json TrapJson(const EventTrap& trap) {
