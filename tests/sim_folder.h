@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,8 +42,9 @@ struct SimRun {
 class SimFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps two suites run at once (two checkouts, two builds) apart.
     dir = fs::temp_directory_path() /
-          ("korvelin-" +
+          ("korvelin-" + std::to_string(getpid()) + "-" +
            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
