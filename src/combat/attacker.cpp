@@ -23,6 +23,7 @@
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "scene/colours.h"
 #include "scene/sprites.h"
 
 namespace combat {
@@ -102,21 +103,7 @@ bool AttackerFrame() {
     return false;
   }
   PollEvents();
-  PutJet(attacker);
-  game.enemyX += game.enemyDX;
-  PollEvents();
-  game.enemyY += game.enemyDY;
-  PollEvents();
-  game.now = platform::TimerSeconds();
-  PollEvents();
-  if (game.leftDown == -1) {
-    game.killPoints = kAttackerPoints;
-    PollEvents();
-    GunFire();
-    PollEvents();
-  }
-  if (game.passOver == 1) return false;  // a kill: the mouse position is not kept
-  PollEvents();
+  if (!MoveAndFire(attacker, kAttackerPoints)) return false;  // a kill: the mouse is not kept
   game.lastMouseX = game.mouseX;
   PollEvents();
   game.lastMouseY = game.mouseY;
@@ -153,28 +140,12 @@ void AttackerPass() {
 
 void EnemyBurst() {
   platform::EnterPhase(flow::phase::kEnemyBurst);
-  constexpr int kTracerColour = 8;
-  constexpr std::uint16_t kDashed = 0xFF00;
-  constexpr std::uint16_t kSolid = 0xFFFF;
   constexpr int kAimY = 134;  // the tracers meet below the view, toward the player
-  const platform::Point leftGun{game.enemyX + 32, game.enemyY + 22};
-  const platform::Point rightGun{game.enemyX + 58, game.enemyY + 22};
   const platform::Point aim{game.enemyX + 45, kAimY};
+  const Tracers tracers{
+      {game.enemyX + 32, game.enemyY + 22}, aim, {game.enemyX + 58, game.enemyY + 22}, aim};
   PollEvents();
-  platform::DrawLine(leftGun, aim, kTracerColour, kDashed);
-  PollEvents();
-  platform::DrawLine(rightGun, aim, kTracerColour, kDashed);
-  PollEvents();
-  platform::musicTrap.Stop();
-  PollEvents();
-  platform::Tone(40, 0);
-  PollEvents();
-  platform::PlayMusic(scene::gunTune);
-  PollEvents();
-  platform::DrawLine(leftGun, aim, 0, kSolid);
-  PollEvents();
-  platform::DrawLine(rightGun, aim, 0, kSolid);
-  PollEvents();
+  TracerBurst(tracers);
   platform::musicTrap.On();
   PollEvents();
 }
@@ -187,9 +158,6 @@ void ShotDown() {
   constexpr int kFinalBursts = 9;
   constexpr int kFlashes = 5;
   constexpr int kFlashPauseCount = 501;
-  constexpr int kWhiteSky = 15;
-  constexpr int kBlueSky = 9;
-  constexpr int kForeground = 8;
   for (int burst = 0; burst < kFinalBursts; ++burst) {
     EnemyBurst();
     PollEvents();
@@ -199,11 +167,11 @@ void ShotDown() {
   platform::Tone(40, 0);
   PollEvents();
   for (int flash = 0; flash < kFlashes; ++flash) {
-    platform::SetColours(kForeground, kWhiteSky);
+    platform::SetColours(scene::colour::kForeground, scene::colour::kFlashSky);
     PollEvents();
     BusyPause(kFlashPauseCount);
     PollEvents();
-    platform::SetColours(kForeground, kBlueSky);
+    platform::SetColours(scene::colour::kForeground, scene::colour::kSkyBlue);
     PollEvents();
   }
   EraseSprite(scene::sprites.attacker, game.enemyX, game.enemyY);

@@ -1,7 +1,6 @@
 // The evader pass: a jet that steps away from the mouse's x and toward its y, worth 50 points.
 #include "combat/erase_sprite.h"
 #include "combat/frames.h"
-#include "combat/gunfire.h"
 #include "combat/pass_steps.h"
 #include "combat/sortie.h"
 #include "flow/game.h"
@@ -49,21 +48,7 @@ bool EvaderFrame() {
     return false;
   }
   PollEvents();
-  PutJet(evader);
-  game.enemyX += game.enemyDX;
-  PollEvents();
-  game.enemyY += game.enemyDY;
-  PollEvents();
-  game.now = platform::TimerSeconds();
-  PollEvents();
-  if (game.leftDown == -1) {
-    game.killPoints = kEvaderPoints;
-    PollEvents();
-    GunFire();
-    PollEvents();
-  }
-  if (game.passOver == 1) return false;
-  PollEvents();
+  if (!MoveAndFire(evader, kEvaderPoints)) return false;
   // Timed on the reading taken before any gunfire.
   if (TimeIsUp(game.passStart, game.now, game.passSeconds)) return false;
   PollEvents();

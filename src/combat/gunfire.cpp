@@ -1,6 +1,6 @@
-// The player's guns and what a hit brings.
+// The guns and what a hit brings.
 //
-//   1. GunFire       - two tracers and the gun sound, musicTrap held until the hit test is done
+//   1. GunFire       - a tracer burst, the hit test, musicTrap held until the hit test is done
 //   2. HitTest       - the window around the sight
 //   3. KillSequence  - burst, whistle, falling wreck, points and the score box
 #include "combat/gunfire.h"
@@ -15,6 +15,7 @@
 #include "platform/event_trap.h"
 #include "platform/machine.h"
 #include "platform/sound.h"
+#include "scene/colours.h"
 #include "scene/sprites.h"
 
 namespace combat {
@@ -24,13 +25,10 @@ using platform::PollEvents;
 
 namespace {
 
-// The tracers run from the lower corners of the view to either side of the sight's centre.
-constexpr platform::Point kLeftGun{200, 135};
-constexpr platform::Point kLeftAim{315, 82};
-constexpr platform::Point kRightGun{440, 135};
-constexpr platform::Point kRightAim{322, 82};
-constexpr int kTracerColour = 8;
-constexpr std::uint16_t kDashed = 0xFF00;
+// The player's tracers run from the lower corners of the view to either side of the sight's
+// centre.
+constexpr Tracers kPlayerTracers{{200, 135}, {315, 82}, {440, 135}, {322, 82}};
+constexpr std::uint16_t kDashed = 0xFF00;  // 8 pixels on, 8 off
 constexpr std::uint16_t kSolid = 0xFFFF;
 
 // A hit: the jet's corner strictly inside x 250-296 and y 62-66 (pixels).
@@ -49,11 +47,10 @@ constexpr int kWreckLastY = 104;  // the fall goes on while the wreck's corner i
 
 // ---- 1. GunFire ------------------------------------------------------------------------------
 
-void GunFire() {
-  platform::EnterPhase(flow::phase::kGunFire);
-  platform::DrawLine(kLeftGun, kLeftAim, kTracerColour, kDashed);
+void TracerBurst(const Tracers& t) {
+  platform::DrawLine(t.leftGun, t.leftAim, scene::colour::kForeground, kDashed);
   PollEvents();
-  platform::DrawLine(kRightGun, kRightAim, kTracerColour, kDashed);
+  platform::DrawLine(t.rightGun, t.rightAim, scene::colour::kForeground, kDashed);
   PollEvents();
   platform::musicTrap.Stop();
   PollEvents();
@@ -61,10 +58,15 @@ void GunFire() {
   PollEvents();
   platform::PlayMusic(scene::gunTune);
   PollEvents();
-  platform::DrawLine(kLeftGun, kLeftAim, 0, kSolid);
+  platform::DrawLine(t.leftGun, t.leftAim, scene::colour::kSky, kSolid);
   PollEvents();
-  platform::DrawLine(kRightGun, kRightAim, 0, kSolid);
+  platform::DrawLine(t.rightGun, t.rightAim, scene::colour::kSky, kSolid);
   PollEvents();
+}
+
+void GunFire() {
+  platform::EnterPhase(flow::phase::kGunFire);
+  TracerBurst(kPlayerTracers);
   HitTest();
   PollEvents();
   platform::musicTrap.On();

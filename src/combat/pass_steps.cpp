@@ -1,5 +1,6 @@
 #include "combat/pass_steps.h"
 
+#include "combat/gunfire.h"
 #include "flow/game_state.h"
 #include "platform/machine.h"
 #include "platform/timer.h"
@@ -16,7 +17,7 @@ constexpr int kUpDownStep = 3;  // pixels a frame, toward the mouse's y
 }  // namespace
 
 void PutSight() {
-  platform::PutImage(kSightAt, scene::sprites.sight, platform::PutMode::Or);
+  platform::PutImage(scene::kSightAt, scene::sprites.sight, platform::PutMode::Or);
   PollEvents();
 }
 
@@ -30,6 +31,25 @@ void SteerFromMouse() {
   PollEvents();
   game.enemyDY = game.mouseY >= game.enemyY ? kUpDownStep : -kUpDownStep;
   PollEvents();
+}
+
+bool MoveAndFire(const platform::Image& jet, std::int16_t points) {
+  PutJet(jet);
+  game.enemyX += game.enemyDX;
+  PollEvents();
+  game.enemyY += game.enemyDY;
+  PollEvents();
+  game.now = platform::TimerSeconds();
+  PollEvents();
+  if (game.leftDown == -1) {
+    game.killPoints = points;
+    PollEvents();
+    GunFire();
+    PollEvents();
+  }
+  if (game.passOver == 1) return false;
+  PollEvents();
+  return true;
 }
 
 bool TimeIsUp(float start, float now, float limit) {

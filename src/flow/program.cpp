@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/timer.h"
 #include "scene/cockpit.h"
+#include "scene/colours.h"
 #include "scene/sprites.h"
 
 namespace flow {
@@ -74,7 +75,7 @@ void Delay(std::int16_t seconds) {
 static void FirstShowing() {
   platform::SetGraphicsScreen(0, 0);
   PollEvents();
-  platform::SetColours(8, 9);
+  platform::SetColours(scene::colour::kForeground, scene::colour::kSkyBlue);
   PollEvents();
   Delay(3);
 }

@@ -7,6 +7,10 @@
 
 namespace flow {
 
+/// Counted notes left in the music queue when musicTrap fires; both tune refills (IdleRefill,
+/// DroneRefill) are bound with it.
+inline constexpr int kMusicThreshold = 3;
+
 /// Esc trap, close handler and the mouse test; ends the program when no driver answers.
 void StartUp();
 

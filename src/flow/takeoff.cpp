@@ -39,7 +39,6 @@ constexpr int kFlightBottom = 127;
 
 constexpr std::int16_t kFirstSpawnOffset = 20;
 constexpr float kFirstPassSeconds = 20;
-constexpr int kMusicThreshold = 3;  // notes left in the queue when musicTrap fires
 constexpr std::int16_t kSettleSeconds = 3;
 
 // The run-up: a rising sweep whose tones shorten to a floor (Hz, clock ticks).

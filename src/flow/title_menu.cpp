@@ -8,6 +8,7 @@
 #include "flow/closing.h"
 #include "flow/game.h"
 #include "flow/game_state.h"
+#include "flow/program.h"
 #include "mouse/cursor.h"
 #include "mouse/mouse_calls.h"
 #include "platform/display.h"
@@ -22,9 +23,6 @@ namespace flow {
 using platform::PollEvents;
 
 namespace {
-
-constexpr platform::Point kPanelAt{200, 40};  // the panel covers (200,40)-(445,125)
-constexpr platform::Point kPanelEnd{445, 125};
 
 // While the panel is open the cursor slides along the strip of the two labels only.
 constexpr int kStripLeft = 215;
@@ -42,8 +40,6 @@ constexpr int kTitleFirstRow = 7;
 constexpr std::array<std::string_view, 5> kTitleLines{
     "              ", "   KORVELIN   ", "              ", "  AIR COMBAT  ", " SOLO MISSION ",
 };
-
-constexpr int kMusicThreshold = 3;  // notes left in the queue when musicTrap fires
 
 bool ButtonDown() {
   return game.leftDown == -1 || game.rightDown == -1;
@@ -75,9 +71,9 @@ void TitleMenu() {
 
 void OpenPanel() {
   platform::EnterPhase(flow::phase::kOpenPanel);
-  platform::CaptureImage(kPanelAt, kPanelEnd, scene::sprites.underPanel);
+  platform::CaptureImage(scene::kPanelTopLeft, scene::kPanelBottomRight, scene::sprites.underPanel);
   PollEvents();
-  platform::PutImage(kPanelAt, scene::sprites.panel, platform::PutMode::Pset);
+  platform::PutImage(scene::kPanelTopLeft, scene::sprites.panel, platform::PutMode::Pset);
   PollEvents();
 }
 
@@ -107,7 +103,7 @@ void AwaitPanelChoice() {
   mouse::MouseHide();
   PollEvents();
   if (game.mouseX > kGapRight) ClosingScreen();
-  platform::PutImage(kPanelAt, scene::sprites.underPanel, platform::PutMode::Pset);
+  platform::PutImage(scene::kPanelTopLeft, scene::sprites.underPanel, platform::PutMode::Pset);
   PollEvents();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/event_trap.h"
 #include "platform/machine.h"
+#include "scene/colours.h"
 #include "scene/sprites.h"
 #include "scene/turtle_text.h"
 
@@ -24,11 +25,10 @@ using platform::PollEvents;
 
 namespace {
 
-constexpr int kOutline = 8;    // dark grey: frame, struts, gauges, hood
-constexpr int kBody = 3;       // cyan
-constexpr int kSightGrey = 7;  // light grey
-constexpr int kRing = 4;       // red: gauge rings and the clock hand
-constexpr int kFace = 10;      // light green: gauge faces
+using colour::kBody;
+using colour::kFace;
+using colour::kForeground;  // the frame, the struts, the gauges' outlines, the hood, the score box
+using colour::kRing;
 
 constexpr platform::Point kClockCentre{575, 171};
 constexpr platform::Point kGaugeCentre{65, 171};
@@ -41,112 +41,112 @@ constexpr float kLastTurn = -354;
 // ---- 1. Frame and sight ----------------------------------------------------------------------
 
 void CanopyFrame() {
-  DrawLine({89, 15}, {550, 15}, kOutline);
+  DrawLine({89, 15}, {550, 15}, kForeground);
   PollEvents();
-  DrawLineTo({619, 145}, kOutline);
+  DrawLineTo({619, 145}, kForeground);
   PollEvents();
-  DrawLineTo({520, 145}, kOutline);
+  DrawLineTo({520, 145}, kForeground);
   PollEvents();
-  DrawLineTo({500, 135}, kOutline);
+  DrawLineTo({500, 135}, kForeground);
   PollEvents();
-  DrawLineTo({140, 135}, kOutline);
+  DrawLineTo({140, 135}, kForeground);
   PollEvents();
-  DrawLineTo({120, 145}, kOutline);
+  DrawLineTo({120, 145}, kForeground);
   PollEvents();
-  DrawLineTo({19, 145}, kOutline);
+  DrawLineTo({19, 145}, kForeground);
   PollEvents();
-  DrawLineTo({89, 15}, kOutline);
+  DrawLineTo({89, 15}, kForeground);
   PollEvents();
-  DrawLine({0, 125}, {49, 20}, kOutline);
+  DrawLine({0, 125}, {49, 20}, kForeground);
   PollEvents();
-  DrawLine({49, 20}, {0, 30}, kOutline);
+  DrawLine({49, 20}, {0, 30}, kForeground);
   PollEvents();
-  DrawLine({639, 125}, {569, 20}, kOutline);
+  DrawLine({639, 125}, {569, 20}, kForeground);
   PollEvents();
-  DrawLine({569, 20}, {639, 30}, kOutline);
+  DrawLine({569, 20}, {639, 30}, kForeground);
   PollEvents();
-  Paint({71, 0}, kBody, kOutline);
+  Paint({71, 0}, kBody, kForeground);
   PollEvents();
 }
 
 void GunSight() {
-  DrawLine({319, 60}, {319, 70}, kSightGrey);
+  DrawLine({319, 60}, {319, 70}, colour::kSight);
   PollEvents();
-  DrawLine({319, 90}, {319, 100}, kSightGrey);
+  DrawLine({319, 90}, {319, 100}, colour::kSight);
   PollEvents();
-  DrawLine({280, 80}, {300, 80}, kSightGrey);
+  DrawLine({280, 80}, {300, 80}, colour::kSight);
   PollEvents();
-  DrawLine({340, 80}, {360, 80}, kSightGrey);
+  DrawLine({340, 80}, {360, 80}, colour::kSight);
   PollEvents();
-  platform::CaptureImage({280, 60}, {360, 100}, sprites.sight);
+  platform::CaptureImage(kSightAt, kSightBottomRight, sprites.sight);
   PollEvents();
 }
 
 // ---- 2. Gauges, hood, box --------------------------------------------------------------------
 
 void ClockGauge() {
-  DrawCircle(kClockCentre, 30, kOutline);
+  DrawCircle(kClockCentre, 30, kForeground);
   PollEvents();
-  DrawCircle(kClockCentre, 29, kOutline);
+  DrawCircle(kClockCentre, 29, kForeground);
   PollEvents();
-  DrawCircle(kClockCentre, 36, kOutline);
+  DrawCircle(kClockCentre, 36, kForeground);
   PollEvents();
-  Paint({575, 157}, kRing, kOutline);
+  Paint({575, 157}, kRing, kForeground);
   PollEvents();
-  Paint(kClockCentre, kFace, kOutline);
+  Paint(kClockCentre, kFace, kForeground);
   PollEvents();
-  DrawLine({575, 160}, {575, 162}, kOutline);
+  DrawLine({575, 160}, {575, 162}, kForeground);
   PollEvents();
-  DrawLine({575, 180}, {575, 182}, kOutline);
+  DrawLine({575, 180}, {575, 182}, kForeground);
   PollEvents();
-  DrawLine({548, 171}, {551, 171}, kOutline);
+  DrawLine({548, 171}, {551, 171}, kForeground);
   PollEvents();
-  DrawLine({599, 171}, {602, 171}, kOutline);
+  DrawLine({599, 171}, {602, 171}, kForeground);
   PollEvents();
   DrawLine(kClockCentre, {575, 161}, kRing);
   PollEvents();
 }
 
 void LeftGauge() {
-  DrawCircle(kGaugeCentre, 36, kOutline);
+  DrawCircle(kGaugeCentre, 36, kForeground);
   PollEvents();
-  DrawCircle(kGaugeCentre, 29, kOutline);
+  DrawCircle(kGaugeCentre, 29, kForeground);
   PollEvents();
-  Paint(kGaugeCentre, kFace, kOutline);
+  Paint(kGaugeCentre, kFace, kForeground);
   PollEvents();
-  Paint({65, 157}, kRing, kOutline);
+  Paint({65, 157}, kRing, kForeground);
   PollEvents();
-  DrawCircle(kGaugeCentre, 4, kOutline);
+  DrawCircle(kGaugeCentre, 4, kForeground);
   PollEvents();
-  Paint(kGaugeCentre, kOutline, kOutline);
+  Paint(kGaugeCentre, kForeground, kForeground);
   PollEvents();
-  DrawLine({50, 171}, {80, 171}, kOutline);
+  DrawLine({50, 171}, {80, 171}, kForeground);
   PollEvents();
-  DrawLine({50, 169}, {50, 173}, kOutline);
+  DrawLine({50, 169}, {50, 173}, kForeground);
   PollEvents();
-  DrawLine({80, 169}, {80, 173}, kOutline);
+  DrawLine({80, 169}, {80, 173}, kForeground);
   PollEvents();
 }
 
 void Hood() {
-  DrawLine({120, 190}, {150, 140}, kOutline);
+  DrawLine({120, 190}, {150, 140}, kForeground);
   PollEvents();
-  DrawLineTo({490, 140}, kOutline);
+  DrawLineTo({490, 140}, kForeground);
   PollEvents();
-  DrawLineTo({520, 190}, kOutline);
+  DrawLineTo({520, 190}, kForeground);
   PollEvents();
-  DrawLineTo({480, 150}, kOutline);
+  DrawLineTo({480, 150}, kForeground);
   PollEvents();
-  DrawLineTo({160, 150}, kOutline);
+  DrawLineTo({160, 150}, kForeground);
   PollEvents();
-  DrawLineTo({120, 190}, kOutline);
+  DrawLineTo({120, 190}, kForeground);
   PollEvents();
-  Paint({320, 141}, kOutline, kOutline);
+  Paint({320, 141}, kForeground, kForeground);
   PollEvents();
 }
 
 void ScoreBox() {
-  platform::FillBox({249, 162}, {392, 180}, kOutline);
+  platform::FillBox({249, 162}, {392, 180}, kForeground);
   PollEvents();
   platform::Locate(22, 35);
   PollEvents();

@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/random.h"
 #include "platform/sound.h"
+#include "scene/colours.h"
 #include "scene/turtle_text.h"
 
 namespace scene {
@@ -45,8 +46,15 @@ constexpr int kWreckStoreWords = 1001;
 constexpr int kBurstStoreWords = 3501;
 constexpr int kSightStoreWords = 1001;
 
-constexpr int kForeground = 8;  // dark grey: text, outlines, jets
-constexpr int kSkyBlue = 9;     // what colour 0 shows as
+using colour::kCanopy;
+using colour::kFace;
+using colour::kFlame;
+using colour::kForeground;
+using colour::kRing;
+
+/// Both jets are drawn in this rectangle of the page and captured from it.
+constexpr platform::Point kJetTopLeft{4, 32};
+constexpr platform::Point kJetBottomRight{96, 55};
 
 /// The length of the burst's next ray, in turtle units; 0 at program start.
 float rayLength = 0;
@@ -81,7 +89,7 @@ void LoadingScreen() {
   PollEvents();
   platform::SetGraphicsScreen(0, 1);
   PollEvents();
-  platform::SetColours(kForeground, kSkyBlue);
+  platform::SetColours(kForeground, colour::kSkyBlue);
   PollEvents();
 }
 
@@ -94,96 +102,100 @@ void PrintAt(int row, int column, const char* text) {
   PollEvents();
 }
 
+// The panel's face and outline leave a shadow strip right of them and below them.
+constexpr platform::Point kFaceBottomRight{430, 115};
+constexpr platform::Point kShadowTopLeft{220, 50};
+
 void TitlePanel() {
-  platform::FillBox({220, 50}, {445, 125}, 8);
+  platform::FillBox(kShadowTopLeft, kPanelBottomRight, kForeground);
   PollEvents();
-  platform::FillBox({200, 40}, {430, 115}, 10);
+  platform::FillBox(kPanelTopLeft, kFaceBottomRight, kFace);
   PollEvents();
-  platform::DrawBox({200, 40}, {430, 115}, 8);
+  platform::DrawBox(kPanelTopLeft, kFaceBottomRight, kForeground);
   PollEvents();
   PrintAt(13, 29, "        ");
   PrintAt(14, 29, "  BEGIN ");
   PrintAt(13, 42, "        ");
   PrintAt(14, 42, "  EXIT  ");
-  CaptureImage({200, 40}, {445, 125}, sprites.panel);
+  CaptureImage(kPanelTopLeft, kPanelBottomRight, sprites.panel);
   PollEvents();
   ClearScreen();
   PollEvents();
 }
 
 void EvadingJet() {
-  DrawCircle({50, 46}, 8, 2, 0.5);
+  DrawCircle({50, 46}, 8, kCanopy, 0.5);
   PollEvents();
-  Paint({50, 46}, 2, 2);
+  Paint({50, 46}, kCanopy, kCanopy);
   PollEvents();
-  DrawLine({10, 50}, {90, 50}, 8);
+  DrawLine({10, 50}, {90, 50}, kForeground);
   PollEvents();
-  DrawLineTo({51, 44}, 8);
+  DrawLineTo({51, 44}, kForeground);
   PollEvents();
-  DrawLineTo({10, 50}, 8);
+  DrawLineTo({10, 50}, kForeground);
   PollEvents();
-  Paint({50, 47}, 8, 8);
+  Paint({50, 47}, kForeground, kForeground);
   PollEvents();
   SetPixel({44, 50});
   PollEvents();
-  DrawLineTo({50, 36}, 8);
+  DrawLineTo({50, 36}, kForeground);
   PollEvents();
-  DrawLineTo({55, 50}, 8);
+  DrawLineTo({55, 50}, kForeground);
   PollEvents();
-  Paint({50, 42}, 8, 8);
+  Paint({50, 42}, kForeground, kForeground);
   PollEvents();
-  DrawCircle({30, 48}, 8, 4);
+  DrawCircle({30, 48}, 8, kRing);
   PollEvents();
-  Paint({30, 48}, 4, 4);
+  Paint({30, 48}, kRing, kRing);
   PollEvents();
-  DrawCircle({30, 48}, 3, 14);
+  DrawCircle({30, 48}, 3, kFlame);
   PollEvents();
-  Paint({30, 48}, 14, 14);
+  Paint({30, 48}, kFlame, kFlame);
   PollEvents();
-  DrawCircle({70, 48}, 8, 4);
+  DrawCircle({70, 48}, 8, kRing);
   PollEvents();
-  Paint({70, 48}, 4, 4);
+  Paint({70, 48}, kRing, kRing);
   PollEvents();
-  DrawCircle({70, 48}, 3, 14);
+  DrawCircle({70, 48}, 3, kFlame);
   PollEvents();
-  Paint({70, 48}, 14, 14);
+  Paint({70, 48}, kFlame, kFlame);
   PollEvents();
-  CaptureImage({4, 32}, {96, 55}, sprites.evader);
+  CaptureImage(kJetTopLeft, kJetBottomRight, sprites.evader);
   PollEvents();
   ClearScreen();
   PollEvents();
 }
 
 void AttackingJet() {
-  DrawLine({10, 50}, {90, 50}, 8);
+  DrawLine({10, 50}, {90, 50}, kForeground);
   PollEvents();
-  DrawLineTo({51, 45}, 8);
+  DrawLineTo({51, 45}, kForeground);
   PollEvents();
-  DrawLineTo({10, 50}, 8);
+  DrawLineTo({10, 50}, kForeground);
   PollEvents();
-  Paint({50, 47}, 8, 8);
+  Paint({50, 47}, kForeground, kForeground);
   PollEvents();
-  DrawCircle({50, 46}, 8, 8, 0.5);
+  DrawCircle({50, 46}, 8, kForeground, 0.5);
   PollEvents();
-  Paint({50, 43}, 2, 8);
+  Paint({50, 43}, kCanopy, kForeground);
   PollEvents();
   SetPixel({46, 50});
   PollEvents();
-  DrawLineTo({50, 36}, 8);
+  DrawLineTo({50, 36}, kForeground);
   PollEvents();
-  DrawLineTo({55, 50}, 8);
+  DrawLineTo({55, 50}, kForeground);
   PollEvents();
-  Paint({50, 40}, 8, 8);
+  Paint({50, 40}, kForeground, kForeground);
   PollEvents();
-  DrawCircle({30, 48}, 7, 8);
+  DrawCircle({30, 48}, 7, kForeground);
   PollEvents();
-  DrawCircle({70, 48}, 7, 8);
+  DrawCircle({70, 48}, 7, kForeground);
   PollEvents();
-  Paint({30, 46}, 8, 8);
+  Paint({30, 46}, kForeground, kForeground);
   PollEvents();
-  Paint({70, 46}, 8, 8);
+  Paint({70, 46}, kForeground, kForeground);
   PollEvents();
-  CaptureImage({4, 32}, {96, 55}, sprites.attacker);
+  CaptureImage(kJetTopLeft, kJetBottomRight, sprites.attacker);
   PollEvents();
   ClearScreen();
   PollEvents();
@@ -195,36 +207,36 @@ constexpr int kSmokeDots = 201;
 constexpr int kBurstRays = 41;  // of each colour
 
 void Wreck() {
-  DrawCircle({50, 46}, 8, 8, 0.5);
+  DrawCircle({50, 46}, 8, kForeground, 0.5);
   PollEvents();
-  Paint({50, 46}, 8, 8);
+  Paint({50, 46}, kForeground, kForeground);
   PollEvents();
-  DrawLine({10, 50}, {90, 50}, 8);
+  DrawLine({10, 50}, {90, 50}, kForeground);
   PollEvents();
-  DrawLineTo({51, 45}, 8);
+  DrawLineTo({51, 45}, kForeground);
   PollEvents();
-  DrawLineTo({10, 50}, 8);
+  DrawLineTo({10, 50}, kForeground);
   PollEvents();
   SetPixel({44, 50});
   PollEvents();
-  DrawLineTo({50, 36}, 8);
+  DrawLineTo({50, 36}, kForeground);
   PollEvents();
-  DrawLineTo({55, 50}, 8);
+  DrawLineTo({55, 50}, kForeground);
   PollEvents();
-  DrawCircle({30, 48}, 8, 8);
+  DrawCircle({30, 48}, 8, kForeground);
   PollEvents();
-  Paint({30, 48}, 8, 8);
+  Paint({30, 48}, kForeground, kForeground);
   PollEvents();
-  DrawCircle({70, 48}, 8, 8);
+  DrawCircle({70, 48}, 8, kForeground);
   PollEvents();
-  Paint({70, 48}, 8, 8);
+  Paint({70, 48}, kForeground, kForeground);
   PollEvents();
   for (int dot = 0; dot < kSmokeDots; ++dot) {
     const std::int16_t x = ToInteger(Random() * 82 + 4);
     PollEvents();
     const std::int16_t y = ToInteger(Random() * 23 + 32);
     PollEvents();
-    SetPixel({x, y}, 8);
+    SetPixel({x, y}, kForeground);
     PollEvents();
   }
   CaptureImage({0, 28}, {96, 55}, sprites.wreck);

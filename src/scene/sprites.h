@@ -7,6 +7,15 @@
 
 namespace scene {
 
+/// The title panel's rectangle: drawn and captured there, and put there over the cockpit (pixels).
+inline constexpr platform::Point kPanelTopLeft{200, 40};
+inline constexpr platform::Point kPanelBottomRight{445, 125};
+
+/// The gun sight's rectangle: drawn and captured there with the cockpit, and always put there by
+/// Or (pixels).
+inline constexpr platform::Point kSightAt{280, 60};
+inline constexpr platform::Point kSightBottomRight{360, 100};
+
 /// The seven images of the game. The first six are captured once; underPanel at every panel.
 struct SpriteSet {
   platform::Image panel;       // (200,40)-(445,125)
