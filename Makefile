@@ -4,7 +4,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench soak asan fuzz install clean deps
+.PHONY: all build run test bench soak asan fuzz install deb clean deps
 
 all: build
 
@@ -49,5 +49,11 @@ fuzz:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The Debian package, unsigned, in build-deb/; lintian's findings are printed after it.
+deb:
+	@tools/deps.sh deb
+	@tools/deb.sh build-deb
+	lintian --info --display-level '>=pedantic' build-deb/korvelin_*.changes
+
 clean:
-	rm -rf build build-asan build-release build-fuzz
+	rm -rf build build-asan build-release build-fuzz build-deb
