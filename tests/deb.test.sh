@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: built as make deb builds it, its file list, the programs run from the
-# unpacked package (the test pilot's game the same as the build's own korvelin-sim plays), the
+# unpacked package (the test pilot's game the same as the build's own korvelin-sim plays,
+# korvelin --help and --version without a display), the
 # icon sizes, and lintian, appstreamcli, desktop-file-validate and man without a complaint.
 # Usage: deb.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) where dpkg-buildpackage or a
 # checker cannot run; with CI=true a skip is a failure.
@@ -89,17 +90,16 @@ if [ -x "$build/korvelin-sim" ]; then
 fi
 echo "packaged korvelin-sim --pilot 1: $sim_line"
 
-# No display, so a program that does not know --help cannot open a window instead.
-help=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
-  timeout 30 "$root/usr/games/korvelin" --help 2>&1)
-status=$?
-if [ $status -ne 0 ] && [[ $help == *"no display to open the window on"* ]]; then
-  echo "packaged korvelin takes no --help yet (it looked for a display): not checked"
-else
-  [ $status -eq 0 ] || fail "the packaged korvelin --help ended with status $status: $help"
-  [[ $help == *--help* ]] || fail "the packaged korvelin --help printed no options: $help"
-  echo "packaged korvelin --help: $(head -1 <<<"$help")"
-fi
+# Without a display: --help and --version need none.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$root/usr/games/korvelin" --help 2>&1) ||
+  fail "the packaged korvelin --help failed: $help"
+[[ $help == *"Usage: korvelin"*--fullscreen* ]] ||
+  fail "the packaged korvelin --help printed no usage: $help"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$root/usr/games/korvelin" --version 2>&1)
+package_version=$(dpkg-deb -f "$deb" Version)
+[ "$version" = "korvelin ${package_version%%-*}" ] ||
+  fail "the packaged korvelin --version says '$version', the package is $package_version"
+echo "packaged korvelin --help: $(head -1 <<<"$help"); --version: $version"
 
 # ---- The checkers -------------------------------------------------------------------------------
 
