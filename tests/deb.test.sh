@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: built as make deb builds it, its file list, the programs run from the
-# unpacked package (the test pilot's game the same as the build's own korvelin-sim plays,
-# korvelin --help and --version without a display), the
-# icon sizes, and lintian, appstreamcli, desktop-file-validate and man without a complaint.
+# unpacked package (the test pilot's game the same as the build's own korvelin-sim plays;
+# korvelin --help and --version without a display), the icon sizes, and lintian, appstreamcli,
+# desktop-file-validate and man without a complaint.
 # Usage: deb.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) where dpkg-buildpackage or a
 # checker cannot run; with CI=true a skip is a failure.
 set -uo pipefail
