@@ -1,12 +1,12 @@
 // TurtleDraw: a pen that turns and moves by short command texts such as "TA=-6C10NU8".
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <string_view>
 
 #include "platform/display.h"
 #include "platform/display_internal.h"
+#include "platform/float_text.h"
 
 namespace platform {
 
@@ -47,8 +47,7 @@ class CommandReader {
     }
     double value = 0;
     const char* first = text_.data() + pos_;
-    const auto [end, error] =
-        std::from_chars(first, text_.data() + text_.size(), value, std::chars_format::general);
+    const auto [end, error] = ReadDouble(first, text_.data() + text_.size(), value);
     if (error != std::errc{}) return 0;
     pos_ += static_cast<size_t>(end - first);
     return static_cast<int>(std::nearbyint(negative ? -value : value));
