@@ -3,8 +3,9 @@ PREFIX ?= /usr/local
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build
 CMAKE_FLAGS ?=
+WEB    ?= build-web
 
-.PHONY: all build run test bench soak asan fuzz install deb clean deps
+.PHONY: all build run test bench soak asan fuzz install deb clean deps web web-serve
 
 all: build
 
@@ -22,7 +23,8 @@ run: build
 test:
 	@tools/deps.sh test
 	@$(MAKE) --no-print-directory build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@tools/build_web.sh $(WEB)
+	cd $(BUILD) && KORVELIN_WEB=$(abspath $(WEB)) ctest --output-on-failure -j $(JOBS)
 
 asan:
 	@tools/deps.sh test
@@ -33,6 +35,14 @@ bench:
 	@tools/deps.sh bench
 	@$(MAKE) --no-print-directory build BUILD=build-release CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release"
 	@tools/bench.sh build-release
+
+# The page, its JavaScript, the .wasm and the audio worklet in $(WEB)/site; korvelin-sim for Node.
+web:
+	@tools/deps.sh web
+	@tools/build_web.sh $(WEB)
+
+web-serve: web
+	@tools/serve_web.sh $(WEB)/site
 
 soak: build
 	@tools/soak.sh $(BUILD) 2000
@@ -56,4 +66,4 @@ deb:
 	lintian --info --display-level '>=pedantic' build-deb/korvelin_*.changes
 
 clean:
-	rm -rf build build-asan build-release build-fuzz build-deb
+	rm -rf build build-asan build-release build-fuzz build-deb build-web

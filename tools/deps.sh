@@ -1,28 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any are missing.
-# Usage: tools/deps.sh build|test|bench|fuzz|deb
+# Installs the Debian packages the build needs, when any are missing, and for the tests the npm
+# packages of tests/web from its lock file.
+# Usage: tools/deps.sh build|test|bench|fuzz|deb|web
 set -euo pipefail
 need=(cmake ninja-build g++ make pkgconf libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
       nlohmann-json3-dev libcli11-dev libsdl2-dev)
 # Building the Debian package and checking it (make deb, and the deb test in make test).
 deb=(build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
+web=(emscripten binaryen nodejs)  # the page and korvelin-sim for Node (make web)
 case "${1:-build}" in
-  test) need+=(xvfb xauth xdotool clang-format python3 "${deb[@]}") ;;
+  test) need+=(xvfb xauth xdotool clang-format python3 "${deb[@]}" "${web[@]}" chromium) ;;
   deb) need+=("${deb[@]}") ;;
-  bench) need+=(valgrind time) ;;  # perf stat is used too where linux-perf is installed
+  bench) need+=(valgrind time "${web[@]}" chromium) ;;  # perf stat too where linux-perf is installed
   fuzz) need+=(clang libclang-rt-dev) ;;
+  web) need+=("${web[@]}") ;;
 esac
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing missing packages: ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-elif command -v sudo >/dev/null 2>&1; then
-  sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-else
-  echo "Please install these Debian packages: ${missing[*]}" >&2
-  exit 1
+# npm comes with some builds of nodejs and is a package of its own in Debian's.
+case "${1:-build}" in test | bench) command -v npm >/dev/null 2>&1 || missing+=(npm) ;; esac
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "Please install these Debian packages: ${missing[*]}" >&2
+    exit 1
+  fi
 fi
+
+# The browser tests' driver, exactly as locked; it downloads no browser (Debian's chromium runs).
+case "${1:-build}" in
+  test | bench)
+    modules=$(cd "$(dirname "$0")/../tests/web" && pwd)
+    if ! cmp -s "$modules/package-lock.json" "$modules/node_modules/.korvelin-lock" 2>/dev/null; then
+      echo "Installing the npm packages of tests/web (package-lock.json)"
+      (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+      cp "$modules/package-lock.json" "$modules/node_modules/.korvelin-lock"
+    fi ;;
+esac

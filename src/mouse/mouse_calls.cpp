@@ -23,7 +23,7 @@ const std::uint8_t* DataSegment() {
 }
 
 /// The offset of `byte` within the data segment, as DX carries it.
-std::int16_t SegmentOffset(const std::uint8_t* byte, std::size_t length) {
+std::int16_t SegmentOffset(const std::uint8_t* byte, [[maybe_unused]] std::size_t length) {
   const auto base = reinterpret_cast<std::uintptr_t>(DataSegment());
   const auto at = reinterpret_cast<std::uintptr_t>(byte);
   assert(at >= base && at + length <= base + sizeof(flow::GameState));

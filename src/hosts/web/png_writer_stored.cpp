@@ -1,0 +1,129 @@
+// The PNG writer of korvelin-sim built to WebAssembly, where there is no libpng: the same
+// pictures (indexed, 16 colours, enlarged by whole pixels) in uncompressed deflate blocks. The
+// files differ in bytes from the native ones, not in pixels.
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/common/png_writer.h"
+
+namespace hosts {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+PngPalette ShownPalette() {
+  PngPalette palette{};
+  for (int c = 0; c < 16; ++c) palette[static_cast<size_t>(c)] = ShownRgb(c);
+  return palette;
+}
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t Crc32(const std::uint8_t* data, size_t n, std::uint32_t crc = 0) {
+  crc = ~crc;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void PutBigEndian(Bytes& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutChunk(Bytes& out, const char type[5], const Bytes& data) {
+  PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  PutBigEndian(out, Crc32(out.data() + start, out.size() - start));
+}
+
+/// The zlib stream of `raw` in stored blocks of at most 65535 bytes.
+Bytes Stored(const Bytes& raw) {
+  constexpr size_t kBlock = 65535;
+  Bytes z = {0x78, 0x01};
+  size_t at = 0;
+  do {
+    const size_t n = std::min(kBlock, raw.size() - at);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    z.push_back(static_cast<std::uint8_t>(n));
+    z.push_back(static_cast<std::uint8_t>(n >> 8));
+    z.push_back(static_cast<std::uint8_t>(~n));
+    z.push_back(static_cast<std::uint8_t>(~n >> 8));
+    z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
+    at += n;
+  } while (at < raw.size());
+  std::uint32_t a = 1, b = 0;
+  for (const std::uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  PutBigEndian(z, (b << 16) | a);
+  return z;
+}
+
+template <typename ColourAt>
+bool WriteIndexedPng(const std::string& path, int width, int height, ColourAt colourAt,
+                     const PngPalette& palette, int scaleX, int scaleY) {
+  assert(scaleX >= 1 && scaleY >= 1);
+  const std::uint32_t w = static_cast<std::uint32_t>(width * scaleX);
+  const std::uint32_t h = static_cast<std::uint32_t>(height * scaleY);
+  Bytes header;
+  PutBigEndian(header, w);
+  PutBigEndian(header, h);
+  header.insert(header.end(),
+                {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, no filter, no interlace
+  Bytes colours;
+  for (const std::uint32_t rgb : palette) {
+    colours.insert(colours.end(),
+                   {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                    static_cast<std::uint8_t>(rgb)});
+  }
+  Bytes raw;
+  raw.reserve(static_cast<size_t>(h) * (w + 1));
+  Bytes row(w);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      for (int i = 0; i < scaleX; ++i)
+        row[static_cast<size_t>(x * scaleX + i)] = colourAt(x, y) & 0x0F;
+    for (int i = 0; i < scaleY; ++i) {
+      raw.push_back(0);  // filter: none
+      raw.insert(raw.end(), row.begin(), row.end());
+    }
+  }
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "PLTE", colours);
+  PutChunk(png, "IDAT", Stored(raw));
+  PutChunk(png, "IEND", {});
+  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) return false;
+  return std::fwrite(png.data(), 1, png.size(), file.get()) == png.size() &&
+         std::fflush(file.get()) == 0;
+}
+
+}  // namespace
+
+bool WritePagePng(const std::string& path, const Page& page, const PngPalette& palette, int scaleX,
+                  int scaleY) {
+  const auto colourAt = [&page](int x, int y) { return page[y][x]; };
+  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, colourAt, palette, scaleX, scaleY);
+}
+
+bool WriteImagePng(const std::string& path, const Image& image, const PngPalette& palette,
+                   int scaleX, int scaleY) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  const auto colourAt = [&image](int x, int y) { return image.at(x, y); };
+  return WriteIndexedPng(path, image.width, image.height, colourAt, palette, scaleX, scaleY);
+}
+
+}  // namespace hosts

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the WebAssembly side with Debian's emscripten: the site (BUILD/site) and korvelin-sim for
+# Node (BUILD/korvelin-sim). Configures again when the last configure failed.
+# Usage: tools/build_web.sh [BUILD_DIR]   (make web; default build-web)
+set -euo pipefail
+build=${1:-build-web}
+root=$(cd "$(dirname "$0")/.." && pwd)
+command -v emcc >/dev/null || { echo "web: emcc is missing (Debian package emscripten)" >&2; exit 1; }
+emroot=$(em-config EMSCRIPTEN_ROOT)
+# The compiler's own JavaScript tools need the modules of Debian's Node packages (acorn).
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+"$root/tools/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$emroot/cmake/Modules/Platform/Emscripten.cmake"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
