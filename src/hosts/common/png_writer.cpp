@@ -4,8 +4,9 @@
 
 #include <cassert>
 #include <cstdio>
-#include <memory>
 #include <vector>
+
+#include "hosts/common/output_file.h"
 
 namespace hosts {
 
@@ -19,14 +20,19 @@ PngPalette ShownPalette() {
 
 namespace {
 
+// libpng's own handlers print to standard error; the caller reports a failure in its own words.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void QuietWarning(png_structp, png_const_charp) {}
+
 // Writes a width x height picture whose colour number at (x, y) is colourAt(x, y).
 template <typename ColourAt>
-bool WriteIndexedPng(const std::string& path, int width, int height, ColourAt colourAt,
+bool WriteIndexedPng(std::FILE* file, int width, int height, ColourAt colourAt,
                      const PngPalette& palette, int scaleX, int scaleY) {
   assert(scaleX >= 1 && scaleY >= 1);
-  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   // Declared before setjmp so that a longjmp back here leaves nothing half-built.
@@ -35,7 +41,7 @@ bool WriteIndexedPng(const std::string& path, int width, int height, ColourAt co
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width * scaleX),
                static_cast<png_uint_32>(height * scaleY), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -55,22 +61,39 @@ bool WriteIndexedPng(const std::string& path, int width, int height, ColourAt co
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fflush(file.get()) == 0;
+  return std::ferror(file) == 0;
 }
 
 }  // namespace
 
-bool WritePagePng(const std::string& path, const Page& page, const PngPalette& palette, int scaleX,
+bool WritePagePng(std::FILE* file, const Page& page, const PngPalette& palette, int scaleX,
                   int scaleY) {
   const auto colourAt = [&page](int x, int y) { return page[y][x]; };
-  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, colourAt, palette, scaleX, scaleY);
+  return WriteIndexedPng(file, kScreenWidth, kScreenHeight, colourAt, palette, scaleX, scaleY);
+}
+
+bool WriteImagePng(std::FILE* file, const Image& image, const PngPalette& palette, int scaleX,
+                   int scaleY) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  const auto colourAt = [&image](int x, int y) { return image.at(x, y); };
+  return WriteIndexedPng(file, image.width, image.height, colourAt, palette, scaleX, scaleY);
+}
+
+bool WritePagePng(const std::string& path, const Page& page, const PngPalette& palette, int scaleX,
+                  int scaleY) {
+  const auto fill = [&](std::FILE* file) {
+    return WritePagePng(file, page, palette, scaleX, scaleY);
+  };
+  return WriteWholeFile(path, fill).empty();
 }
 
 bool WriteImagePng(const std::string& path, const Image& image, const PngPalette& palette,
                    int scaleX, int scaleY) {
   if (image.width <= 0 || image.height <= 0) return false;
-  const auto colourAt = [&image](int x, int y) { return image.at(x, y); };
-  return WriteIndexedPng(path, image.width, image.height, colourAt, palette, scaleX, scaleY);
+  const auto fill = [&](std::FILE* file) {
+    return WriteImagePng(file, image, palette, scaleX, scaleY);
+  };
+  return WriteWholeFile(path, fill).empty();
 }
 
 }  // namespace hosts

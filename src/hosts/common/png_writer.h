@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/display.h"
@@ -17,13 +18,19 @@ using PngPalette = std::array<std::uint32_t, 16>;
 /// The palette of the picture as the player sees it now (ShownRgb of every colour number).
 PngPalette ShownPalette();
 
-/// Writes `page` to `path` as an indexed PNG, each pixel enlarged to scaleX x scaleY. Returns false
-/// when the file cannot be written.
+/// Writes `page` to `path` as an indexed PNG, each pixel enlarged to scaleX x scaleY, under a
+/// temporary name renamed into place. Returns false when the file cannot be written.
 bool WritePagePng(const std::string& path, const Page& page, const PngPalette& palette,
                   int scaleX = 1, int scaleY = 1);
 
 /// Writes a captured image to `path` the same way.
 bool WriteImagePng(const std::string& path, const Image& image, const PngPalette& palette,
                    int scaleX = 1, int scaleY = 1);
+
+/// The same two written to an open stream; false when a write failed.
+bool WritePagePng(std::FILE* file, const Page& page, const PngPalette& palette, int scaleX = 1,
+                  int scaleY = 1);
+bool WriteImagePng(std::FILE* file, const Image& image, const PngPalette& palette, int scaleX = 1,
+                   int scaleY = 1);
 
 }  // namespace hosts

@@ -1,6 +1,8 @@
 // korvelin-sim: the game on the headless machine, driven by a script, observed through files.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -69,7 +71,18 @@ int main(int argc, char** argv) {
   }
 
   const auto result = hosts::sim::RunSim(options, script.events);
-  if (!result.error.empty()) std::cerr << "korvelin-sim: " << result.error << "\n";
-  std::cout << hosts::sim::SummaryLine(result) << std::endl;
-  return result.error.empty() ? 0 : 1;  // a file that could not be written is no success
+  // The closing line first, then what went wrong: a file, or else the closing line itself.
+  const std::string summary = hosts::sim::SummaryLine(result) + "\n";
+  const bool printed = std::fputs(summary.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  const int why = errno;
+  if (!result.error.empty()) {
+    std::cerr << "korvelin-sim: " << result.error << "\n";
+    return 1;
+  }
+  if (!printed) {
+    std::cerr << "korvelin-sim: cannot write the closing line to standard output: "
+              << std::strerror(why) << "\n";
+    return 1;
+  }
+  return 0;
 }

@@ -1,6 +1,7 @@
 // The headless host. Implements: input from the script (mouse, keys, locks, window close), the
-// snapshots (on time and on phase entry), the time limit, the trace, the sound file, the sprite
-// dump and the test pilot. Nothing here waits for the wall clock.
+// snapshots (on time and on phase entry), the time limit, the trace, the sound file streamed as it
+// is made, the sprite dump, the test pilot, and a stop at the first file that cannot be written.
+// Nothing here waits for the wall clock.
 #include "hosts/sim/sim_host.h"
 
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include <filesystem>
 
 #include "flow/game.h"
+#include "hosts/common/output_file.h"
 #include "hosts/common/png_writer.h"
+#include "hosts/common/quoted_input.h"
 #include "hosts/common/wav_writer.h"
 #include "hosts/sim/pilot.h"
 #include "hosts/sim/snapshot.h"
@@ -35,27 +38,31 @@ class SimHost final : public Host {
   SimHost(const SimOptions& options, const std::vector<ScriptEvent>& script)
       : options_(options), script_(script), limit_(CyclesAt(options.limitSeconds)) {
     if (options.pilotGames > 0) pilot_ = std::make_unique<Pilot>(options.pilotGames);
+    std::error_code ec;
+    std::filesystem::create_directories(options.outDir, ec);
+    if (ec) Fail("cannot make folder " + QuotedPath(options.outDir) + ": " + ec.message());
     if (!options.tracePath.empty()) {
-      trace_ = std::fopen(options.tracePath.c_str(), "w");
-      if (trace_ == nullptr) Fail("cannot write " + options.tracePath);
+      trace_ = std::make_unique<OutputFile>(options.tracePath);
+      Fail(trace_->error());
     }
-  }
-  ~SimHost() override {
-    if (trace_ != nullptr) std::fclose(trace_);
+    if (!options.wavPath.empty()) {
+      wav_ = std::make_unique<WavStream>(options.wavPath);
+      Fail(wav_->error());
+    }
   }
 
   Cycles Service(Cycles now) override {
     while (next_ < script_.size() && CyclesAt(script_[next_].seconds) <= now) {
       Apply(script_[next_++]);
     }
-    if (!options_.wavPath.empty() && now >= nextRender_) {
-      RenderSound(now, samples_);
+    if (wav_ && now >= nextRender_) {
+      RenderInto(now);
       nextRender_ = now + kRenderEvery;
     }
-    if (now >= limit_) StopMachine();
+    if (now >= limit_ || failed()) StopMachine();
     Cycles wanted = limit_;
     if (next_ < script_.size()) wanted = std::min(wanted, CyclesAt(script_[next_].seconds));
-    if (!options_.wavPath.empty()) wanted = std::min(wanted, nextRender_);
+    if (wav_) wanted = std::min(wanted, nextRender_);
     return wanted;
   }
 
@@ -65,6 +72,7 @@ class SimHost final : public Host {
       rule.armed = false;
       Snap(rule.name + "-" + std::to_string(++rule.taken));
     }
+    if (failed()) StopMachine();
     if (pilot_) pilot_->BeforeMouseRead();
   }
 
@@ -76,27 +84,30 @@ class SimHost final : public Host {
     } else if (cockpitBegun_ && !spritesWritten_) {
       WriteSprites();
     }
+    if (failed()) StopMachine();
   }
 
   void TraceLine(Cycles when, std::string_view line) override {
-    if (trace_ == nullptr) return;
-    std::fprintf(trace_, "%.6f %.*s\n", SecondsOf(when), static_cast<int>(line.size()),
-                 line.data());
+    if (!trace_ || trace_->file() == nullptr) return;
+    if (std::fprintf(trace_->file(), "%.6f %.*s\n", SecondsOf(when), static_cast<int>(line.size()),
+                     line.data()) < 0) {
+      trace_->Failed();
+      Fail(trace_->error());
+    }
   }
 
-  // After the run: the final snapshot, the rest of the sound, the sprites if not yet written.
+  // After the run: the final snapshot, the sprites if not yet written, the rest of the sound,
+  // and the trace and sound put in place. After a failure nothing more is written, and the
+  // trace and sound of the stopped run are dropped with their temporary files.
   void Finish(const RunResult& run) {
     Snap("final", run.ended ? std::optional<int>(run.exitStatus) : std::nullopt);
     if (cockpitBegun_ && !spritesWritten_ && flow::CapturedImages().back().image->width > 0)
       WriteSprites();
-    if (!options_.wavPath.empty()) {
-      RenderSound(Now(), samples_);
-      if (!WriteWav(options_.wavPath, samples_)) Fail("cannot write " + options_.wavPath);
+    if (wav_ && !failed()) {
+      RenderInto(Now());
+      if (!failed() && !wav_->Finish()) Fail(wav_->error());
     }
-    if (trace_ != nullptr) {
-      std::fclose(trace_);
-      trace_ = nullptr;
-    }
+    if (trace_ && !failed() && !trace_->Commit()) Fail(trace_->error());
   }
 
   const std::string& error() const { return error_; }
@@ -140,16 +151,24 @@ class SimHost final : public Host {
   }
 
   void Snap(const std::string& name, std::optional<int> exitStatus = std::nullopt) {
-    const std::string err = WriteSnapshot(options_.outDir, name, exitStatus);
-    if (!err.empty()) Fail(err);
+    if (!failed()) Fail(WriteSnapshot(options_.outDir, name, exitStatus));
+  }
+
+  // The sound up to `now` appended to the file; the samples are not kept.
+  void RenderInto(Cycles now) {
+    RenderSound(now, samples_);
+    if (!wav_->Append(samples_)) Fail(wav_->error());
+    samples_.clear();
   }
 
   void WriteSprites() {
     spritesWritten_ = true;
     const std::filesystem::path dir(options_.spritesDir);
-    if (options_.spritesDir.empty()) return;
+    if (options_.spritesDir.empty() || failed()) return;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    if (ec)
+      return Fail("cannot make folder " + QuotedPath(options_.spritesDir) + ": " + ec.message());
     for (const auto& [name, image] : flow::CapturedImages()) {
       std::string pix;
       for (int y = 0; y < image->height; ++y) {
@@ -157,21 +176,22 @@ class SimHost final : public Host {
         pix += '\n';
       }
       const std::string base = (dir / name).string();
-      std::FILE* f = std::fopen((base + ".pix").c_str(), "w");
-      if (f == nullptr) {
-        Fail("cannot write " + base + ".pix");
-        continue;
-      }
-      std::fwrite(pix.data(), 1, pix.size(), f);
-      std::fclose(f);
-      if (!WriteImagePng(base + ".png", *image, ShownPalette()))
-        Fail("cannot write " + base + ".png");
+      Fail(WriteWholeFile(base + ".pix", [&pix](std::FILE* file) {
+        return std::fwrite(pix.data(), 1, pix.size(), file) == pix.size();
+      }));
+      if (failed()) return;
+      Fail(WriteWholeFile(base + ".png", [image = image](std::FILE* file) {
+        return WriteImagePng(file, *image, ShownPalette());
+      }));
+      if (failed()) return;
     }
   }
 
+  // Keeps the first failure (`what` empty: none); the run stops at the next chance.
   void Fail(const std::string& what) {
     if (error_.empty()) error_ = what;
   }
+  bool failed() const { return !error_.empty(); }
 
   const SimOptions& options_;
   const std::vector<ScriptEvent>& script_;
@@ -181,8 +201,9 @@ class SimHost final : public Host {
   std::uint8_t shiftState_ = 0;
   std::vector<OnRule> rules_;
   std::unique_ptr<Pilot> pilot_;
-  std::FILE* trace_ = nullptr;
-  std::vector<std::int16_t> samples_;
+  std::unique_ptr<OutputFile> trace_;
+  std::unique_ptr<WavStream> wav_;
+  std::vector<std::int16_t> samples_;  // rendered and not yet written
   bool cockpitBegun_ = false;
   bool spritesWritten_ = false;
   std::string error_;
@@ -191,8 +212,6 @@ class SimHost final : public Host {
 }  // namespace
 
 SimResult RunSim(const SimOptions& options, const std::vector<ScriptEvent>& script) {
-  std::error_code ec;
-  std::filesystem::create_directories(options.outDir, ec);
   SimHost host(options, script);
   MachineConfig config;
   config.startSecondOfDay = options.startSecondOfDay;

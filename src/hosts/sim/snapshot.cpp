@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "flow/game.h"
+#include "hosts/common/output_file.h"
 #include "hosts/common/png_writer.h"
 #include "platform/display.h"
 #include "platform/event_trap.h"
@@ -18,13 +21,6 @@ namespace hosts::sim {
 using namespace platform;  // a host speaks the machine's terms throughout
 
 namespace {
-
-bool WriteText(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 std::string Hex(const flow::CursorRecord& record) {
   std::string out;
@@ -111,11 +107,24 @@ std::string WriteSnapshot(const std::string& dir, const std::string& name,
   Page shown;
   ComposeShown(shown);
   if (Display().graphics) DrawMouseCursor(shown);
-  if (!WritePagePng(base + ".png", shown, ShownPalette())) return "cannot write " + base + ".png";
-  const bool textOk = Display().graphics ? WriteText(base + ".pix", PixText())
-                                         : WriteText(base + ".txt", ScreenText());
-  if (!textOk) return "cannot write the screen of snapshot " + base;
-  if (!WriteText(base + ".json", StateJson(exitStatus))) return "cannot write " + base + ".json";
+  const auto png = [&shown](std::FILE* file) { return WritePagePng(file, shown, ShownPalette()); };
+  const std::string screen = Display().graphics ? PixText() : ScreenText();
+  const std::string state = StateJson(exitStatus);
+  const auto text = [](const std::string& t) {
+    return [&t](std::FILE* file) { return std::fwrite(t.data(), 1, t.size(), file) == t.size(); };
+  };
+  const std::pair<std::string, std::function<bool(std::FILE*)>> files[] = {
+      {base + ".png", png},
+      {base + (Display().graphics ? ".pix" : ".txt"), text(screen)},
+      {base + ".json", text(state)}};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    const std::string error = WriteWholeFile(files[i].first, files[i].second);
+    if (error.empty()) continue;
+    std::error_code ec;  // a snapshot is its files together or none of them
+    for (std::size_t written = 0; written < i; ++written)
+      std::filesystem::remove(files[written].first, ec);
+    return error;
+  }
   return "";
 }
 

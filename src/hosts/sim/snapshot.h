@@ -7,7 +7,8 @@
 namespace hosts::sim {
 
 /// Writes NAME.png, NAME.pix (graphics) or NAME.txt (text), and NAME.json into `dir`.
-/// Returns an error text, or "" when every file was written.
+/// Returns "" when every file was written, else "cannot write 'FILE': REASON" of the first that
+/// was not; then none of the snapshot's files is left (each file appears whole or not at all).
 std::string WriteSnapshot(const std::string& dir, const std::string& name,
                           std::optional<int> exitStatus);
 

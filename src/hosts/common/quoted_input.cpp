@@ -1,0 +1,80 @@
+#include "hosts/common/quoted_input.h"
+
+#include <cstdint>
+
+namespace hosts {
+
+namespace {
+
+constexpr std::size_t kMostShown = 80;        // characters of the input a message quotes
+constexpr std::size_t kMostShownPath = 4096;  // characters of a path, PATH_MAX on Linux
+
+// The length of the well-formed UTF-8 character at text[at] that is no control character
+// (C1 controls are U+0080 to U+009F), or 0.
+std::size_t PrintableUtf8(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[at + i]); };
+  const std::uint8_t lead = byte(0);
+  std::size_t length = 0;
+  std::uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 0 || at + length > text.size()) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return length;
+}
+
+std::string Quoted(std::string_view text, std::size_t most) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "'";
+  std::size_t at = 0;
+  for (std::size_t shown = 0; at < text.size() && shown < most; ++shown) {
+    const auto c = static_cast<std::uint8_t>(text[at]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else if (const std::size_t length = c >= 0x80 ? PrintableUtf8(text, at) : 0; length > 0) {
+      out.append(text.substr(at, length));
+      at += length;
+      continue;
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+    ++at;
+  }
+  out += '\'';
+  if (at < text.size()) out += "...";
+  return out;
+}
+
+}  // namespace
+
+std::string QuotedInput(std::string_view text) {
+  return Quoted(text, kMostShown);
+}
+
+std::string QuotedPath(std::string_view path) {
+  return Quoted(path, kMostShownPath);
+}
+
+}  // namespace hosts

@@ -1,0 +1,18 @@
+// Outside input (a script's words, a path, an option's value) as a one-line message shows it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hosts {
+
+/// `text` in single quotes, at most 80 characters of it, control characters, backslashes and
+/// bytes that are not UTF-8 escaped (\n, \t, \\, \x1b), "..." after the closing quote when cut
+/// short. Safe to print on a terminal whatever `text` holds.
+std::string QuotedInput(std::string_view text);
+
+/// A file's path the same way but whole up to 4096 characters (the longest path the system
+/// takes), so that a message names the file.
+std::string QuotedPath(std::string_view path);
+
+}  // namespace hosts

@@ -1,0 +1,225 @@
+// korvelin-sim as a careless user or an attacker meets it: files that cannot be written (a full
+// disk, a folder in the way), options and scripts it must refuse, and its memory over a long run.
+// Every case ends with its documented status and one line, and leaves no partial file.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sim_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Lines;
+using testing_support::ReadFile;
+
+/// Every occurrence of "{dir}" in `text` replaced by `dir`.
+std::string InFolder(std::string text, const std::string& dir) {
+  for (size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
+  return text;
+}
+
+/// Files left anywhere under `dir` whose names say they were never finished.
+std::vector<std::string> Leftovers(const fs::path& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::end(it); it.increment(ec))
+    if (it->path().extension() == ".tmp") found.push_back(it->path().string());
+  return found;
+}
+
+class SimFaultsTest : public testing_support::SimFolderTest {
+ protected:
+  void TearDown() override {
+    if (mounted_) umount2(small_.c_str(), MNT_DETACH);
+    SimFolderTest::TearDown();
+  }
+
+  /// A file system of 256 KiB at {dir}/small, or "" with the reason it cannot be had.
+  std::string MountSmallDisk() {
+    small_ = (dir / "small").string();
+    fs::create_directories(small_);
+    if (mount("tmpfs", small_.c_str(), "tmpfs", 0, "size=256k") != 0) return std::strerror(errno);
+    mounted_ = true;
+    return "";
+  }
+  void UnmountSmallDisk() {
+    if (mounted_) umount2(small_.c_str(), MNT_DETACH);
+    mounted_ = false;
+  }
+
+  /// Empties the folder between the rows of a table.
+  void Clear() {
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+  }
+
+  /// Runs korvelin-sim with `args` (shell words, "{dir}" standing for the folder; a redirection
+  /// in them wins over the capture), --out {dir} unless they name another, and the script when
+  /// not empty.
+  testing_support::SimRun Run(const std::string& args, const std::string& script) {
+    if (!script.empty()) std::ofstream(dir / "script", std::ios::binary) << script;
+    const bool out = args.find("--out") == std::string::npos;
+    const std::string cmd = std::string(KORVELIN_SIM) + (out ? " --out " + dir.string() : "") +
+                            (script.empty() ? "" : " --script " + (dir / "script").string()) +
+                            " >" + (dir / "stdout").string() + " 2>" + (dir / "stderr").string() +
+                            " " + InFolder(args, dir.string());
+    testing_support::SimRun run;
+    const int raw = std::system(cmd.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadFile(dir / "stdout");
+    run.err = ReadFile(dir / "stderr");
+    return run;
+  }
+
+  bool mounted_ = false;
+  std::string small_;
+};
+
+TEST_F(SimFaultsTest, EveryFaultEndsWithItsStatusAndOneLineAndNoPartialFile) {
+  constexpr int kRan = 1, kNotRun = 0;
+  const struct {
+    std::string args;
+    std::string script;
+    int status;
+    std::string line;                 // a part of the one line on standard error; "": none
+    int closing;                      // whether the run's closing line reaches standard output
+    std::vector<std::string> absent;  // files under {dir} that must not be left
+    bool smallDisk = false;           // a 256 KiB file system at {dir}/small
+  } cases[] = {
+      // Files that cannot be written: status 1, the file named, after the closing line.
+      {"--limit 5 --trace /dev/full",
+       "",
+       1,
+       "cannot write '/dev/full': No space left on device",
+       kRan,
+       {}},
+      {"--limit 5 --wav /dev/full",
+       "",
+       1,
+       "cannot write '/dev/full': No space left on device",
+       kRan,
+       {}},
+      {"--limit 2 >/dev/full",
+       "",
+       1,
+       "cannot write the closing line to standard output: No space left on device",
+       kNotRun,
+       {}},
+      {"--limit 2 --wav {dir}", "", 1, "Is a directory", kRan, {"final.json"}},
+      {"--limit 2 --trace {dir}/no/such/folder/trace",
+       "",
+       1,
+       "No such file or directory",
+       kRan,
+       {"final.json"}},
+      {"--limit 2 --out {dir}/stdout", "1 snap a\n", 1, "cannot make folder", kRan, {}},
+      {"--limit 3 --sprites {dir}/stdout", "", 1, "cannot make folder", kRan, {}},
+      // A full disk: snapshots stop at the first that does not fit, none of its files is left,
+      // nor the trace or sound of the stopped run.
+      {"--limit 6 --out {dir}/small",
+       "1 snap a\n2 snap b\n3 snap c\n",
+       1,
+       "cannot write '{dir}/small/b.pix': No space left on device",
+       kRan,
+       {"small/b.png", "small/b.pix", "small/b.json", "small/c.png", "small/final.png"},
+       true},
+      {"--limit 60 --trace {dir}/small/trace --wav {dir}/small/sound.wav",
+       "",
+       1,
+       "cannot write '{dir}/small/sound.wav': No space left on device",
+       kRan,
+       {"small/trace", "small/sound.wav", "final.json"},
+       true},
+  };
+  int leftOut = 0;
+  std::string whyLeftOut;
+  for (const auto& c : cases) {
+    const std::string row = c.args + " | " + ::testing::PrintToString(c.script);
+    Clear();
+    if (c.smallDisk) {
+      if (const std::string why = MountSmallDisk(); !why.empty()) {
+        ++leftOut, whyLeftOut = why;
+        continue;
+      }
+    }
+    const auto run = Run(c.args, c.script);
+    EXPECT_EQ(run.status, c.status) << row << "\n" << run.err;
+    const auto errLines = Lines(run.err);
+    if (c.line.empty()) {
+      EXPECT_EQ(run.err, "") << row;
+    } else {
+      ASSERT_EQ(errLines.size(), 1u) << row << "\n" << run.err;
+      EXPECT_EQ(errLines[0].rfind("korvelin-sim: ", 0), 0u) << row << "\n" << run.err;
+      EXPECT_NE(run.err.find(InFolder(c.line, dir.string())), std::string::npos) << row << "\n"
+                                                                                 << run.err;
+    }
+    if (c.closing == kRan) {
+      EXPECT_TRUE(run.out.starts_with("ended=")) << row << "\n" << run.out;
+      EXPECT_EQ(Lines(run.out).size(), 1u) << row << "\n" << run.out;
+    } else {
+      EXPECT_EQ(run.out, "") << row;
+    }
+    for (const std::string& file : c.absent) EXPECT_FALSE(fs::exists(dir / file)) << row << file;
+    EXPECT_EQ(Leftovers(dir), std::vector<std::string>{}) << row;
+    UnmountSmallDisk();
+  }
+  if (leftOut > 0)
+    std::printf("%d rows need a small file system, left out: mount: %s\n", leftOut,
+                whyLeftOut.c_str());
+}
+
+/// The peak resident memory of korvelin-sim run with `args`, in KiB, as the kernel accounted it
+/// for the child; -1 when it did not exit with status 0.
+long PeakKibOf(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = KORVELIN_SIM;
+  argv.push_back(program.data());
+  std::vector<std::string> words = args;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+// The sound is written as it is made: ten times the length takes no more memory. Kept whole it
+// would take 2 bytes a sample twice over, some 100 MiB more for the longer run.
+TEST_F(SimFaultsTest, ALongSoundFileTakesNoMoreMemoryThanAShortOne) {
+  constexpr long kGrowthAllowedKib = 16 * 1024;
+  const auto peakFor = [&](int seconds) {
+    const std::string wav = (dir / (std::to_string(seconds) + ".wav")).string();
+    const long peak = PeakKibOf(
+        {"--out", dir.string(), "--limit", std::to_string(seconds), "--wav", wav, "--script", "-"});
+    EXPECT_GT(peak, 0) << seconds << " s";
+    // Header and whole samples up to the run's end, a little past the limit.
+    const auto bytes = static_cast<long>(fs::file_size(wav));
+    EXPECT_GE(bytes, 44 + 2 * 48000L * seconds);
+    EXPECT_LT(bytes, 44 + 2 * 48000L * (seconds + 1));
+    fs::remove(wav);
+    return peak;
+  };
+  const long shortRun = peakFor(60);
+  const long longRun = peakFor(600);
+  std::printf("peak resident memory: %ld KiB for 60 s of sound, %ld KiB for 600 s\n", shortRun,
+              longRun);
+  EXPECT_LT(longRun, shortRun + kGrowthAllowedKib);
+}
+
+}  // namespace
