@@ -72,7 +72,7 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::Write(const void* data, std::size_t size) {
   if (file_ == nullptr) return false;
-  if (std::fwrite(data, 1, size, file_) == size) return true;
+  if (size == 0 || std::fwrite(data, 1, size, file_) == size) return true;
   Failed();
   return false;
 }
