@@ -6,10 +6,10 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "hosts/common/output_file.h"
 #include "hosts/common/png_writer.h"
 
 namespace hosts {
@@ -72,7 +72,7 @@ Bytes Stored(const Bytes& raw) {
 }
 
 template <typename ColourAt>
-bool WriteIndexedPng(const std::string& path, int width, int height, ColourAt colourAt,
+bool WriteIndexedPng(std::FILE* file, int width, int height, ColourAt colourAt,
                      const PngPalette& palette, int scaleX, int scaleY) {
   assert(scaleX >= 1 && scaleY >= 1);
   const std::uint32_t w = static_cast<std::uint32_t>(width * scaleX);
@@ -105,25 +105,39 @@ bool WriteIndexedPng(const std::string& path, int width, int height, ColourAt co
   PutChunk(png, "PLTE", colours);
   PutChunk(png, "IDAT", Stored(raw));
   PutChunk(png, "IEND", {});
-  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) return false;
-  return std::fwrite(png.data(), 1, png.size(), file.get()) == png.size() &&
-         std::fflush(file.get()) == 0;
+  return std::fwrite(png.data(), 1, png.size(), file) == png.size();
 }
 
 }  // namespace
 
-bool WritePagePng(const std::string& path, const Page& page, const PngPalette& palette, int scaleX,
+bool WritePagePng(std::FILE* file, const Page& page, const PngPalette& palette, int scaleX,
                   int scaleY) {
   const auto colourAt = [&page](int x, int y) { return page[y][x]; };
-  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, colourAt, palette, scaleX, scaleY);
+  return WriteIndexedPng(file, kScreenWidth, kScreenHeight, colourAt, palette, scaleX, scaleY);
+}
+
+bool WriteImagePng(std::FILE* file, const Image& image, const PngPalette& palette, int scaleX,
+                   int scaleY) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  const auto colourAt = [&image](int x, int y) { return image.at(x, y); };
+  return WriteIndexedPng(file, image.width, image.height, colourAt, palette, scaleX, scaleY);
+}
+
+bool WritePagePng(const std::string& path, const Page& page, const PngPalette& palette, int scaleX,
+                  int scaleY) {
+  const auto fill = [&](std::FILE* file) {
+    return WritePagePng(file, page, palette, scaleX, scaleY);
+  };
+  return WriteWholeFile(path, fill).empty();
 }
 
 bool WriteImagePng(const std::string& path, const Image& image, const PngPalette& palette,
                    int scaleX, int scaleY) {
   if (image.width <= 0 || image.height <= 0) return false;
-  const auto colourAt = [&image](int x, int y) { return image.at(x, y); };
-  return WriteIndexedPng(path, image.width, image.height, colourAt, palette, scaleX, scaleY);
+  const auto fill = [&](std::FILE* file) {
+    return WriteImagePng(file, image, palette, scaleX, scaleY);
+  };
+  return WriteWholeFile(path, fill).empty();
 }
 
 }  // namespace hosts
