@@ -92,6 +92,22 @@ const std::vector<std::string> kWords = {
     "scroll",
     "TitleMenu",
     "EvaderPass",
+    "korvelin-script",
+    "korvelin-script 2\n",
+    "2",
+    "start",
+    "mouse",
+    "end",
+    "rshift",
+    "insert",
+    "12:00:00",
+    "23:59:59.999999999",
+    "7:05:09.25",
+    "24:00:00",
+    "1:2:3",
+    "0.000000021",
+    "1.0000000001",
+    "9999999.999999999",
     "off",
     "-",
     "999999",
@@ -137,15 +153,32 @@ std::string WordSoup(Rng& rng) {
 /// A script the reader must accept: times in order, every command with good arguments.
 std::string ValidScript(Rng& rng) {
   static const std::vector<std::string> kCommands = {
-      "move 320 100",   "move -5 700", "press left",   "release left",   "press right",
-      "release middle", "key esc",     "hold ctrl on", "hold shift off", "lock caps on",
-      "lock num off",   "snap s1",     "snap a.b-c_d", "quit",           "on EvaderPass snap e"};
+      "move 320 100",   "move -5 700",    "press left",   "release left",   "press right",
+      "release middle", "key esc",        "hold ctrl on", "hold shift off", "lock caps on",
+      "lock num off",   "snap s1",        "snap a.b-c_d", "quit",           "on EvaderPass snap e",
+      "hold rshift on", "lock insert off"};
+  // Every other one is a recording as korvelin writes it: the first line, the settings, times
+  // to the nanosecond and an end.
+  const bool recording = rng.Below(2) == 0;
   std::string s;
+  if (recording) {
+    s = "korvelin-script 2\nstart " + std::to_string(rng.Below(24)) + ":" +
+        std::to_string(10 + rng.Below(50)) + ":0" + std::to_string(rng.Below(10)) + "." +
+        std::to_string(rng.Below(1'000'000'000)) + "\n" +
+        (rng.Below(2) ? "mouse on\n" : "mouse off\n");
+  }
   double t = 0;
+  std::uint64_t nanos = 0;
   for (size_t lines = rng.Below(20), l = 0; l < lines; ++l) {
     t += static_cast<double>(rng.Below(3000)) / 1000;
-    s += std::to_string(t) + " " + rng.Pick(kCommands) + (rng.Below(6) ? "" : "  # note") + "\n";
+    nanos += rng.Below(3'000'000'000);
+    const std::string time =
+        recording ? std::to_string(nanos / 1'000'000'000) + "." +
+                        std::to_string(1'000'000'000 + nanos % 1'000'000'000).substr(1)
+                  : std::to_string(t);
+    s += time + " " + rng.Pick(kCommands) + (rng.Below(6) ? "" : "  # note") + "\n";
   }
+  if (recording && rng.Below(3)) s += std::to_string(nanos / 1'000'000'000 + 1) + " end\n";
   return s;
 }
 
@@ -264,6 +297,11 @@ TEST(ScriptFuzz, TheMessageNamesTheFirstBadLine) {
       {"\n\n# only comments\n   \t\n", 0},
       {"0 quit\r\n1 quit\r\n", 0},
       {"0 quit", 0},
+      {"korvelin-script 2\nstart 12:00:00.5\nmouse off\n0.000000001 quit\n1 end\n", 0},
+      {"korvelin-script 2\n\n\n2.0000000001 quit\n", 4},
+      {"korvelin-script 2\n1 end\n# done\n2 quit\n", 4},
+      {"0 quit\n\nmouse on\n", 3},
+      {"\nkorvelin-script 2\n", 2},
       {"10000000 quit\n", 0},
       {"10000000.5 quit\n", 1},
       {"99999999999999999999 quit\n", 1},

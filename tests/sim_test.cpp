@@ -125,6 +125,46 @@ TEST_F(SimTest, TheSameArgumentsGiveTheSameRunByteForByte) {
   EXPECT_EQ(ReadFile(dir / "trace") + ReadFile(dir / "a.pix") + ReadFile(dir / "a.json"), first);
 }
 
+TEST_F(SimTest, ARecordingsSettingsApplyUnlessTheCommandLineSaysOtherwise) {
+  struct {
+    std::string settings, args;
+    std::string phase;  // at the end
+    double timer;       // TimerSeconds at the snapshot, one second in
+  } cases[] = {
+      {"", "", "AwaitPanelChoice", 12 * 3600 + 1},
+      {"start 23:59:59.75\n", "", "AwaitPanelChoice", 0.75},
+      {"start 23:59:59.75\n", "--start 10:00:00", "AwaitPanelChoice", 10 * 3600 + 1},
+      {"start 06:00:00.000000021\nmouse on\n", "", "AwaitPanelChoice", 6 * 3600 + 1},
+      {"mouse off\n", "", "NoMouseMessage", -1},
+      {"mouse on\n", "--no-mouse", "NoMouseMessage", -1},
+  };
+  for (const auto& c : cases) {
+    const SimRun run =
+        Sim("--limit 20 " + c.args, "korvelin-script 2\n" + c.settings + "1 snap one\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("phase=" + c.phase), std::string::npos) << c.settings << run.out;
+    if (c.timer >= 0) {
+      EXPECT_NEAR(Json("one")["timer"].get<double>(), c.timer, 0.01) << c.settings;
+    }
+  }
+}
+
+TEST_F(SimTest, TheEndLineStopsTheRunJustAfterItEvenPastTheDefaultLimit) {
+  struct {
+    std::string script, args, closing;
+  } cases[] = {
+      {"2.5 end\n", "", "ended=0 status=0 seconds=2.50"},
+      {"4000 end\n", "", "ended=0 status=0 seconds=4000.0"},
+      {"2.5 end\n", "--limit 1", "ended=0 status=0 seconds=1.0"},
+      {"1 key esc\n30 end\n", "", "ended=1 status=0"},  // it ended first, by itself
+  };
+  for (const auto& c : cases) {
+    const SimRun run = Sim(c.args, "korvelin-script 2\n" + c.script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind(c.closing, 0), 0u) << c.script << run.out;
+  }
+}
+
 TEST_F(SimTest, BadScriptsAndOptionsAreRefusedWithStatus2) {
   struct {
     std::string script, args, message;
@@ -139,6 +179,7 @@ TEST_F(SimTest, BadScriptsAndOptionsAreRefusedWithStatus2) {
       {"1 hold shift maybe\n", "", "script line 1: expected on or off"},
       {"1 on TitleMenu snap\n", "", "script line 1: expected 'on PHASE snap NAME'"},
       {"1 key enter\n", "", "script line 1: unknown key 'enter'"},
+      {"korvelin-script 2\n1.5000000001 quit\n", "", "script line 2: time '1.5000000001' has more"},
       {"", "--start 25:00:00", "--start wants HH:MM:SS"},
       {"", "--limit -3", "--limit"},
       {"", "--frobnicate", "frobnicate"},

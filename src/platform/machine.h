@@ -82,6 +82,7 @@ class Host {
 
 struct MachineConfig {
   int startSecondOfDay = 12 * 3600;  // time of day at program start, seconds since midnight
+  Cycles startCyclesIntoSecond = 0;  // and this much more, below kCyclesPerSecond
   bool mouseInstalled = true;        // whether a mouse driver answers
   bool trace = false;                // whether TraceLine is called
 };

@@ -7,7 +7,8 @@
 namespace platform {
 
 float TimerSeconds() {
-  const double sinceMidnight = Config().startSecondOfDay + SecondsOf(Now());
+  const double sinceMidnight =
+      Config().startSecondOfDay + SecondsOf(Config().startCyclesIntoSecond + Now());
   return static_cast<float>(std::fmod(sinceMidnight, static_cast<double>(kSecondsPerDay)));
 }
 

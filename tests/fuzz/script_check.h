@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -36,13 +37,22 @@ inline std::string Check(std::string_view input, hosts::sim::ParsedScript& parse
     return "";
   }
   double last = 0;
+  std::int64_t lastAt = 0;
   int lastLine = 0;
   for (const hosts::sim::ScriptEvent& e : parsed.events) {
     if (e.line <= lastLine || e.line > lines) return "event from line " + std::to_string(e.line);
     if (!std::isfinite(e.seconds) || e.seconds < last) return "event time out of order";
+    if (e.at < lastAt || e.at < 0) return "event cycle out of order";
+    if (parsed.endAt && e.at > *parsed.endAt) return "an event after the end";
     last = e.seconds;
+    lastAt = e.at;
     lastLine = e.line;
   }
+  constexpr std::int64_t kCyclesPerDay = 86400LL * 48'000'000;
+  if (parsed.startCycleOfDay &&
+      (*parsed.startCycleOfDay < 0 || *parsed.startCycleOfDay >= kCyclesPerDay))
+    return "a start outside the day";
+  if (parsed.version < 1 || parsed.version > 2) return "version " + std::to_string(parsed.version);
   return "";
 }
 

@@ -1,5 +1,6 @@
 // korvelin-sim: the game on the headless machine, driven by a script, observed through files.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,16 @@ int main(int argc, char** argv) {
     std::cerr << script.error->Message() << "\n";
     return 2;
   }
+
+  // A recording's own settings, unless the command line says otherwise.
+  if (script.startCycleOfDay && app.count("--start") == 0) {
+    options.startSecondOfDay =
+        static_cast<int>(*script.startCycleOfDay / platform::kCyclesPerSecond);
+    options.startCyclesIntoSecond = *script.startCycleOfDay % platform::kCyclesPerSecond;
+  }
+  if (script.mouse && app.count("--no-mouse") == 0) options.noMouse = !*script.mouse;
+  if (script.endAt && app.count("--limit") == 0)  // the end line stops it, however long it was
+    options.limitSeconds = std::max(options.limitSeconds, platform::SecondsOf(*script.endAt) + 1);
 
   const auto result = hosts::sim::RunSim(options, script.events);
   // The closing line first, then what went wrong: a file, or else the closing line itself.

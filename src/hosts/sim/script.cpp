@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/mouse_driver.h"
 
 namespace hosts::sim {
@@ -14,6 +16,8 @@ using namespace platform;  // a host speaks the machine's terms throughout
 namespace {
 
 constexpr double kLongestScript = 1e7;  // seconds; a sane bound for a script's times
+constexpr int kNewestVersion = 2;
+constexpr size_t kMostDecimals = 9;  // version 2: to the nanosecond, finer than one cycle
 
 bool ParseSeconds(const std::string& word, double& out) {
   if (word.empty() || word.size() > 32) return false;
@@ -22,6 +26,70 @@ bool ParseSeconds(const std::string& word, double& out) {
   char* end = nullptr;
   out = std::strtod(word.c_str(), &end);
   return end == word.c_str() + word.size() && std::isfinite(out) && out <= kLongestScript;
+}
+
+bool AllDigits(std::string_view text) {
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+/// A fraction's digits as the nearest whole number of cycles (a tie goes to the later one).
+Cycles FractionCycles(std::string_view digits) {
+  std::int64_t numerator = 0, denominator = 1;
+  for (char c : digits) {
+    numerator = numerator * 10 + (c - '0');
+    denominator *= 10;
+  }
+  return (2 * numerator * kCyclesPerSecond + denominator) / (2 * denominator);
+}
+
+/// Version 2 times: "S", "S." or ".F" or "S.F" with at most nine decimals, read exactly into the
+/// nearest cycle. Returns why not, or nothing.
+std::optional<std::string> ParseExactSeconds(const std::string& word, Cycles& out) {
+  const size_t dot = word.find('.');
+  const std::string_view whole = std::string_view(word).substr(0, dot);
+  const std::string_view fraction =
+      dot == std::string::npos ? std::string_view() : std::string_view(word).substr(dot + 1);
+  const bool shaped = word.size() <= 32 && !(whole.empty() && fraction.empty()) &&
+                      AllDigits(whole) && AllDigits(fraction);
+  if (!shaped) return "bad time '" + word + "'";
+  if (fraction.size() > kMostDecimals)
+    return "time '" + word + "' has more than " + std::to_string(kMostDecimals) + " decimals";
+  Cycles seconds = 0;
+  for (char c : whole) {
+    seconds = seconds * 10 + (c - '0');
+    if (seconds > static_cast<Cycles>(kLongestScript)) return "bad time '" + word + "'";
+  }
+  out = seconds * kCyclesPerSecond + FractionCycles(fraction);
+  if (out > static_cast<Cycles>(kLongestScript) * kCyclesPerSecond)
+    return "bad time '" + word + "'";
+  return std::nullopt;
+}
+
+/// "HH:MM:SS" with an optional fraction of up to nine decimals, as cycles since midnight.
+bool ParseTimeOfDay(const std::string& word, Cycles& out) {
+  const size_t dot = word.find('.');
+  const std::string clock = word.substr(0, dot);
+  const std::string_view fraction =
+      dot == std::string::npos ? std::string_view() : std::string_view(word).substr(dot + 1);
+  if (dot != std::string::npos && (fraction.empty() || fraction.size() > kMostDecimals))
+    return false;
+  if (!AllDigits(fraction)) return false;
+  const size_t colon = clock.find(':');
+  if (colon == std::string::npos || colon == 0 || colon > 2 || clock.size() != colon + 6 ||
+      clock[colon + 3] != ':')
+    return false;
+  const std::string h = clock.substr(0, colon), m = clock.substr(colon + 1, 2),
+                    sec = clock.substr(colon + 4, 2);
+  if (!AllDigits(h) || !AllDigits(m) || !AllDigits(sec)) return false;
+  const int hours = std::atoi(h.c_str()), minutes = std::atoi(m.c_str()),
+            seconds = std::atoi(sec.c_str());
+  if (hours > 23 || minutes > 59 || seconds > 59) return false;
+  constexpr Cycles kCyclesPerDay = 86400 * kCyclesPerSecond;
+  out = ((hours * 3600 + minutes * 60 + seconds) * kCyclesPerSecond + FractionCycles(fraction)) %
+        kCyclesPerDay;
+  return true;
 }
 
 bool ParseInt(const std::string& word, int& out) {
@@ -48,8 +116,15 @@ bool IsPhaseName(const std::string& word) {
 }
 
 // One line's words into an event, or the reason it is not one.
-std::optional<std::string> ParseWords(const std::vector<std::string>& w, ScriptEvent& e) {
-  if (!ParseSeconds(w[0], e.seconds)) return "bad time '" + w[0] + "'";
+std::optional<std::string> ParseWords(const std::vector<std::string>& w, int version,
+                                      ScriptEvent& e) {
+  if (version >= 2) {
+    if (auto why = ParseExactSeconds(w[0], e.at)) return why;
+    e.seconds = SecondsOf(e.at);
+  } else {
+    if (!ParseSeconds(w[0], e.seconds)) return "bad time '" + w[0] + "'";
+    e.at = std::llround(e.seconds * static_cast<double>(kCyclesPerSecond));
+  }
   if (w.size() < 2) return "missing command";
   const std::string& cmd = w[1];
   auto expect = [&](size_t n) -> std::optional<std::string> {
@@ -80,6 +155,8 @@ std::optional<std::string> ParseWords(const std::vector<std::string>& w, ScriptE
     e.command = Command::Hold;
     if (w[2] == "shift")
       e.bit = shift::kLeftShift;
+    else if (w[2] == "rshift")
+      e.bit = shift::kRightShift;
     else if (w[2] == "ctrl")
       e.bit = shift::kCtrl;
     else if (w[2] == "alt")
@@ -96,6 +173,8 @@ std::optional<std::string> ParseWords(const std::vector<std::string>& w, ScriptE
       e.bit = shift::kNumLock;
     else if (w[2] == "scroll")
       e.bit = shift::kScrollLock;
+    else if (w[2] == "insert")
+      e.bit = shift::kInsert;
     else
       return "unknown lock '" + w[2] + "'";
     if (!ParseOnOff(w[3], e.on)) return "expected on or off";
@@ -107,6 +186,9 @@ std::optional<std::string> ParseWords(const std::vector<std::string>& w, ScriptE
   } else if (cmd == "quit") {
     if (auto err = expect(2)) return err;
     e.command = Command::Quit;
+  } else if (cmd == "end") {
+    if (auto err = expect(2)) return err;
+    e.command = Command::End;
   } else if (cmd == "on") {
     if (w.size() != 5 || w[3] != "snap") return "expected 'on PHASE snap NAME'";
     e.command = Command::OnPhase;
@@ -116,6 +198,41 @@ std::optional<std::string> ParseWords(const std::vector<std::string>& w, ScriptE
     if (!IsSafeName(e.name)) return "bad snapshot name '" + e.name + "'";
   } else {
     return "unknown command '" + cmd + "'";
+  }
+  return std::nullopt;
+}
+
+bool IsSetting(const std::string& word) {
+  return word == "korvelin-script" || word == "start" || word == "mouse";
+}
+
+// The lines without a time: the first line naming the format, and the settings that go before
+// the first timed line. Returns why a line is wrong, or nothing (also for a line of no setting).
+std::optional<std::string> ParseSetting(const std::vector<std::string>& w, int lineNumber,
+                                        ParsedScript& script) {
+  const std::string& word = w[0];
+  if (!IsSetting(word)) return std::nullopt;
+  if (word == "korvelin-script") {
+    if (lineNumber != 1) return "'korvelin-script' belongs on the first line";
+    if (w.size() != 2) return "expected 'korvelin-script VERSION'";
+    if (w[1].size() != 1 || w[1][0] < '1' || w[1][0] > '0' + kNewestVersion)
+      return "this reader knows versions 1 to " + std::to_string(kNewestVersion) + ", not '" +
+             w[1] + "'";
+    script.version = w[1][0] - '0';
+    return std::nullopt;
+  }
+  if (!script.events.empty()) return "'" + word + "' goes before the first timed line";
+  if (w.size() != 2) return "'" + word + "' takes 1 argument(s)";
+  if (word == "start") {
+    if (script.startCycleOfDay) return "a second 'start' line";
+    Cycles start = 0;
+    if (!ParseTimeOfDay(w[1], start)) return "expected 'start HH:MM:SS', a fraction allowed";
+    script.startCycleOfDay = start;
+  } else {
+    if (script.mouse) return "a second 'mouse' line";
+    bool on = false;
+    if (!ParseOnOff(w[1], on)) return "expected 'mouse on' or 'mouse off'";
+    script.mouse = on;
   }
   return std::nullopt;
 }
@@ -136,6 +253,12 @@ ParsedScript ParseScript(std::istream& in) {
   std::string text;
   int lineNumber = 0;
   double last = 0;
+  Cycles lastAt = 0;
+  const auto fail = [&](std::string why) {
+    result.error = ScriptError{lineNumber, std::move(why)};
+    result.events.clear();
+    return result;
+  };
   while (std::getline(in, text)) {
     ++lineNumber;
     if (const auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
@@ -143,19 +266,17 @@ ParsedScript ParseScript(std::istream& in) {
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) continue;
+    if (auto why = ParseSetting(w, lineNumber, result)) return fail(*why);
+    if (IsSetting(w[0])) continue;
+    if (result.endAt) return fail("nothing may follow 'end'");
     ScriptEvent event;
     event.line = lineNumber;
-    if (auto why = ParseWords(w, event)) {
-      result.error = ScriptError{lineNumber, *why};
-      result.events.clear();
-      return result;
-    }
-    if (event.seconds < last) {
-      result.error = ScriptError{lineNumber, "time goes backwards"};
-      result.events.clear();
-      return result;
-    }
+    if (auto why = ParseWords(w, result.version, event)) return fail(*why);
+    const bool backwards = result.version >= 2 ? event.at < lastAt : event.seconds < last;
+    if (backwards) return fail("time goes backwards");
     last = event.seconds;
+    lastAt = event.at;
+    if (event.command == Command::End) result.endAt = event.at;
     result.events.push_back(std::move(event));
   }
   return result;

@@ -15,6 +15,7 @@
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/wav_writer.h"
 #include "hosts/sim/pilot.h"
+#include "hosts/sim/script_input.h"
 #include "hosts/sim/snapshot.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -52,16 +53,16 @@ class SimHost final : public Host {
   }
 
   Cycles Service(Cycles now) override {
-    while (next_ < script_.size() && CyclesAt(script_[next_].seconds) <= now) {
+    while (next_ < script_.size() && script_[next_].at <= now) {
       Apply(script_[next_++]);
     }
     if (wav_ && now >= nextRender_) {
       RenderInto(now);
       nextRender_ = now + kRenderEvery;
     }
-    if (now >= limit_ || failed()) StopMachine();
-    Cycles wanted = limit_;
-    if (next_ < script_.size()) wanted = std::min(wanted, CyclesAt(script_[next_].seconds));
+    if (now >= limit_ || now > endAt_ || failed()) StopMachine();
+    Cycles wanted = std::min(limit_, endAt_ == kNever ? kNever : endAt_ + 1);
+    if (next_ < script_.size()) wanted = std::min(wanted, script_[next_].at);
     if (wav_) wanted = std::min(wanted, nextRender_);
     return wanted;
   }
@@ -121,31 +122,18 @@ class SimHost final : public Host {
   };
 
   void Apply(const ScriptEvent& e) {
+    if (ApplyInput(e, shiftState_)) return;
     switch (e.command) {
-      case Command::Move:
-        MouseMovedTo(e.x, e.y);
-        break;
-      case Command::Press:
-        MouseButton(e.bit, true);
-        break;
-      case Command::Release:
-        MouseButton(e.bit, false);
-        break;
-      case Command::Key:
-        KeyPress(kScanEsc, shiftState_);
-        break;
-      case Command::Hold:
-      case Command::Lock:
-        shiftState_ = e.on ? (shiftState_ | e.bit) : (shiftState_ & ~e.bit);
-        break;
       case Command::Snap:
         Snap(e.name);
         break;
-      case Command::Quit:
-        RequestClose();
-        break;
       case Command::OnPhase:
         rules_.push_back(OnRule{e.phase, e.name});
+        break;
+      case Command::End:
+        endAt_ = e.at;
+        break;
+      default:  // input, fed in above
         break;
     }
   }
@@ -197,6 +185,7 @@ class SimHost final : public Host {
   const std::vector<ScriptEvent>& script_;
   size_t next_ = 0;
   Cycles limit_;
+  Cycles endAt_ = kNever;  // the end line's moment, once reached
   Cycles nextRender_ = 0;
   std::uint8_t shiftState_ = 0;
   std::vector<OnRule> rules_;
@@ -215,6 +204,7 @@ SimResult RunSim(const SimOptions& options, const std::vector<ScriptEvent>& scri
   SimHost host(options, script);
   MachineConfig config;
   config.startSecondOfDay = options.startSecondOfDay;
+  config.startCyclesIntoSecond = options.startCyclesIntoSecond;
   config.mouseInstalled = !options.noMouse;
   config.trace = !options.tracePath.empty();
   SetSoundRendering(!options.wavPath.empty());

@@ -18,6 +18,7 @@ using namespace platform;  // a host speaks the machine's terms throughout
 struct SimOptions {
   std::string outDir = ".";          // where snapshots go
   int startSecondOfDay = 12 * 3600;  // the time of day at program start
+  Cycles startCyclesIntoSecond = 0;  // and this much more, below a second
   double limitSeconds = 3600;        // emulated seconds before the run is stopped
   bool noMouse = false;              // no mouse driver answers
   std::string tracePath;             // the event trace, when not empty

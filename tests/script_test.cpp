@@ -1,0 +1,272 @@
+// The script format: the version 2 lines (exact times, the start time of day with its fraction,
+// the mouse, the end), scripts without the first line read as before, and the recorder's lines
+// read back as what was recorded.
+#include "hosts/sim/script.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/sim/script_input.h"
+#include "hosts/sim/script_writer.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/mouse_driver.h"
+#include "sim_folder.h"
+
+namespace {
+
+using hosts::sim::Command;
+using hosts::sim::ParsedScript;
+using hosts::sim::ParseScript;
+using platform::Cycles;
+using platform::kCyclesPerSecond;
+namespace fs = std::filesystem;
+
+constexpr Cycles kCyclesPerDay = 86400 * kCyclesPerSecond;
+
+ParsedScript Parse(const std::string& text) {
+  std::istringstream in(text);
+  return ParseScript(in);
+}
+
+TEST(ScriptReader, Version2TimesNameTheNearestCycle) {
+  const struct {
+    std::string time;
+    Cycles at;
+  } cases[] = {
+      {"0", 0},
+      {"5.1", 244'800'000},
+      {"1.", kCyclesPerSecond},
+      {".5", kCyclesPerSecond / 2},
+      {"0.000000021", 1},            // 1.008 cycles
+      {"0.00000001", 0},             // 0.48 cycles
+      {"0.000000011", 1},            // 0.528 cycles
+      {"0.99999998", 47'999'999},    // 47999999.04
+      {"0.999999999", 48'000'000},   // 47999999.952: the next second's first cycle
+      {"0.99999999", 48'000'000},    // 47999999.52
+      {"0000012.250", 588'000'000},  // leading zeros are no trouble
+      {"10000000", 10'000'000 * kCyclesPerSecond},
+  };
+  for (const auto& c : cases) {
+    const ParsedScript s = Parse("korvelin-script 2\n" + c.time + " quit\n");
+    ASSERT_FALSE(s.error) << c.time << ": " << s.error->Message();
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0].at, c.at) << c.time;
+    EXPECT_EQ(s.events[0].seconds, platform::SecondsOf(c.at)) << c.time;
+  }
+}
+
+TEST(ScriptReader, EveryCycleWrittenReadsBackAsItself) {
+  std::vector<Cycles> moments;
+  for (Cycles c = 0; c < 200'000; ++c) moments.push_back(c);
+  for (Cycles c = kCyclesPerSecond - 100'000; c < kCyclesPerSecond + 100'000; ++c)
+    moments.push_back(c);
+  for (Cycles c = 3600 * kCyclesPerSecond * 2777; moments.size() < 500'000; c += 7919)
+    moments.push_back(c);  // past a hundred days of flight
+  std::string text = "korvelin-script 2\n";
+  for (Cycles c : moments) text += hosts::sim::ScriptSeconds(c) + " quit\n";
+  const ParsedScript s = Parse(text);
+  ASSERT_FALSE(s.error) << s.error->Message();
+  ASSERT_EQ(s.events.size(), moments.size());
+  for (size_t i = 0; i < moments.size(); ++i)
+    ASSERT_EQ(s.events[i].at, moments[i]) << hosts::sim::ScriptSeconds(moments[i]);
+  EXPECT_EQ(hosts::sim::ScriptSeconds(kCyclesPerSecond * 5 / 2), "2.5");
+  EXPECT_EQ(hosts::sim::ScriptSeconds(1), "0.000000021");
+  EXPECT_EQ(hosts::sim::ScriptSeconds(0), "0");
+}
+
+TEST(ScriptReader, TheStartTimeOfDayKeepsItsFractionToTheCycle) {
+  const struct {
+    std::string text;
+    Cycles cycleOfDay;
+  } cases[] = {
+      {"12:00:00", 12 * 3600 * kCyclesPerSecond},
+      {"7:05:09.25", (7 * 3600 + 5 * 60 + 9) * kCyclesPerSecond + kCyclesPerSecond / 4},
+      {"00:00:00.000000021", 1},
+      {"23:59:59.5", kCyclesPerDay - kCyclesPerSecond / 2},
+      {"23:59:59.999999999", 0},  // nearer to midnight than to the last cycle of the day
+  };
+  for (const auto& c : cases) {
+    const ParsedScript s = Parse("korvelin-script 2\nstart " + c.text + "\n1 quit\n");
+    ASSERT_FALSE(s.error) << c.text << ": " << s.error->Message();
+    ASSERT_TRUE(s.startCycleOfDay) << c.text;
+    EXPECT_EQ(*s.startCycleOfDay, c.cycleOfDay) << c.text;
+  }
+  for (Cycles c : {Cycles{0}, Cycles{1}, kCyclesPerSecond / 3, kCyclesPerDay - 1,
+                   (13 * 3600 + 7) * kCyclesPerSecond + 123'457}) {
+    const std::string text = hosts::sim::ScriptTimeOfDay(c);
+    const ParsedScript s = Parse("start " + text + "\n");
+    ASSERT_TRUE(s.startCycleOfDay) << text;
+    EXPECT_EQ(*s.startCycleOfDay, c) << text;
+  }
+}
+
+TEST(ScriptReader, ScriptsWithoutTheFirstLineReadAsBefore) {
+  // Version 1 times are read as they always were: through a double, rounded to the cycle.
+  const std::string old =
+      "# a run through the menu\n0 on TitleMenu snap title\n1.5 move 250 95\n1.6 press left\n"
+      "3 hold shift on\n3.25 key esc\n12.25 snap mid\n0000012.2500000000000000000000 quit\n";
+  const ParsedScript plain = Parse(old);
+  const ParsedScript named = Parse("korvelin-script 1\n" + old);
+  ASSERT_FALSE(plain.error) << plain.error->Message();
+  ASSERT_FALSE(named.error) << named.error->Message();
+  EXPECT_EQ(plain.version, 1);
+  EXPECT_FALSE(plain.startCycleOfDay || plain.mouse || plain.endAt);
+  ASSERT_EQ(plain.events.size(), 7u);
+  ASSERT_EQ(named.events.size(), 7u);
+  for (size_t i = 0; i < plain.events.size(); ++i) {
+    const auto& e = plain.events[i];
+    EXPECT_EQ(e.at, std::llround(e.seconds * kCyclesPerSecond)) << e.line;
+    EXPECT_EQ(named.events[i].at, e.at);
+    EXPECT_EQ(named.events[i].line, e.line + 1);
+  }
+  EXPECT_EQ(plain.events[3].command, Command::Hold);
+  EXPECT_EQ(plain.events[3].bit, platform::shift::kLeftShift);
+}
+
+TEST(ScriptReader, TheNewLinesAreRefusedOneLineAtATime) {
+  const struct {
+    std::string script, message;
+  } cases[] = {
+      {"# note\nkorvelin-script 2\n", "script line 2: 'korvelin-script' belongs on the first line"},
+      {"korvelin-script 3\n", "script line 1: this reader knows versions 1 to 2, not '3'"},
+      {"korvelin-script\n", "script line 1: expected 'korvelin-script VERSION'"},
+      {"korvelin-script 2\n1.0000000001 quit\n",
+       "script line 2: time '1.0000000001' has more than 9 decimals"},
+      {"korvelin-script 2\n1.2.3 quit\n", "script line 2: bad time '1.2.3'"},
+      {"korvelin-script 2\n. quit\n", "script line 2: bad time '.'"},
+      {"korvelin-script 2\n10000000.5 quit\n", "script line 2: bad time '10000000.5'"},
+      {"korvelin-script 2\n2 quit\n1.99999998 quit\n", "script line 3: time goes backwards"},
+      {"0 quit\nstart 12:00:00\n", "script line 2: 'start' goes before the first timed line"},
+      {"start 12:00:00\nstart 13:00:00\n", "script line 2: a second 'start' line"},
+      {"start 24:00:00\n", "script line 1: expected 'start HH:MM:SS', a fraction allowed"},
+      {"start 12:00:00.\n", "script line 1: expected 'start HH:MM:SS', a fraction allowed"},
+      {"start 12:00:00.1234567891\n",
+       "script line 1: expected 'start HH:MM:SS', a fraction allowed"},
+      {"start 12:0:00\n", "script line 1: expected 'start HH:MM:SS', a fraction allowed"},
+      {"start\n", "script line 1: 'start' takes 1 argument(s)"},
+      {"mouse maybe\n", "script line 1: expected 'mouse on' or 'mouse off'"},
+      {"mouse on\nmouse off\n", "script line 2: a second 'mouse' line"},
+      {"1 end now\n", "script line 1: 'end' takes 0 argument(s)"},
+      {"1 end\n2 quit\n", "script line 2: nothing may follow 'end'"},
+      {"1 hold super on\n", "script line 1: unknown modifier 'super'"},
+  };
+  for (const auto& c : cases) {
+    const ParsedScript s = Parse(c.script);
+    ASSERT_TRUE(s.error) << c.script;
+    EXPECT_EQ(s.error->Message(), c.message) << c.script;
+    EXPECT_TRUE(s.events.empty());
+  }
+}
+
+TEST(ScriptReader, SettingsAndTheEndAreKept) {
+  const ParsedScript s = Parse(
+      "korvelin-script 2\n# a flight\nstart 08:30:00.5\nmouse off\n1 hold rshift on\n"
+      "1 lock insert on\n2.5 end  # ended=1\n");
+  ASSERT_FALSE(s.error) << s.error->Message();
+  EXPECT_EQ(s.version, 2);
+  EXPECT_EQ(*s.startCycleOfDay, (8 * 3600 + 30 * 60) * kCyclesPerSecond + kCyclesPerSecond / 2);
+  EXPECT_EQ(*s.mouse, false);
+  EXPECT_EQ(*s.endAt, 5 * kCyclesPerSecond / 2);
+  ASSERT_EQ(s.events.size(), 3u);
+  EXPECT_EQ(s.events[0].bit, platform::shift::kRightShift);
+  EXPECT_EQ(s.events[1].bit, platform::shift::kInsert);
+  EXPECT_EQ(s.events[2].command, Command::End);
+}
+
+class ScriptRecorderTest : public testing_support::SimFolderTest {};
+
+// What the window records reads back as the same inputs at the same cycles, the shift state of
+// every Esc included, and the moves of one moment as one line.
+TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
+  using namespace platform;
+  const fs::path path = dir / "flight.script";
+  {
+    hosts::sim::ScriptRecorder rec;
+    ASSERT_TRUE(rec.Open(path.string())) << rec.error();
+    rec.Begin((23 * 3600 + 59 * 60) * kCyclesPerSecond + 17, true);
+    rec.MouseAt(100, 10, 20);
+    rec.MouseAt(100, 11, 21);  // the same moment: one line, the last place
+    rec.Button(100, button::kLeft, true);
+    rec.MouseAt(48'000, 639, 0);
+    rec.Esc(48'001, shift::kNumLock | shift::kRightShift);
+    rec.Esc(48'002, shift::kNumLock | shift::kCapsLock);
+    rec.Esc(48'003, 0);
+    rec.Button(50'000, button::kLeft, false);
+    rec.Snap(50'000, "korvelin-20250101-120000");
+    rec.WindowClosed(kCyclesPerSecond * 90 + 7);
+    rec.End(kCyclesPerSecond * 91, "ended=1 status=0");
+    ASSERT_TRUE(rec.Finish()) << rec.error();
+  }
+  const std::string text = testing_support::ReadFile(path);
+  EXPECT_EQ(text.rfind("korvelin-script 2\n", 0), 0u) << text;
+  std::istringstream in(text);
+  const ParsedScript s = ParseScript(in);
+  ASSERT_FALSE(s.error) << s.error->Message() << "\n" << text;
+  EXPECT_EQ(*s.startCycleOfDay, (23 * 3600 + 59 * 60) * kCyclesPerSecond + 17);
+  EXPECT_EQ(*s.mouse, true);
+  EXPECT_EQ(*s.endAt, kCyclesPerSecond * 91);
+
+  struct Want {
+    Command command;
+    Cycles at;
+  };
+  const std::vector<Want> want = {
+      {Command::Move, 100},
+      {Command::Press, 100},
+      {Command::Move, 48'000},
+      {Command::Hold, 48'001},
+      {Command::Lock, 48'001},
+      {Command::Key, 48'001},
+      {Command::Hold, 48'002},
+      {Command::Lock, 48'002},
+      {Command::Key, 48'002},
+      {Command::Lock, 48'003},
+      {Command::Lock, 48'003},
+      {Command::Key, 48'003},
+      {Command::Release, 50'000},
+      {Command::Snap, 50'000},
+      {Command::Quit, kCyclesPerSecond * 90 + 7},
+      {Command::End, kCyclesPerSecond * 91},
+  };
+  ASSERT_EQ(s.events.size(), want.size()) << text;
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(s.events[i].command, want[i].command) << "event " << i << "\n" << text;
+    EXPECT_EQ(s.events[i].at, want[i].at) << "event " << i;
+  }
+  EXPECT_EQ(s.events[0].x, 11);
+  EXPECT_EQ(s.events[0].y, 21);
+  EXPECT_EQ(s.events[13].name, "korvelin-20250101-120000");
+
+  // Fed in as a host plays them, the keys carry the shift states they were recorded with.
+  std::uint8_t state = 0;
+  std::vector<int> atKeys;
+  for (const auto& e : s.events) {
+    if (e.command == Command::Key) atKeys.push_back(state);
+    if (e.command == Command::Hold || e.command == Command::Lock) hosts::sim::ApplyInput(e, state);
+  }
+  EXPECT_EQ(atKeys, (std::vector<int>{shift::kNumLock | shift::kRightShift,
+                                      shift::kNumLock | shift::kCapsLock, 0}));
+}
+
+TEST_F(ScriptRecorderTest, AFileThatCannotBeWrittenSaysSo) {
+  hosts::sim::ScriptRecorder rec;
+  EXPECT_FALSE(rec.Open((dir / "no-such-folder" / "flight.script").string()));
+  EXPECT_NE(rec.error().find("cannot write"), std::string::npos) << rec.error();
+  if (access("/dev/full", W_OK) == 0) {
+    hosts::sim::ScriptRecorder full;
+    ASSERT_TRUE(full.Open("/dev/full"));
+    full.Begin(0, true);
+    full.End(1, "");
+    EXPECT_FALSE(full.Finish());
+    EXPECT_NE(full.error().find("/dev/full"), std::string::npos) << full.error();
+  }
+}
+
+}  // namespace
