@@ -9,15 +9,18 @@
 #include "combat/frames.h"
 #include "combat/sortie.h"
 #include "combat_fixture.h"
+#include "flow/game.h"
 
 namespace {
+
+using testing_support::PhaseLine;
 
 using combat_testing::ActivePage;
 using combat_testing::BoxIs;
 using combat_testing::CombatTest;
 using combat_testing::CountIn;
 using combat_testing::Milliseconds;
-using combat_testing::Stamped;
+using combat_testing::TracedLine;
 using flow::game;
 
 constexpr int kJetWidth = 93;
@@ -185,10 +188,10 @@ TEST_F(AttackerTest, ASpawnAtX80To85EscapesInTheFirstFrameAfterTheOpeningFire) {
     game.passOver = 0;
     game.passStart = platform::TimerSeconds();
     ASSERT_TRUE(Run(combat::AttackerPass));
-    EXPECT_EQ(host.Entered("EnemyBurst"), 6) << spawn;
+    EXPECT_EQ(host.Entered(flow::phase::kEnemyBurst), 6) << spawn;
     EXPECT_EQ(host.readTimes.size(), 1u) << "one frame";
-    EXPECT_EQ(host.Entered("FlyOff"), 1);
-    EXPECT_EQ(host.Entered("EndOfSortie"), 1);
+    EXPECT_EQ(host.Entered(flow::phase::kFlyOff), 1);
+    EXPECT_EQ(host.Entered(flow::phase::kEndOfSortie), 1);
     // Closed to spawn + 4, then one fly-off step of 4 back out, where the box is erased.
     EXPECT_EQ(game.enemyX, spawn);
     EXPECT_TRUE(BoxIs(ActivePage(), spawn, 32, kJetWidth, kJetHeight, 0));
@@ -203,10 +206,10 @@ TEST_F(AttackerTest, AJetEscapingOverTheTopIsDrawnAgainByTheFlyOffAndLeavesSidew
   // The mouse stays high on the right but moves a pixel every frame: the jet steps -3 and closes
   // +2 each frame, so it climbs out over the top in frame 18, at x 258.
   int read = 0;
-  host.onMouseRead = [&] { platform::MouseMovedTo(540 + (++read % 2), 8); };
+  host.onRead = [&](std::string_view) { platform::MouseMovedTo(540 + (++read % 2), 8); };
   bool flyingOff = false;
   int samplesShowingTheJet = 0;
-  host.onPhase = [&](std::string_view name) { flyingOff = name == "FlyOff"; };
+  host.onPhase = [&](std::string_view name) { flyingOff = name == flow::phase::kFlyOff; };
   host.onSample = [&](platform::Cycles) {
     if (flyingOff && ShowsJetAt(game.enemyX, game.enemyY)) ++samplesShowingTheJet;
   };
@@ -214,7 +217,7 @@ TEST_F(AttackerTest, AJetEscapingOverTheTopIsDrawnAgainByTheFlyOffAndLeavesSidew
   game.passStart = platform::TimerSeconds();
   ASSERT_TRUE(Run(combat::AttackerPass));
   EXPECT_EQ(host.readTimes.size(), 18u);
-  EXPECT_EQ(host.Entered("FlyOff"), 1);
+  EXPECT_EQ(host.Entered(flow::phase::kFlyOff), 1);
   EXPECT_EQ(game.enemyY, 15);
   EXPECT_EQ(game.enemyX, 90) << "from 258 to the left in steps of 4";
   EXPECT_GT(samplesShowingTheJet, 0) << "the jet is seen again at y 15 while it flies off";
@@ -226,7 +229,7 @@ TEST_F(AttackerTest, AJetEscapingOverTheTopIsDrawnAgainByTheFlyOffAndLeavesSidew
 TEST_F(AttackerTest, EachBurstDrawsTwoDashedTracersAndHoldsTheMusicTrapThroughTheGunSound) {
   Place(200, 30);
   int tracerPixels = -1;
-  host.onTrace = [&](const Stamped& line) {
+  host.onTrace = [&](const TracedLine& line) {
     if (line.text == "silence") tracerPixels = CountIn(ActivePage(), 232, 52, 27, 83, 8);
   };
   ASSERT_TRUE(Run(combat::EnemyBurst));
@@ -235,12 +238,12 @@ TEST_F(AttackerTest, EachBurstDrawsTwoDashedTracersAndHoldsTheMusicTrapThroughTh
   EXPECT_LT(tracerPixels, 120);
   EXPECT_EQ(CountIn(ActivePage(), 232, 52, 27, 83, 8), 0) << "erased";
   std::vector<std::string> order;
-  for (const Stamped& l : host.lines) {
+  for (const TracedLine& l : host.lines) {
     if (!l.text.starts_with("note") && !l.text.starts_with("exit")) order.push_back(l.text);
   }
-  const std::vector<std::string> expected = {"phase EnemyBurst", "trap musicTrap Stop", "silence",
-                                             "music \"MB N6 L64 P48 N6 L64 P48 N6 L64 P48\"",
-                                             "trap musicTrap On"};
+  const std::vector<std::string> expected = {
+      PhaseLine(flow::phase::kEnemyBurst), "trap musicTrap Stop", "silence",
+      "music \"MB N6 L64 P48 N6 L64 P48 N6 L64 P48\"", "trap musicTrap On"};
   EXPECT_EQ(order, expected);
 }
 
@@ -266,7 +269,7 @@ TEST_F(AttackerTest, ShotDownFlashesTheSkyFiveTimesAndEndsTheGame) {
   }));
   EXPECT_EQ(flashes, 5);
   std::cout << "white sky: " << Milliseconds(whiteTime) << " ms in all\n";
-  EXPECT_EQ(host.Entered("EnemyBurst"), 9);
+  EXPECT_EQ(host.Entered(flow::phase::kEnemyBurst), 9);
   EXPECT_EQ(flashes, 5);
   EXPECT_EQ(host.Traced("tone "), 131 + 2);
   EXPECT_EQ(host.Traced("tone 2000 0.325"), 1);
@@ -282,7 +285,7 @@ TEST_F(AttackerTest, OpeningFireTakesWellUnderFourSeconds) {
   MouseStill(300, 100);
   platform::Cycles start = 0;
   host.onPhase = [&](std::string_view name) {
-    if (name == "AttackerPass") start = platform::Now();
+    if (name == flow::phase::kAttackerPass) start = platform::Now();
   };
   game.passOver = 0;
   game.passStart = platform::TimerSeconds();
@@ -299,7 +302,7 @@ TEST_F(AttackerTest, AFrameWithoutFiringTakes35To50Milliseconds) {
   Place(120, 100);
   // The mouse swaps sides every frame, so the jet jitters while it closes in.
   int read = 0;
-  host.onMouseRead = [&] {
+  host.onRead = [&](std::string_view) {
     const int side = (++read % 2 == 0) ? 40 : -40;
     platform::MouseMovedTo(game.enemyX + side, game.enemyY - side / 4);
   };

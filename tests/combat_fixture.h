@@ -1,8 +1,7 @@
-// The combat tests' machine: cockpit and sprites built and the drone playing, as after a take-off.
+// The combat tests' machine: a new game as the real take-off leaves it, the drone playing.
 //
-//   1. Host     - steers the mouse, records phases, trace and mouse reads, samples the shown page
-//   2. Fixture  - a fresh game, routines run as the program, the random sequence arranged
-//   3. Screen   - boxes, text cells read back, pictures written
+//   1. Fixture  - a fresh game, routines run as the program, the random sequence arranged
+//   2. Screen   - boxes, text cells read back, pictures written
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +29,7 @@
 #include "platform/timer.h"
 #include "scene/cockpit.h"
 #include "scene/sprites.h"
+#include "test_host.h"
 
 namespace combat_testing {
 
@@ -45,86 +45,19 @@ inline double Milliseconds(Cycles c) {
   return 1000.0 * platform::SecondsOf(c);
 }
 
-// ---- 1. Host ---------------------------------------------------------------------------------
+// ---- 1. Fixture ------------------------------------------------------------------------------
 
-struct Stamped {
-  Cycles when;
-  std::string text;
-};
+using testing_support::TracedLine;
 
-class CombatHost : public platform::Host {
- public:
-  Cycles Service(Cycles now) override {
-    if (now >= stopAt) platform::StopMachine();
-    if (onSample) onSample(now);
-    return std::min(stopAt, now + samplePeriod);
+/// A player who takes off as a person would: BEGIN on the title panel, then a right click.
+inline void BeginAndTakeOff(std::string_view phase) {
+  if (phase == flow::phase::kAwaitPanelChoice) {
+    platform::MouseMovedTo(250, 95);  // onto BEGIN
+    platform::MouseButton(platform::button::kLeft, true);
+  } else if (phase == flow::phase::kTakeOff) {
+    platform::MouseButton(platform::button::kLeft, false);
+    platform::MouseButton(platform::button::kRight, true);
   }
-  void BeforeMouseRead() override {
-    readTimes.push_back(platform::Now());
-    if (onMouseRead) onMouseRead();
-  }
-  void PhaseEntered(std::string_view name) override {
-    phases.emplace_back(name);
-    if (onPhase) onPhase(name);
-  }
-  void TraceLine(Cycles when, std::string_view line) override {
-    lines.push_back({when, std::string(line)});
-    if (onTrace) onTrace(lines.back());
-  }
-
-  /// How many times the named phase or routine was entered.
-  int Entered(std::string_view name) const {
-    return static_cast<int>(std::count(phases.begin(), phases.end(), name));
-  }
-  /// How many trace lines begin with `prefix`.
-  int Traced(std::string_view prefix) const {
-    return static_cast<int>(std::count_if(
-        lines.begin(), lines.end(), [&](const Stamped& l) { return l.text.starts_with(prefix); }));
-  }
-  void Forget() {
-    readTimes.clear();
-    phases.clear();
-    lines.clear();
-    onSample = nullptr;
-    onMouseRead = nullptr;
-    onPhase = nullptr;
-    onTrace = nullptr;
-    samplePeriod = kCyclesPerSecond / 1000;
-  }
-
-  Cycles samplePeriod = kCyclesPerSecond / 1000;  // onSample runs about this often
-  Cycles stopAt = kNever;
-  std::function<void(Cycles)> onSample;
-  std::function<void()> onMouseRead;
-  std::function<void(std::string_view)> onPhase;
-  std::function<void(const Stamped&)> onTrace;
-  std::vector<Cycles> readTimes;  // emulated time of every MouseRead
-  std::vector<std::string> phases;
-  std::vector<Stamped> lines;
-};
-
-// ---- 2. Fixture ------------------------------------------------------------------------------
-
-inline std::function<void()> runBody;
-inline void RunBody() {
-  runBody();
-}
-
-/// The set-up a take-off leaves: cockpit shown, mouse confined, a new game, the drone playing.
-inline void AfterTakeOff() {
-  flow::ResetProgramData();
-  scene::BuildSprites();
-  scene::BuildCockpit();
-  platform::SetGraphicsScreen(0, 0);
-  platform::SetColours(8, 9);
-  mouse::MouseLimit(88, 8, 542, 127);
-  game.spawnOffset = 20;
-  game.passSeconds = 20;
-  game.lockedOn = 0;
-  game.score = 0;
-  platform::musicTrap.Bind(combat::DroneRefill, "DroneRefill", 3);
-  platform::musicTrap.On();
-  platform::PlayMusic("MB ML XdroneTune;");
 }
 
 class CombatTest : public ::testing::Test {
@@ -134,25 +67,41 @@ class CombatTest : public ::testing::Test {
     EXPECT_EQ(platform::Display().offscreenPuts, 0) << "every image was put inside the screen";
   }
 
-  /// A fresh machine and game; the same config always gives the same emulated history.
+  /// A fresh machine and a new game, reached as the player reaches it: the program runs from its
+  /// start through BEGIN and a right click on the take-off and is stopped as the sorties begin.
+  /// The same config always gives the same emulated history.
   void NewGame(platform::MachineConfig config) {
     EXPECT_EQ(platform::Display().offscreenPuts, 0) << "every image was put inside the screen";
     config.trace = true;
     host.Forget();
     host.stopAt = kNever;
+    host.stopOnPhase = flow::phase::kSortieLoop;
+    host.onRead = BeginAndTakeOff;
     platform::StartMachine(host, config);
-    ASSERT_TRUE(Run(AfterTakeOff));
+    ASSERT_FALSE(platform::RunProgram(flow::Program).ended);
+    ASSERT_EQ(host.phases.back(), flow::phase::kSortieLoop);
     ASSERT_EQ(scene::sprites.evader.width, 93);
     ASSERT_EQ(scene::sprites.sight.width, 81);
+    host.stopOnPhase.clear();
     host.Forget();
+    platform::MouseButton(platform::button::kLeft | platform::button::kRight, false);
+  }
+
+  /// A machine config whose sorties begin between `seconds` and `seconds` + 1 before midnight.
+  platform::MachineConfig SortiesBeforeMidnight(int seconds) {
+    static int toSortie = -1;  // whole seconds from the program's start to its first sortie
+    if (toSortie < 0) {
+      NewGame({});
+      toSortie = static_cast<int>(platform::SecondsOf(platform::Now()));
+    }
+    return {.startSecondOfDay = 24 * 3600 - toSortie - seconds - 1};
   }
 
   /// Runs `body` as the program; false when it had to be stopped after `limitSeconds` of
   /// emulated time.
-  bool Run(std::function<void()> body, double limitSeconds = 900) {
+  bool Run(const std::function<void()>& body, double limitSeconds = 900) {
     host.stopAt = platform::Now() + CyclesOf(limitSeconds);
-    runBody = std::move(body);
-    const platform::RunResult result = platform::RunProgram(RunBody);
+    const platform::RunResult result = platform::RunProgram(body);
     host.stopAt = kNever;
     return result.ended;
   }
@@ -199,10 +148,10 @@ class CombatTest : public ::testing::Test {
   /// The attacker's spawn x for a draw.
   static int AttackerSpawnOf(float draw) { return platform::ToInteger(draw * 330 + 80); }
 
-  CombatHost host;
+  testing_support::TestHost host;
 };
 
-// ---- 3. Screen -------------------------------------------------------------------------------
+// ---- 2. Screen -------------------------------------------------------------------------------
 
 inline const platform::Page& ActivePage() {
   return platform::Display().pages[platform::Display().activePage];

@@ -9,6 +9,7 @@
 #include "combat/frames.h"
 #include "combat/sortie.h"
 #include "combat_fixture.h"
+#include "flow/game.h"
 
 namespace {
 
@@ -29,17 +30,18 @@ TEST_F(CombatTest, AGameNobodyShootsDownHasSeventeenSorties) {
   // High on the right and never still: the evader runs off to the upper left, the attacker climbs
   // a pixel a frame and leaves over the top or the left side, never near the lock box.
   int read = 0;
-  host.onMouseRead = [&] { platform::MouseMovedTo(540 + (++read % 2), 8); };
+  host.onRead = [&](std::string_view) { platform::MouseMovedTo(540 + (++read % 2), 8); };
   std::vector<int> spawnHeights;
   std::string previous;
   host.onPhase = [&](std::string_view name) {
-    if (name == "RandomWait" && previous == "EvaderPass") spawnHeights.push_back(game.enemyY);
+    if (name == flow::phase::kRandomWait && previous == flow::phase::kEvaderPass)
+      spawnHeights.push_back(game.enemyY);
     previous = name;
   };
   ASSERT_TRUE(Run(combat::SortieLoop));
-  EXPECT_EQ(host.Entered("EvaderPass"), 17);
-  EXPECT_EQ(host.Entered("AttackerPass"), 17);
-  EXPECT_EQ(host.Entered("EndOfSortie"), 17);
+  EXPECT_EQ(host.Entered(flow::phase::kEvaderPass), 17);
+  EXPECT_EQ(host.Entered(flow::phase::kAttackerPass), 17);
+  EXPECT_EQ(host.Entered(flow::phase::kEndOfSortie), 17);
   EXPECT_EQ(game.passSeconds, 3);
   EXPECT_TRUE(combat::GameOver());
   EXPECT_EQ(game.lockedOn, 0);
@@ -54,7 +56,7 @@ TEST_F(CombatTest, AGameNobodyShootsDownHasSeventeenSorties) {
 TEST_F(CombatTest, AStillMouseLetsTheAttackerShootThePlayerDownInTheFirstSortie) {
   Mouse(300, 100);
   ASSERT_TRUE(Run(combat::SortieLoop));
-  EXPECT_EQ(host.Entered("EvaderPass"), 1);
+  EXPECT_EQ(host.Entered(flow::phase::kEvaderPass), 1);
   EXPECT_EQ(host.Traced("shotdown"), 1);
   EXPECT_EQ(game.lockedOn, 1);
   EXPECT_EQ(game.passSeconds, 19);
@@ -66,10 +68,10 @@ TEST_F(CombatTest, APilotWhoKillsEveryJetScoresTheHighest2125) {
   // which then closes into the hit window before it can line up.
   bool attacker = false;
   host.onPhase = [&](std::string_view name) {
-    if (name == "EvaderPass") attacker = false;
-    if (name == "AttackerPass") attacker = true;
+    if (name == flow::phase::kEvaderPass) attacker = false;
+    if (name == flow::phase::kAttackerPass) attacker = true;
   };
-  host.onMouseRead = [&] {
+  host.onRead = [&](std::string_view) {
     if (attacker) {
       platform::MouseMovedTo(300, 64);
     } else {
@@ -81,7 +83,7 @@ TEST_F(CombatTest, APilotWhoKillsEveryJetScoresTheHighest2125) {
   EXPECT_EQ(host.Traced("kill 50 "), 17);
   EXPECT_EQ(host.Traced("kill 75 "), 17);
   EXPECT_EQ(host.Traced("kill 75 2125"), 1);
-  EXPECT_EQ(host.Entered("FlyOff"), 0);
+  EXPECT_EQ(host.Entered(flow::phase::kFlyOff), 0);
   EXPECT_EQ(game.score, 2125);
   EXPECT_EQ(CellText(ActivePage(), 22, 35, 13), "   2125000   ");
   EXPECT_EQ(game.lockedOn, 0);
@@ -114,27 +116,29 @@ TEST_F(CombatTest, RandomWaitReadsTheMouseAtLeastOnceAndTimesOnTheClock) {
   struct Row {
     int wait;
     bool leftDown;
-    int startSecondOfDay;
+    bool acrossMidnight;  // the wait begins less than a second before midnight
   } rows[] = {
-      {0, false, 12 * 3600}, {0, true, 12 * 3600},  {3, false, 12 * 3600},
-      {8, false, 12 * 3600}, {3, false, 86400 - 1},  // across midnight
+      {0, false, false}, {0, true, false}, {3, false, false}, {8, false, false}, {3, false, true},
   };
   for (const Row& r : rows) {
-    NewGame({.startSecondOfDay = r.startSecondOfDay});
+    NewGame(r.acrossMidnight ? SortiesBeforeMidnight(0) : platform::MachineConfig{});
     ArrangeDraws(1, [&](const std::vector<float>& v) { return WaitOf(v[0]) == r.wait; });
     game.enemyX = 200;
     game.enemyY = 75;
     Mouse(300, 100, r.leftDown);
     const platform::Cycles start = platform::Now();
-    ASSERT_TRUE(Run(combat::RandomWait, 30)) << r.wait << " " << r.startSecondOfDay;
+    ASSERT_TRUE(Run(combat::RandomWait, 30)) << r.wait << " " << r.acrossMidnight;
     const double seconds = platform::SecondsOf(platform::Now() - start);
     EXPECT_EQ(game.waitSeconds, r.wait);
     EXPECT_GT(seconds, r.wait);
     EXPECT_LT(seconds, r.wait + 0.26) << "one more turn of about a quarter second at most";
     if (r.wait == 0) {
       EXPECT_EQ(host.readTimes.size(), 1u);
-      EXPECT_EQ(host.Entered("GunFire"), r.leftDown ? 1 : 0);
+      EXPECT_EQ(host.Entered(flow::phase::kGunFire), r.leftDown ? 1 : 0);
       EXPECT_GT(seconds, 2001 * platform::SecondsOf(platform::kCost.step)) << "a whole BusyPause";
+    }
+    if (r.acrossMidnight) {
+      EXPECT_LT(game.now, 10.0f) << "the wait ended after midnight";
     }
     EXPECT_EQ(game.score, 0) << "nothing to hit at the spawn height";
   }
@@ -183,7 +187,7 @@ TEST_F(CombatTest, AnEvaderFrameWithoutFiringTakes35To50Milliseconds) {
   game.passSeconds = 20;
   game.passStart = platform::TimerSeconds();
   int read = 0;
-  host.onMouseRead = [&] {
+  host.onRead = [&](std::string_view) {
     const int side = (++read % 2 == 0) ? 40 : -40;
     platform::MouseMovedTo(game.enemyX + side, game.enemyY - side / 4);
     if (read == 20) WritePicture("korvelin_evader_pass.png", ShownPage());
@@ -209,8 +213,8 @@ TEST_F(CombatTest, PictureOfTheOpeningFire) {
   ArrangeDraws(1, [](const std::vector<float>& v) { return AttackerSpawnOf(v[0]) == 150; });
   Mouse(300, 100);
   bool taken = false;
-  host.onTrace = [&](const combat_testing::Stamped& line) {
-    if (line.text == "silence" && !taken && host.Entered("EnemyBurst") == 3) {
+  host.onTrace = [&](const combat_testing::TracedLine& line) {
+    if (line.text == "silence" && !taken && host.Entered(flow::phase::kEnemyBurst) == 3) {
       WritePicture("korvelin_opening_fire.png", ShownPage());
       taken = true;
       platform::StopMachine();

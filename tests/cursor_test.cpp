@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "test_host.h"
 
 namespace {
 
@@ -110,11 +111,6 @@ TEST(CursorPack, WrongLengthLeavesZeroMasks) {
   }
 }
 
-class NoHands final : public platform::Host {
- public:
-  platform::Cycles Service(platform::Cycles) override { return platform::kNever; }
-};
-
 // Renders the menu cursor through the driver, the way the menu sets it up, onto a page of one
 // colour.
 class CursorPicture : public ::testing::Test {
@@ -123,7 +119,7 @@ class CursorPicture : public ::testing::Test {
   static constexpr int kY = 95;
 
   void SetUp() override {
-    static NoHands host;
+    static testing_support::TestHost host;
     platform::StartMachine(host, platform::MachineConfig{});
   }
 

@@ -379,7 +379,7 @@ TEST_F(DisplayTest, DisplayTextCellsHoldTheGlyphInTheForegroundAndZeroElsewhere)
   EXPECT_EQ(At(15, 8), 5);
   EXPECT_EQ(At(24, 8), 5);
   EXPECT_EQ(Display().cursorColumn, 4);
-  EXPECT_EQ(host.lines.back(), "text 2 3 \"A\"");
+  EXPECT_EQ(host.lines.back().text, "text 2 3 \"A\"");
 
   const platform::Cycles before = Now();
   platform::Locate(2, 3);
@@ -398,7 +398,8 @@ TEST_F(DisplayTest, DisplayTextTracesWhereEachPrintStarts) {
   const std::vector<std::string> expected = {"text 10 13 \"SAY \\\"HI\\\"\"", "text 11 1 \"\"",
                                              "text 1 80 \"AB\""};
   ASSERT_GE(host.lines.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(host.lines.end() - 3, host.lines.end()), expected);
+  const std::vector<std::string> texts = host.Texts();
+  EXPECT_EQ(std::vector<std::string>(texts.end() - 3, texts.end()), expected);
   EXPECT_EQ(Display().cursorRow, 2);
   EXPECT_EQ(Display().cursorColumn, 2);
 }
@@ -414,7 +415,7 @@ TEST_F(DisplayTest, DisplayPrintUsingRightAlignsWithBlanks) {
     platform::Locate(22, 38);
     platform::PrintUsing("####", c.n);
     EXPECT_EQ(TextRow(22).substr(37, 4), c.shown);
-    EXPECT_EQ(host.lines.back(), "text 22 38 " + platform::Quoted(c.shown));
+    EXPECT_EQ(host.lines.back().text, "text 22 38 " + platform::Quoted(c.shown));
     EXPECT_EQ(Display().cursorColumn, 42);
   }
 }

@@ -6,6 +6,7 @@
 #include "combat/frames.h"
 #include "combat/sortie.h"
 #include "combat_fixture.h"
+#include "flow/game.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(EvaderTest, EscapeBoundsAreTestedBeforeTheMove) {
     }
   }
   EXPECT_EQ(game.score, 0);
-  EXPECT_EQ(host.Entered("GunFire"), 0);
+  EXPECT_EQ(host.Entered(flow::phase::kGunFire), 0);
 }
 
 TEST_F(EvaderTest, AKillEndsTheFrameBeforeTheTimeOutTest) {
@@ -91,7 +92,7 @@ TEST_F(EvaderTest, AKillEndsTheFrameBeforeTheTimeOutTest) {
   EXPECT_EQ(game.killPoints, 50);
   EXPECT_EQ(game.score, 50);
   EXPECT_EQ(game.passOver, 1) << "ended by the kill, so no fly-off follows";
-  EXPECT_EQ(host.Entered("KillSequence"), 1);
+  EXPECT_EQ(host.Entered(flow::phase::kKillSequence), 1);
 }
 
 TEST_F(EvaderTest, ElapsedTimeEqualToThePassLengthDoesNotEndThePass) {
@@ -119,12 +120,12 @@ TEST_F(EvaderTest, ElapsedTimeEqualToThePassLengthDoesNotEndThePass) {
 }
 
 TEST_F(EvaderTest, APassAcrossMidnightStillTimesOut) {
-  NewGame({.startSecondOfDay = 86400 - 2});
+  NewGame(SortiesBeforeMidnight(1));
   Place(300, 60);
   game.passSeconds = 4;
   // The mouse swaps sides every frame, so the jet hovers where it is.
   int read = 0;
-  host.onMouseRead = [&] {
+  host.onRead = [&](std::string_view) {
     const int side = (++read % 2 == 0) ? 40 : -40;
     platform::MouseMovedTo(game.enemyX + side, game.enemyY - side / 4);
   };
@@ -146,7 +147,7 @@ TEST_F(EvaderTest, SpawnHeightsAlternateFromY75) {
   for (int expectedY : {75, 35, 75}) {
     int spawnY = 0;
     host.onPhase = [&](std::string_view name) {
-      if (name == "RandomWait") spawnY = game.enemyY;
+      if (name == flow::phase::kRandomWait) spawnY = game.enemyY;
     };
     ASSERT_TRUE(Run(combat::EvaderPass));
     EXPECT_EQ(spawnY, expectedY);
@@ -159,7 +160,7 @@ TEST_F(EvaderTest, AnEscapeEndsThePassWithoutFlyOffOrPoints) {
   Mouse(88, 8);  // up and to the right, out over the top
   ASSERT_TRUE(Run(combat::EvaderPass));
   EXPECT_EQ(game.passOver, 1);
-  EXPECT_EQ(host.Entered("FlyOff"), 0);
+  EXPECT_EQ(host.Entered(flow::phase::kFlyOff), 0);
   EXPECT_EQ(game.score, 0);
   EXPECT_LT(game.enemyY, 20);
   EXPECT_TRUE(BoxIs(ActivePage(), game.enemyX, game.enemyY, kJetWidth, kJetHeight, 0));
@@ -169,13 +170,13 @@ TEST_F(EvaderTest, ATimeOutEndsThePassWithAFlyOff) {
   ArrangeDraws(2, [](const std::vector<float>& v) { return WaitOf(v[1]) == 0; });
   game.passSeconds = 1;
   int read = 0;
-  host.onMouseRead = [&] {
+  host.onRead = [&](std::string_view) {
     const int side = (++read % 2 == 0) ? 40 : -40;
     platform::MouseMovedTo(game.enemyX + side, game.enemyY - side / 4);
   };
   ASSERT_TRUE(Run(combat::EvaderPass));
   EXPECT_EQ(game.passOver, 0);
-  EXPECT_EQ(host.Entered("FlyOff"), 1);
+  EXPECT_EQ(host.Entered(flow::phase::kFlyOff), 1);
   EXPECT_TRUE(game.enemyX <= 90 || game.enemyX >= 456) << game.enemyX;
   EXPECT_TRUE(BoxIs(ActivePage(), game.enemyX, game.enemyY, kJetWidth, kJetHeight, 0));
 }
@@ -188,9 +189,9 @@ TEST_F(EvaderTest, AKillScoresFiftyAndTheScoreBoxKeepsItsLastThreeZeros) {
   });
   Mouse(100, 8, true);
   ASSERT_TRUE(Run(combat::EvaderPass));
-  EXPECT_EQ(host.Entered("KillSequence"), 1);
-  EXPECT_EQ(host.Entered("GunFire"), 5) << "one shot in the wait, one in each frame";
-  EXPECT_EQ(host.Entered("FlyOff"), 0);
+  EXPECT_EQ(host.Entered(flow::phase::kKillSequence), 1);
+  EXPECT_EQ(host.Entered(flow::phase::kGunFire), 5) << "one shot in the wait, one in each frame";
+  EXPECT_EQ(host.Entered(flow::phase::kFlyOff), 0);
   EXPECT_EQ(game.score, 50);
   EXPECT_EQ(CellText(ActivePage(), 22, 35, 13), "     50000   ");
 }

@@ -1,11 +1,10 @@
-// A host for tests of the game flow: it plays the mouse from a test's rule at every read, keeps
-// the trace with its times, and stops the run at a phase or at an emulated time limit.
+// The game-flow tests' machine: the recording test host with a two-minute limit, the program run
+// on it, and players for the panels.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,65 +16,32 @@
 #include "platform/mouse_driver.h"
 #include "scene/cockpit.h"
 #include "scene/sprites.h"
+#include "test_host.h"
 
 namespace flow_testing {
 
-struct TimedLine {
-  double seconds;    // emulated time of the event
-  std::string text;  // the trace line without its time
-};
-
-class FlowHost : public platform::Host {
- public:
-  platform::Cycles Service(platform::Cycles now) override {
-    if (now >= stopAt) platform::StopMachine();
-    return stopAt;
-  }
-  void BeforeMouseRead() override {
-    const std::string phase = platform::CurrentPhase();
-    ++reads[phase];
-    if (onRead) onRead(phase);
-  }
-  void PhaseEntered(std::string_view name) override {
-    phases.emplace_back(name);
-    if (!stopOnPhase.empty() && name == stopOnPhase) platform::StopMachine();
-  }
-  void TraceLine(platform::Cycles when, std::string_view line) override {
-    lines.push_back({platform::SecondsOf(when), std::string(line)});
-  }
-
-  /// The first line that starts with `prefix` at or after `from` seconds; nullptr when none.
-  const TimedLine* First(std::string_view prefix, double from = 0) const {
-    for (const TimedLine& l : lines)
-      if (l.seconds >= from && l.text.starts_with(prefix)) return &l;
-    return nullptr;
-  }
-  /// Every line that starts with `prefix`.
-  std::vector<TimedLine> All(std::string_view prefix) const {
-    std::vector<TimedLine> found;
-    for (const TimedLine& l : lines)
-      if (l.text.starts_with(prefix)) found.push_back(l);
-    return found;
-  }
-
-  platform::Cycles stopAt = platform::kCyclesPerSecond * 120;  // the emulated time limit
-  std::string stopOnPhase;                                     // stop on entering this phase
-  std::function<void(const std::string& phase)> onRead;        // the player, at every read
-  std::map<std::string, int> reads;                            // mouse reads by phase
-  std::vector<std::string> phases;                             // phases in order of entry
-  std::vector<TimedLine> lines;
-};
+using testing_support::PhaseLine;
+using testing_support::TestHost;
+using testing_support::TracedLine;
 
 class FlowTest : public ::testing::Test {
  protected:
+  /// A host that stops the run after two minutes of emulated time.
+  static TestHost WithLimit() {
+    TestHost limited;
+    limited.stopAt = platform::kCyclesPerSecond * 120;
+    return limited;
+  }
+
   /// Starts the machine with tracing and runs `program` on it until it ends or is stopped.
-  platform::RunResult Run(void (*program)(), platform::MachineConfig config = {}) {
+  platform::RunResult Run(const std::function<void()>& program,
+                          platform::MachineConfig config = {}) {
     config.trace = true;
     platform::StartMachine(host, config);
     if (atStart) atStart();
     return platform::RunProgram(program);
   }
-  FlowHost host;
+  testing_support::TestHost host = WithLimit();
   std::function<void()> atStart;  // the player before the program starts (a button held)
 };
 
@@ -97,15 +63,16 @@ inline void ReleaseButtons() {
 
 /// A player for `host` who waits `seconds` after each opening of a panel, then slides onto the
 /// label at x and holds a button down.
-inline std::function<void(const std::string&)> ChooseAfter(
-    const FlowHost& host, double seconds, int x, int buttonBit = platform::button::kLeft) {
+inline std::function<void(std::string_view)> ChooseAfter(const TestHost& host, double seconds,
+                                                         int x,
+                                                         int buttonBit = platform::button::kLeft) {
   struct Opening {
     size_t phaseIndex = 0;
     double at = 0;
   };
   auto opening = std::make_shared<Opening>();
-  return [&host, seconds, x, buttonBit, opening](const std::string& phase) {
-    if (phase != "AwaitPanelChoice") return;
+  return [&host, seconds, x, buttonBit, opening](std::string_view phase) {
+    if (phase != flow::phase::kAwaitPanelChoice) return;
     const double now = platform::SecondsOf(platform::Now());
     if (host.phases.size() != opening->phaseIndex) {
       opening->phaseIndex = host.phases.size();

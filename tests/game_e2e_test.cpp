@@ -13,13 +13,17 @@
 #include <vector>
 
 #include "flow/closing.h"
+#include "flow/game.h"
 #include "hosts/sim/script.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/display.h"
 #include "platform/sound.h"
 #include "sim_folder.h"
+#include "test_host.h"
 
 namespace {
+
+using testing_support::PhaseLine;
 
 namespace fs = std::filesystem;
 
@@ -70,7 +74,7 @@ struct Game {
 
 Game GameBetween(const std::vector<std::string>& events, size_t from, size_t to) {
   Game g;
-  g.sorties = static_cast<int>(Count(events, "phase EndOfSortie", from, to));
+  g.sorties = static_cast<int>(Count(events, PhaseLine(flow::phase::kEndOfSortie), from, to));
   g.shotDown = static_cast<int>(Count(events, "shotdown", from, to));
   for (size_t i = from; i < to && i < events.size(); ++i) {
     int points = 0, score = 0;
@@ -135,12 +139,13 @@ TEST_F(GameE2eTest, ThePilotPlaysOneGameToTheRatingAndLeavesThroughTheClosingNot
   const auto events = TraceEvents(dir / "trace");
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), "exit 0");
-  EXPECT_EQ(Count(events, "phase TakeOff"), 1u);
-  EXPECT_EQ(Count(events, "phase Rating"), 1u);
-  const Game game = GameBetween(events, Nth(events, "phase TakeOff", 0), events.size());
+  EXPECT_EQ(Count(events, PhaseLine(flow::phase::kTakeOff)), 1u);
+  EXPECT_EQ(Count(events, PhaseLine(flow::phase::kRating)), 1u);
+  const Game game =
+      GameBetween(events, Nth(events, PhaseLine(flow::phase::kTakeOff), 0), events.size());
   ExpectSortiesAndScore(game, 1);
   EXPECT_EQ(game.killSum, score);
-  EXPECT_EQ(Count(events, "phase EvaderPass"), static_cast<size_t>(game.sorties));
+  EXPECT_EQ(Count(events, PhaseLine(flow::phase::kEvaderPass)), static_cast<size_t>(game.sorties));
 
   // The closing notice on the text screen.
   const auto rows = Lines(ReadFile(dir / "final.txt"));
@@ -156,7 +161,7 @@ TEST_F(GameE2eTest, ThePilotPlaysOneGameToTheRatingAndLeavesThroughTheClosingNot
     SCOPED_TRACE(name);
     EXPECT_TRUE(fs::exists(dir / (std::string(name) + ".png")));
     const auto state = Json(name);
-    EXPECT_EQ(state["phase"], "AwaitPanelChoice");
+    EXPECT_EQ(state["phase"], flow::phase::kAwaitPanelChoice);
     EXPECT_EQ(state["cursorShown"], true);
     EXPECT_EQ(state["mouse"]["x"], 310);
     EXPECT_EQ(state["mouse"]["y"], 97);
@@ -187,15 +192,15 @@ TEST_F(GameE2eTest, ASecondGameAfterBeginOnTheRatingStartsAfreshAt20SecondPasses
   ASSERT_TRUE(result.error.empty()) << result.error;
   ASSERT_TRUE(result.run.ended);
   EXPECT_EQ(result.run.exitStatus, 0);
-  EXPECT_EQ(result.phase, "ClosingScreen");
+  EXPECT_EQ(result.phase, flow::phase::kClosingScreen);
 
   const auto events = TraceEvents(dir / "trace");
-  const size_t takeOff1 = Nth(events, "phase TakeOff", 0);
-  const size_t rating1 = Nth(events, "phase Rating", 0);
-  const size_t takeOff2 = Nth(events, "phase TakeOff", 1);
-  const size_t rating2 = Nth(events, "phase Rating", 1);
+  const size_t takeOff1 = Nth(events, PhaseLine(flow::phase::kTakeOff), 0);
+  const size_t rating1 = Nth(events, PhaseLine(flow::phase::kRating), 0);
+  const size_t takeOff2 = Nth(events, PhaseLine(flow::phase::kTakeOff), 1);
+  const size_t rating2 = Nth(events, PhaseLine(flow::phase::kRating), 1);
   ASSERT_TRUE(takeOff1 < rating1 && rating1 < takeOff2 && takeOff2 < rating2);
-  EXPECT_EQ(Count(events, "phase TakeOff"), 2u);
+  EXPECT_EQ(Count(events, PhaseLine(flow::phase::kTakeOff)), 2u);
   const Game first = GameBetween(events, takeOff1, takeOff2);
   const Game second = GameBetween(events, takeOff2, events.size());
   ExpectSortiesAndScore(first, 1);
@@ -207,9 +212,11 @@ TEST_F(GameE2eTest, ASecondGameAfterBeginOnTheRatingStartsAfreshAt20SecondPasses
   for (size_t i = rating1; i <= takeOff2; ++i)
     if (events[i].starts_with("phase ")) between.push_back(events[i]);
   EXPECT_EQ(between,
-            (std::vector<std::string>{"phase Rating", "phase OpenPanel", "phase AwaitPanelChoice",
-                                      "phase TitleMenu", "phase OpenPanel",
-                                      "phase AwaitPanelChoice", "phase TakeOff"}));
+            (std::vector<std::string>{
+                PhaseLine(flow::phase::kRating), PhaseLine(flow::phase::kOpenPanel),
+                PhaseLine(flow::phase::kAwaitPanelChoice), PhaseLine(flow::phase::kTitleMenu),
+                PhaseLine(flow::phase::kOpenPanel), PhaseLine(flow::phase::kAwaitPanelChoice),
+                PhaseLine(flow::phase::kTakeOff)}));
   const size_t idle2 = Nth(events, "music \"MB MN T180 XidleTune;\"", 1);
   ASSERT_LT(idle2, takeOff2);
   EXPECT_EQ(Count(events, "note ", rating1, idle2), 0u) << "silent from the rating to BEGIN";

@@ -9,8 +9,11 @@
 
 #include "combat/attacker.h"
 #include "combat_fixture.h"
+#include "flow/game.h"
 
 namespace {
+
+using testing_support::PhaseLine;
 
 using combat_testing::ActivePage;
 using combat_testing::CellText;
@@ -18,7 +21,7 @@ using combat_testing::CombatTest;
 using combat_testing::CountIn;
 using combat_testing::Milliseconds;
 using combat_testing::ShownPage;
-using combat_testing::Stamped;
+using combat_testing::TracedLine;
 using combat_testing::WritePicture;
 using flow::game;
 
@@ -39,7 +42,7 @@ class GunfireTest : public CombatTest {
   /// The trace without the notes the sound queue plays meanwhile.
   std::vector<std::string> Steps() const {
     std::vector<std::string> steps;
-    for (const Stamped& l : host.lines) {
+    for (const TracedLine& l : host.lines) {
       if (!l.text.starts_with("note") && !l.text.starts_with("exit")) steps.push_back(l.text);
     }
     return steps;
@@ -62,7 +65,7 @@ TEST_F(GunfireTest, TheHitWindowIsX251To295AndY63To65) {
     score += r.hit ? 50 : 0;
     EXPECT_EQ(game.passOver, r.hit ? 1 : 0) << r.x << "," << r.y;
     EXPECT_EQ(game.score, score) << r.x << "," << r.y;
-    EXPECT_EQ(host.Entered("KillSequence"), r.hit ? 1 : 0) << r.x << "," << r.y;
+    EXPECT_EQ(host.Entered(flow::phase::kKillSequence), r.hit ? 1 : 0) << r.x << "," << r.y;
     if (r.hit) {
       EXPECT_EQ(host.Traced("kill 50 " + std::to_string(score)), 1);
     }
@@ -73,7 +76,7 @@ TEST_F(GunfireTest, TracersShowDuringTheGunSoundWithTheMusicTrapHeld) {
   Place(150, 35, 50);
   const int before = CountIn(ActivePage(), 200, 82, 241, 52, 8);
   int tracerPixels = -1;
-  host.onTrace = [&](const Stamped& line) {
+  host.onTrace = [&](const TracedLine& line) {
     if (line.text == "silence") tracerPixels = CountIn(ActivePage(), 200, 82, 241, 52, 8) - before;
   };
   ASSERT_TRUE(Run(combat::GunFire));
@@ -82,10 +85,12 @@ TEST_F(GunfireTest, TracersShowDuringTheGunSoundWithTheMusicTrapHeld) {
   EXPECT_GT(tracerPixels, 100);
   EXPECT_LT(tracerPixels, 150);
   EXPECT_EQ(CountIn(ActivePage(), 200, 82, 241, 52, 8), before) << "the erasing lines are solid";
-  const std::vector<std::string> expected = {
-      "phase GunFire", "trap musicTrap Stop",
-      "silence",       "music \"MB N6 L64 P48 N6 L64 P48 N6 L64 P48\"",
-      "phase HitTest", "trap musicTrap On"};
+  const std::vector<std::string> expected = {PhaseLine(flow::phase::kGunFire),
+                                             "trap musicTrap Stop",
+                                             "silence",
+                                             "music \"MB N6 L64 P48 N6 L64 P48 N6 L64 P48\"",
+                                             PhaseLine(flow::phase::kHitTest),
+                                             "trap musicTrap On"};
   EXPECT_EQ(Steps(), expected);
   EXPECT_EQ(game.passOver, 0);
 }
@@ -95,17 +100,17 @@ TEST_F(GunfireTest, ARefillFallingDueDuringAGunSoundRunsOnceRightAfterTheTrapIsO
     const char* name;
     int x, y;
     void (*routine)();
-    const char* heldUntil;  // the step after which the trap is On again
+    std::string heldUntil;  // the step after which the trap is On again
   } rows[] = {
-      {"miss", 150, 35, combat::GunFire, "phase HitTest"},
-      {"kill", 260, 64, combat::GunFire, "phase KillSequence"},
-      {"enemy burst", 200, 30, combat::EnemyBurst, "phase EnemyBurst"},
+      {"miss", 150, 35, combat::GunFire, PhaseLine(flow::phase::kHitTest)},
+      {"kill", 260, 64, combat::GunFire, PhaseLine(flow::phase::kKillSequence)},
+      {"enemy burst", 200, 30, combat::EnemyBurst, PhaseLine(flow::phase::kEnemyBurst)},
   };
   for (const Row& r : rows) {
     NewGame({});
     Place(r.x, r.y, 50);
     // The queue runs low twice while the gun sound plays, the trap held.
-    host.onTrace = [&](const Stamped& line) {
+    host.onTrace = [&](const TracedLine& line) {
       if (line.text != "silence") return;
       ASSERT_EQ(platform::musicTrap.state(), platform::TrapState::Stop) << r.name;
       platform::musicTrap.Occur();
@@ -188,7 +193,7 @@ TEST_F(GunfireTest, TheBurstFlickersSixTimesEachPutShownAtLeastAThirtiethOfASeco
   std::vector<platform::Cycles> changes;
   platform::Page burstShown{}, wreckShown{};
   host.onPhase = [&](std::string_view name) {
-    if (name != "KillSequence") return;
+    if (name != flow::phase::kKillSequence) return;
     inKill = true;
     atEntry = last = burstBox();
   };
@@ -201,7 +206,7 @@ TEST_F(GunfireTest, TheBurstFlickersSixTimesEachPutShownAtLeastAThirtiethOfASeco
     }
     last = std::move(box);
   };
-  host.onTrace = [&](const Stamped& line) {
+  host.onTrace = [&](const TracedLine& line) {
     if (line.text.starts_with("tone 200 ")) {
       whistling = true;
       afterPuts = burstBox();

@@ -1,35 +1,24 @@
-// A started machine with a host that does nothing, for tests of the platform and the game.
+// A started machine with the recording test host, for tests of the platform and the game.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "platform/machine.h"
+#include "test_host.h"
 
 namespace testing_support {
-
-class RecordingHost : public platform::Host {
- public:
-  platform::Cycles Service(platform::Cycles now) override {
-    if (now >= stopAt) platform::StopMachine();
-    return stopAt;
-  }
-  void TraceLine(platform::Cycles, std::string_view line) override { lines.emplace_back(line); }
-  platform::Cycles stopAt = platform::kNever;
-  std::vector<std::string> lines;
-};
 
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override { Start({}); }
+  /// A fresh machine, tracing, with a host that has recorded nothing yet.
   void Start(platform::MachineConfig config) {
     config.trace = true;
-    host = RecordingHost{};
+    host.Forget();
+    host.stopAt = platform::kNever;
     platform::StartMachine(host, config);
   }
-  RecordingHost host;
+  TestHost host;
 };
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow/closing.h"
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "flow/program.h"
 #include "flow/title_menu.h"
@@ -43,15 +44,15 @@ class MenuTest : public FlowTest {
   // Runs the whole program until the take-off starts, the program ends or 8 emulated seconds
   // (the title menu opens at about 3.5 s).
   Outcome RunToChoice() {
-    host.stopOnPhase = "TakeOff";
+    host.stopOnPhase = flow::phase::kTakeOff;
     host.stopAt = platform::kCyclesPerSecond * 8;
     const platform::RunResult result = Run(flow::Program);
     if (result.ended) {
       EXPECT_EQ(result.exitStatus, 0);
-      EXPECT_EQ(host.phases.back(), "ClosingScreen");
+      EXPECT_EQ(host.phases.back(), flow::phase::kClosingScreen);
       return Outcome::Exit;
     }
-    return host.phases.back() == "TakeOff" ? Outcome::Begin : Outcome::Nothing;
+    return host.phases.back() == flow::phase::kTakeOff ? Outcome::Begin : Outcome::Nothing;
   }
 };
 
@@ -69,16 +70,17 @@ TEST_F(MenuTest, AClickCountsLeftOf288AndRightOf330WithEitherButton) {
       {331, kRight, Outcome::Exit},
   };
   for (const auto& c : cases) {
-    host = {};
-    host.onRead = [&](const std::string& phase) {
-      if (phase == "AwaitPanelChoice") ChooseOnPanel(c.x, c.button);
+    host = WithLimit();
+    host.onRead = [&](std::string_view phase) {
+      if (phase == flow::phase::kAwaitPanelChoice) ChooseOnPanel(c.x, c.button);
     };
     const Outcome got = RunToChoice();
     EXPECT_EQ(got, c.expected) << "x " << c.x << " button " << c.button << ": " << Name(got);
     // The cursor shows while the panel waits and is hidden once a label is chosen.
     if (c.expected == Outcome::Nothing) {
       EXPECT_TRUE(platform::MouseCursorShown());
-      EXPECT_GT(host.reads["AwaitPanelChoice"], 1000) << "the held button was read all along";
+      EXPECT_GT(host.reads[flow::phase::kAwaitPanelChoice], 1000)
+          << "the held button was read all along";
     }
     if (c.expected == Outcome::Begin) {
       EXPECT_FALSE(platform::MouseCursorShown());
@@ -99,11 +101,11 @@ TEST_F(MenuTest, AButtonHeldAsThePanelOpensChoosesOnlyOnceSlidOntoALabel) {
       {kLeft | kRight, 331, Outcome::Exit},
   };
   for (const auto& c : cases) {
-    host = {};
+    host = WithLimit();
     atStart = [&] { platform::MouseButton(c.button, true); };
     int reads = 0;
-    host.onRead = [&](const std::string& phase) {
-      if (phase != "AwaitPanelChoice") return;
+    host.onRead = [&](std::string_view phase) {
+      if (phase != flow::phase::kAwaitPanelChoice) return;
       // The panel put the cursor at (310, 97) in the gap; the button has been down since start.
       if (reads == 0) {
         EXPECT_EQ(platform::MouseDriver().x, 310);
@@ -116,8 +118,8 @@ TEST_F(MenuTest, AButtonHeldAsThePanelOpensChoosesOnlyOnceSlidOntoALabel) {
 }
 
 TEST_F(MenuTest, EscOnThePanelEndsThroughTheClosingScreen) {
-  host.onRead = [](const std::string& phase) {
-    if (phase == "AwaitPanelChoice") platform::KeyPress(platform::kScanEsc, 0);
+  host.onRead = [](std::string_view phase) {
+    if (phase == flow::phase::kAwaitPanelChoice) platform::KeyPress(platform::kScanEsc, 0);
   };
   EXPECT_EQ(RunToChoice(), Outcome::Exit);
   EXPECT_FALSE(platform::Display().graphics);
@@ -167,8 +169,8 @@ void TwoOpeningsOverDifferentScenes() {
 
 TEST_F(MenuTest, EveryOpeningSavesTheSceneAnewAndSetsTheCursorAgain) {
   int openReads = 0;
-  host.onRead = [&](const std::string& phase) {
-    if (phase != "AwaitPanelChoice") return;
+  host.onRead = [&](std::string_view phase) {
+    if (phase != flow::phase::kAwaitPanelChoice) return;
     ++openReads;
     EXPECT_EQ(PanelRect(), PanelImage()) << "the panel stands over the scene while it waits";
     const platform::MouseDriverState& mouse = platform::MouseDriver();
@@ -197,8 +199,8 @@ TEST_F(MenuTest, EveryOpeningSavesTheSceneAnewAndSetsTheCursorAgain) {
 
 TEST_F(MenuTest, TheTitleStandsAtColumn33WithRows7And9PrintedBlank) {
   platform::Page shown{};
-  host.onRead = [&](const std::string& phase) {
-    if (phase != "AwaitPanelChoice") return;
+  host.onRead = [&](std::string_view phase) {
+    if (phase != flow::phase::kAwaitPanelChoice) return;
     shown = platform::Display().pages[0];
     ChooseOnPanel(kOnBegin);
   };
@@ -244,8 +246,8 @@ TEST_F(MenuTest, TheTitleStandsAtColumn33WithRows7And9PrintedBlank) {
 }
 
 TEST_F(MenuTest, MusicTrapIsOffOnThePanelAndOnWithTheIdleTuneFromBegin) {
-  host.onRead = [&](const std::string& phase) {
-    if (phase != "AwaitPanelChoice") return;
+  host.onRead = [&](std::string_view phase) {
+    if (phase != flow::phase::kAwaitPanelChoice) return;
     EXPECT_EQ(platform::musicTrap.state(), platform::TrapState::Off);
     ChooseOnPanel(kOnBegin);
   };

@@ -1,17 +1,19 @@
-// Passes that time out across midnight: a player who herds the evader into the sight without
-// firing (so every evader pass runs to its time-out) and shoots every attacker down, over whole
-// games started at noon and at moments that put midnight inside a pass.
+// Passes that time out across midnight: the test pilot, sparing the evaders, over whole games
+// started at noon and at moments that put midnight inside a pass.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "flow/program.h"
+#include "hosts/sim/pilot.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/sound.h"
+#include "test_host.h"
 
 namespace {
 
@@ -37,88 +39,51 @@ struct Game {
   std::vector<TimedOutPass> passes;
 };
 
-/// The player, and the host that lets emulated time run to a limit.
-class HerdingHost final : public platform::Host {
+/// Where the pilot's game stands, from the phases entered and the mouse reads: which pass is
+/// flown, and when the latest timed stretch (a wait or a pass) began.
+class PassClock {
  public:
-  explicit HerdingHost(Game& result) : game_(result) {}
+  explicit PassClock(Game& result) : game_(result) {}
 
-  Cycles Service(Cycles now) override {
-    if (now >= kLimit) platform::StopMachine();
-    return kLimit;
-  }
-
-  void PhaseEntered(std::string_view name) override {
+  void PhaseEntered(std::string_view name) {
     NotePassStart();
-    if (name == "EndOfSortie") ++game_.sorties;
-    if (name == "Rating") game_.rated = true;
-    if (name == "RandomWait" || name == "EvaderPass") attacking_ = false;
-    if (name == "EnemyBurst" || name == "AttackerPass") attacking_ = true;
-    if (name == "FlyOff" && !attacking_) {
+    if (name == flow::phase::kEndOfSortie) ++game_.sorties;
+    if (name == flow::phase::kRating) game_.rated = true;
+    if (name == flow::phase::kRandomWait || name == flow::phase::kEvaderPass) attacking_ = false;
+    if (name == flow::phase::kEnemyBurst || name == flow::phase::kAttackerPass) attacking_ = true;
+    if (name == flow::phase::kFlyOff && !attacking_) {
       game_.passes.push_back({game.passSeconds, platform::SecondsOf(platform::Now() - passStartAt_),
                               platform::SecondsOf(passStartAt_)});
     }
   }
 
-  void BeforeMouseRead() override {
-    NotePassStart();
-    const std::string_view phase = platform::CurrentPhase();
-    const platform::MouseDriverState& mouse = platform::MouseDriver();
-    if (phase == "AwaitPanelChoice") {  // BEGIN once, then EXIT
-      if (mouse.buttons != 0) {
-        Hold(platform::button::kLeft, false);
-        Hold(platform::button::kRight, false);
-      } else if (const int x = begun_ ? 360 : 250; mouse.x != x || mouse.y != 95) {
-        platform::MouseMovedTo(x, 95);
-      } else {
-        Hold(platform::button::kLeft, true);
-      }
-    } else if (phase == "TakeOff") {
-      Hold(platform::button::kLeft, false);
-      Hold(platform::button::kRight, true);
-      begun_ = true;
-    } else {
-      Hold(platform::button::kRight, false);
-      Hold(platform::button::kLeft, attacking_);  // only the attacker is fired at
-      if (!attacking_) Herd();
-    }
-  }
-
- private:
-  static constexpr Cycles kLimit = static_cast<Cycles>(kLimitSeconds) * platform::kCyclesPerSecond;
-
-  static void Hold(int bit, bool down) {
-    if (((platform::MouseDriver().buttons & bit) != 0) != down) platform::MouseButton(bit, down);
-  }
-
-  // The evader steps 6 pixels away from the mouse's x and 3 toward its y: put the mouse on the
-  // side that sends it toward the middle of the sight, (273, 64).
-  static void Herd() {
-    const auto toward = [](int at, int mid, int step) {
-      return std::abs(at + step - mid) <= std::abs(at - step - mid);
-    };
-    const bool right = toward(game.enemyX, 273, 6);
-    const bool down = toward(game.enemyY, 64, 3);
-    platform::MouseMovedTo(right ? game.enemyX - 12 : game.enemyX + 12,
-                           down ? game.enemyY + 12 : game.enemyY - 12);
-  }
-
-  // A new passStart marks the start of a timed stretch (a wait or a pass).
+  // A new passStart marks the start of a timed stretch.
   void NotePassStart() {
     if (game.passStart == seenPassStart_) return;
     seenPassStart_ = game.passStart;
     passStartAt_ = platform::Now();
   }
 
+ private:
   Game& game_;
-  bool begun_ = false;
   bool attacking_ = false;
   float seenPassStart_ = -1;
   Cycles passStartAt_ = 0;
 };
 
+/// One game of the test pilot, who herds every evader into the sight without firing (so every
+/// evader pass runs to its time-out) and shoots every attacker down.
 Game Play(int startSecondOfDay) {
   Game result;
-  HerdingHost host(result);
+  PassClock clock(result);
+  hosts::sim::Pilot pilot(1, hosts::sim::EvaderTactic::kHerdOnly);
+  testing_support::TestHost host;
+  host.stopAt = static_cast<Cycles>(kLimitSeconds) * platform::kCyclesPerSecond;
+  host.onPhase = [&](std::string_view name) { clock.PhaseEntered(name); };
+  host.onRead = [&](std::string_view) {
+    clock.NotePassStart();
+    pilot.BeforeMouseRead();
+  };
   platform::MachineConfig config;
   config.startSecondOfDay = startSecondOfDay;
   platform::StartMachine(host, config);

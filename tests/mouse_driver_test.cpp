@@ -1,6 +1,6 @@
 // The emulated mouse driver's register protocol, its host side, and the program's mouse routines.
 //
-//   1. A host that plays the physical mouse, and the fixture
+//   1. The test host playing the physical mouse, and the fixture
 //   2. The driver: functions 0-4, 7-9, others, no driver, host side, drawing
 //   3. The program's routines over it
 #include "platform/mouse_driver.h"
@@ -16,6 +16,7 @@
 #include "mouse/mouse_calls.h"
 #include "platform/display.h"
 #include "platform/machine.h"
+#include "test_host.h"
 
 namespace {
 
@@ -26,20 +27,14 @@ using platform::MouseInterrupt;
 // ---- 1. Host and fixture ---------------------------------------------------------------------
 
 /// Lives as long as the test program, since the machine keeps a pointer to its host.
-class HandHost final : public platform::Host {
- public:
-  platform::Cycles Service(platform::Cycles) override { return platform::kNever; }
-  void BeforeMouseRead() override {
-    ++reads;
-    if (hand) hand();
-  }
-  std::function<void()> hand;  // what the player does just before each read
-  int reads = 0;
-};
-
-HandHost& TheHand() {
-  static HandHost host;
+testing_support::TestHost& TheHand() {
+  static testing_support::TestHost host;
   return host;
+}
+
+/// Mouse reads of the program since the machine was started.
+int Reads() {
+  return static_cast<int>(TheHand().readTimes.size());
 }
 
 struct Registers {
@@ -59,11 +54,10 @@ Registers Call(Registers r, const std::uint8_t* dataSegment = nullptr) {
 class MouseTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(true); }
-  void TearDown() override { TheHand().hand = nullptr; }
+  void TearDown() override { TheHand().Forget(); }
 
   static void Start(bool installed) {
-    TheHand().hand = nullptr;
-    TheHand().reads = 0;
+    TheHand().Forget();
     platform::MachineConfig config;
     config.mouseInstalled = installed;
     platform::StartMachine(TheHand(), config);
@@ -113,13 +107,13 @@ TEST_F(MouseDriverTest, ShowAndHideCountTheCursorFlag) {
 }
 
 TEST_F(MouseDriverTest, ReadAsksTheHostFirstThenReportsButtonsAndPosition) {
-  TheHand().hand = [] {
+  TheHand().onRead = [](std::string_view) {
     platform::MouseMovedTo(17, 33);
     platform::MouseButton(platform::button::kRight, true);
     platform::MouseButton(platform::button::kMiddle, true);
   };
   const Registers r = Call({3, 0, 500, 150});
-  EXPECT_EQ(TheHand().reads, 1);
+  EXPECT_EQ(Reads(), 1);
   EXPECT_EQ(r, (Registers{3, 6, 17, 33}));
 }
 
@@ -199,7 +193,7 @@ TEST_F(MouseDriverTest, WithoutADriverEveryCallLeavesTheRegisters) {
     const Registers in{function, 4, 5, 6};
     EXPECT_EQ(Call(in, segment.data()), in) << "function " << function;
   }
-  EXPECT_EQ(TheHand().reads, 0);
+  EXPECT_EQ(Reads(), 0);
   EXPECT_FALSE(platform::MouseCursorShown());
 }
 
@@ -340,7 +334,7 @@ TEST_F(MouseCallsTest, ReadTurnsButtonBitsIntoTruthValues) {
       {4, 0, 0}, {5, -1, 0}, {6, 0, -1}, {7, -1, -1},
   };
   for (const Case& c : cases) {
-    TheHand().hand = [held = c.held] {
+    TheHand().onRead = [held = c.held](std::string_view) {
       for (int bit : {1, 2, 4}) platform::MouseButton(bit, (held & bit) != 0);
     };
     mouse::MouseRead(game.leftDown, game.rightDown, game.mouseX, game.mouseY);
@@ -357,7 +351,7 @@ TEST_F(MouseCallsTest, ReadGivesBackThePositionInTheSameVariables) {
   EXPECT_EQ(right, 0);
   EXPECT_EQ(x, 77);
   EXPECT_EQ(y, 188);
-  EXPECT_EQ(TheHand().reads, 1);
+  EXPECT_EQ(Reads(), 1);
 }
 
 TEST_F(MouseCallsTest, LimitTakesMinimaFirstAndReadsStayInTheMenuStrip) {
@@ -379,7 +373,7 @@ TEST_F(MouseCallsTest, LimitTakesMinimaFirstAndReadsStayInTheMenuStrip) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int>((seed >> 8) % 4001) - 2000;
   };
-  TheHand().hand = [&next] {
+  TheHand().onRead = [&next](std::string_view) {
     const int kind = next() & 3;
     if (kind == 0) {
       platform::MouseMovedTo(next(), next());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "combat/sortie.h"
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "flow/program.h"
 #include "flow/title_menu.h"
@@ -19,13 +20,15 @@
 
 namespace {
 
+using testing_support::PhaseLine;
+
 using flow_testing::ChooseAfter;
 using flow_testing::ChooseOnPanel;
 using flow_testing::FlowTest;
 using flow_testing::kOnBegin;
 using flow_testing::kOnExit;
 using flow_testing::TextLine;
-using flow_testing::TimedLine;
+using flow_testing::TracedLine;
 
 const std::string kBlank19(19, ' ');
 
@@ -62,16 +65,16 @@ TEST_F(RatingTest, EachScoreSelectsItsVerdictAndTheScoreBoxShowsZerosAgain) {
       {9999, " AWESOME SHOOTING  ", "      COLONEL      "},
   };
   for (const auto& c : cases) {
-    host = {};
+    host = WithLimit();
     scoreToRate = c.score;
-    host.onRead = [](const std::string& phase) {
-      if (phase == "AwaitPanelChoice") ChooseOnPanel(kOnBegin);
+    host.onRead = [](std::string_view phase) {
+      if (phase == flow::phase::kAwaitPanelChoice) ChooseOnPanel(kOnBegin);
     };
     ASSERT_TRUE(Run(RateThenEnd).ended);
-    const TimedLine* rating = host.First("phase Rating");
+    const TracedLine* rating = host.First(PhaseLine(flow::phase::kRating));
     ASSERT_NE(rating, nullptr);
     std::vector<std::string> printed;
-    for (const TimedLine& line : host.lines)
+    for (const TracedLine& line : host.lines)
       if (line.seconds >= rating->seconds && line.text.starts_with("text ")) {
         printed.push_back(line.text);
       }
@@ -86,8 +89,8 @@ TEST_F(RatingTest, EachScoreSelectsItsVerdictAndTheScoreBoxShowsZerosAgain) {
 
 TEST_F(RatingTest, TheVerdictStandsOnAFreshPanelWithRow11AsThePanelDrewIt) {
   platform::Page shown{};
-  host.onRead = [&](const std::string& phase) {
-    if (phase != "AwaitPanelChoice") return;
+  host.onRead = [&](std::string_view phase) {
+    if (phase != flow::phase::kAwaitPanelChoice) return;
     shown = platform::Display().pages[0];
     ChooseOnPanel(kOnBegin);
   };
@@ -116,9 +119,9 @@ TEST_F(RatingTest, TheVerdictStandsOnAFreshPanelWithRow11AsThePanelDrewIt) {
 
 TEST_F(RatingTest, MusicIsSilentFromTheRatingUntilBeginOnTheTitlePanel) {
   int quietReads = 0;
-  host.onRead = [&, choose = ChooseAfter(host, 10, kOnBegin)](const std::string& phase) {
+  host.onRead = [&, choose = ChooseAfter(host, 10, kOnBegin)](std::string_view phase) {
     // Both panels of this run come after the rating's silence: nothing is queued meanwhile.
-    if (phase == "AwaitPanelChoice" && platform::SoundQueueEntries() == 0) ++quietReads;
+    if (phase == flow::phase::kAwaitPanelChoice && platform::SoundQueueEntries() == 0) ++quietReads;
     choose(phase);
   };
   host.stopAt = platform::kCyclesPerSecond * 60;
@@ -134,28 +137,28 @@ TEST_F(RatingTest, MusicIsSilentFromTheRatingUntilBeginOnTheTitlePanel) {
                 flow::Delay(4);
                 platform::EndProgram(0);
               }).ended);
-  const TimedLine* rating = host.First("phase Rating");
+  const TracedLine* rating = host.First(PhaseLine(flow::phase::kRating));
   ASSERT_NE(rating, nullptr);
   ASSERT_NE(host.First("note ", 0), nullptr);
   EXPECT_LT(host.First("note ")->seconds, rating->seconds) << "the drone played before";
-  const TimedLine* silence = host.First("silence", rating->seconds);
-  const TimedLine* off = host.First("trap musicTrap Off", rating->seconds);
-  const TimedLine* idle = host.First("music \"MB MN T180 XidleTune;\"", rating->seconds);
+  const TracedLine* silence = host.First("silence", rating->seconds);
+  const TracedLine* off = host.First("trap musicTrap Off", rating->seconds);
+  const TracedLine* idle = host.First("music \"MB MN T180 XidleTune;\"", rating->seconds);
   ASSERT_NE(silence, nullptr);
   ASSERT_NE(off, nullptr);
   ASSERT_NE(idle, nullptr);
   EXPECT_LT(silence->seconds, off->seconds);
   EXPECT_GT(idle->seconds - rating->seconds, 20.0) << "two panels of 10 s each lie between";
-  for (const TimedLine& line : host.lines) {
+  for (const TracedLine& line : host.lines) {
     if (line.seconds <= silence->seconds || line.seconds >= idle->seconds) continue;
     EXPECT_FALSE(line.text.starts_with("note ") || line.text.starts_with("handler DroneRefill") ||
                  line.text.starts_with("handler IdleRefill") || line.text.starts_with("music "))
         << line.seconds << " " << line.text;
   }
-  EXPECT_EQ(quietReads, host.reads["AwaitPanelChoice"]);
+  EXPECT_EQ(quietReads, host.reads[flow::phase::kAwaitPanelChoice]);
   // The clock hand went on moving while the verdict was shown.
   int ticks = 0;
-  for (const TimedLine& line : host.All("handler ClockTick"))
+  for (const TracedLine& line : host.All("handler ClockTick"))
     if (line.seconds > rating->seconds && line.seconds < idle->seconds) ++ticks;
   EXPECT_GE(ticks, 19);
   EXPECT_NE(host.First("note ", idle->seconds), nullptr) << "the idle tune starts at BEGIN";
@@ -163,15 +166,16 @@ TEST_F(RatingTest, MusicIsSilentFromTheRatingUntilBeginOnTheTitlePanel) {
 
 TEST_F(RatingTest, ExitOnTheRatingPanelEndsThroughTheClosingNotice) {
   scoreToRate = 300;
-  host.onRead = [](const std::string& phase) {
-    if (phase == "AwaitPanelChoice") ChooseOnPanel(kOnExit);
+  host.onRead = [](std::string_view phase) {
+    if (phase == flow::phase::kAwaitPanelChoice) ChooseOnPanel(kOnExit);
   };
   const platform::RunResult result = Run(RateThenEnd);
   ASSERT_TRUE(result.ended);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(host.phases.back(), "ClosingScreen");
+  EXPECT_EQ(host.phases.back(), flow::phase::kClosingScreen);
   EXPECT_FALSE(platform::Display().graphics);
-  EXPECT_EQ(host.First(TextLine(22, 35, "   0000000   "), host.First("phase Rating")->seconds),
+  EXPECT_EQ(host.First(TextLine(22, 35, "   0000000   "),
+                       host.First(PhaseLine(flow::phase::kRating))->seconds),
             nullptr)
       << "EXIT does not come back to reset the score box";
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "flow/program.h"
 #include "hosts/common/png_writer.h"
@@ -25,6 +26,8 @@
 #include "scene/sprites.h"
 
 namespace {
+
+using testing_support::PhaseLine;
 
 using platform::Display;
 using platform::Image;
@@ -347,11 +350,12 @@ TEST_F(SceneTest, LoadingAndCockpitTakeUnderTwoEmulatedSeconds) {
   RecordProperty("cockpitReadySeconds", std::to_string(seconds));
   // The two phases and the clock's start, in order.
   std::vector<std::string> marks;
-  for (const auto& line : host.lines)
+  for (const std::string& line : host.Texts())
     if (line.rfind("phase ", 0) == 0 || line.rfind("trap secondTrap", 0) == 0)
       marks.push_back(line);
-  EXPECT_EQ(marks, (std::vector<std::string>{"phase StartUp", "phase BuildSprites",
-                                             "phase BuildCockpit", "trap secondTrap On"}));
+  EXPECT_EQ(marks, (std::vector<std::string>{
+                       PhaseLine(flow::phase::kStartUp), PhaseLine(flow::phase::kBuildSprites),
+                       PhaseLine(flow::phase::kBuildCockpit), "trap secondTrap On"}));
 }
 
 TEST_F(SceneCockpit, LeavesTheSightCapturedTheClockBoundAndPageZeroActive) {
@@ -499,7 +503,7 @@ TEST_F(SceneTest, FirstTickComesOneSecondAfterTheBindingAndLeavesTheTopOfTheOldH
   EXPECT_GE(after, 1.0);
   EXPECT_LT(after, 1.01);
   EXPECT_EQ(flow::game.clockAngle, -6.0f);
-  EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "handler ClockTick"), 1);
+  EXPECT_EQ(host.Traced("handler ClockTick"), 1);
   EXPECT_EQ(At(575, 161), kRed);
   EXPECT_EQ(At(575, 162), kRed);
   EXPECT_EQ(At(575, 160), kGrey);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "flow/game.h"
 #include "sim_folder.h"
 
 namespace {
@@ -111,7 +112,7 @@ TEST_F(SimTest, ThePhaseRuleSnapsAtTheFirstMouseReadAfterEachEntry) {
   const SimRun run = Sim("--limit 8", "0 on TitleMenu snap title\n");
   ASSERT_EQ(run.status, 0) << run.err;
   const auto state = Json("title-1");
-  EXPECT_EQ(state["phase"], "AwaitPanelChoice");
+  EXPECT_EQ(state["phase"], flow::phase::kAwaitPanelChoice);
   EXPECT_FALSE(fs::exists(dir / "title-2.json"));
 }
 

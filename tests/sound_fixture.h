@@ -1,4 +1,4 @@
-// A started machine whose host keeps every trace line with its time stamp, for the sound tests;
+// A started machine with the recording test host, for the sound tests;
 // the game's four tunes; reading the "note" lines back.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/sound.h"
+#include "test_host.h"
 
 namespace sound_testing {
 
@@ -24,25 +25,11 @@ inline const std::string kFallTune =
     "MB ML N32 L5 N30 L10 N28 L15 N26 L20 N24 L25 N22 L30 N20 L35 N18 L40 N16 L45 N14 L50 N12 "
     "L55 N10 L60";
 
-struct Line {
-  Cycles when;
-  std::string text;
-};
-
 /// A "note HZ SECONDS" trace line, read back.
 struct Note {
   Cycles when;
   double hz;
   double seconds;
-};
-
-class StampingHost : public platform::Host {
- public:
-  Cycles Service(Cycles) override { return platform::kNever; }
-  void TraceLine(Cycles when, std::string_view line) override {
-    lines.push_back({when, std::string(line)});
-  }
-  std::vector<Line> lines;
 };
 
 class SoundTest : public ::testing::Test {
@@ -61,7 +48,7 @@ class SoundTest : public ::testing::Test {
   /// Every note traced so far, in order.
   std::vector<Note> Notes() const {
     std::vector<Note> notes;
-    for (const Line& line : host.lines) {
+    for (const testing_support::TracedLine& line : host.lines) {
       Note n{line.when, 0, 0};
       if (std::sscanf(line.text.c_str(), "note %lf %lf", &n.hz, &n.seconds) == 2) {
         notes.push_back(n);
@@ -73,13 +60,13 @@ class SoundTest : public ::testing::Test {
   /// The trace lines without their stamps, leaving out the notes.
   std::vector<std::string> CallLines() const {
     std::vector<std::string> out;
-    for (const Line& line : host.lines) {
+    for (const testing_support::TracedLine& line : host.lines) {
       if (line.text.rfind("note ", 0) != 0) out.push_back(line.text);
     }
     return out;
   }
 
-  StampingHost host;
+  testing_support::TestHost host;
 };
 
 /// Samples of emulated time, rounded as the queue rounds its boundaries.

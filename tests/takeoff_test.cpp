@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "flow/program.h"
 #include "flow_fixture.h"
@@ -15,11 +16,13 @@
 
 namespace {
 
+using testing_support::PhaseLine;
+
 using flow_testing::ChooseOnPanel;
 using flow_testing::FlowTest;
 using flow_testing::kOnBegin;
 using flow_testing::TextLine;
-using flow_testing::TimedLine;
+using flow_testing::TracedLine;
 using platform::button::kLeft;
 using platform::button::kRight;
 
@@ -37,11 +40,11 @@ class TakeOffTest : public FlowTest {
   platform::RunResult RunTakeOff(std::function<void(double sinceFirstRead)> player,
                                  double limit = 30, int beginButton = kLeft,
                                  platform::MachineConfig config = {}) {
-    host.stopOnPhase = "SortieLoop";
+    host.stopOnPhase = flow::phase::kSortieLoop;
     host.stopAt = static_cast<platform::Cycles>(limit * platform::kCyclesPerSecond);
-    host.onRead = [this, player, beginButton](const std::string& phase) {
-      if (phase == "AwaitPanelChoice") ChooseOnPanel(kOnBegin, beginButton);
-      if (phase != "TakeOff") return;
+    host.onRead = [this, player, beginButton](std::string_view phase) {
+      if (phase == flow::phase::kAwaitPanelChoice) ChooseOnPanel(kOnBegin, beginButton);
+      if (phase != flow::phase::kTakeOff) return;
       if (firstTakeOffRead < 0) firstTakeOffRead = Seconds();
       if (player) player(Seconds() - firstTakeOffRead);
     };
@@ -65,7 +68,7 @@ class TakeOffTest : public FlowTest {
 
 TEST_F(TakeOffTest, WithoutAClickThePromptComesBetween4And5SecondsAfterBeginAndStays) {
   RunTakeOff(nullptr, 25);
-  ASSERT_EQ(host.phases.back(), "TakeOff");
+  ASSERT_EQ(host.phases.back(), flow::phase::kTakeOff);
   const auto prompts = host.All(kPromptLine);
   ASSERT_FALSE(prompts.empty());
   const double begin = firstTakeOffRead;
@@ -73,7 +76,7 @@ TEST_F(TakeOffTest, WithoutAClickThePromptComesBetween4And5SecondsAfterBeginAndS
   EXPECT_LT(prompts.front().seconds - begin, 4.05);
   EXPECT_LT(prompts.back().seconds - begin, 5.05);
   EXPECT_EQ(host.First(kEraserLine), nullptr);
-  EXPECT_EQ(host.First("phase EngineRunUp"), nullptr);
+  EXPECT_EQ(host.First(PhaseLine(flow::phase::kEngineRunUp)), nullptr);
 
   // The prompt is on the screen at the end, 21 emulated seconds after BEGIN.
   const platform::Page& page = platform::Display().pages[0];
@@ -90,12 +93,12 @@ TEST_F(TakeOffTest, WithoutAClickThePromptComesBetween4And5SecondsAfterBeginAndS
 
 TEST_F(TakeOffTest, TheIdleTuneRepeatsWithoutAGapWhileTheTakeOffWaits) {
   RunTakeOff(nullptr, 40);
-  const TimedLine* start = host.First("music \"MB MN T180 XidleTune;\"");
+  const TracedLine* start = host.First("music \"MB MN T180 XidleTune;\"");
   ASSERT_NE(start, nullptr);
   EXPECT_GE(host.All("handler IdleRefill").size(), 3u);
   double soundingUntil = -1;
   int notes = 0;
-  for (const TimedLine& line : host.lines) {
+  for (const TracedLine& line : host.lines) {
     if (line.seconds < start->seconds || !line.text.starts_with("note ")) continue;
     double hz = 0, seconds = 0;
     ASSERT_EQ(std::sscanf(line.text.c_str(), "note %lf %lf", &hz, &seconds), 2) << line.text;
@@ -115,24 +118,24 @@ TEST_F(TakeOffTest, ARightClickStartsTheRunUpOnceAndTheEraserFollowsItsLastTone)
     bool prompted;
   } cases[] = {{0, false}, {1, false}, {3.9, false}, {4.5, true}, {9, true}};
   for (const auto& c : cases) {
-    host = {};
+    host = WithLimit();
     firstTakeOffRead = -1;
     RunTakeOff(RightClickAt(c.clickAt));
-    ASSERT_EQ(host.phases.back(), "SortieLoop") << "click at " << c.clickAt;
-    EXPECT_EQ(host.All("phase EngineRunUp").size(), 1u);
-    const TimedLine* runUp = host.First("phase EngineRunUp");
-    const TimedLine* prompt = host.First(kPromptLine);
+    ASSERT_EQ(host.phases.back(), flow::phase::kSortieLoop) << "click at " << c.clickAt;
+    EXPECT_EQ(host.All(PhaseLine(flow::phase::kEngineRunUp)).size(), 1u);
+    const TracedLine* runUp = host.First(PhaseLine(flow::phase::kEngineRunUp));
+    const TracedLine* prompt = host.First(kPromptLine);
     EXPECT_EQ(prompt != nullptr && prompt->seconds < runUp->seconds, c.prompted)
         << "click at " << c.clickAt;
     if (!c.prompted) {
       EXPECT_EQ(prompt, nullptr) << "click at " << c.clickAt;
     }
-    const TimedLine* lastTone = host.First("tone 250 ");
-    const TimedLine* eraser = host.First(kEraserLine);
+    const TracedLine* lastTone = host.First("tone 250 ");
+    const TracedLine* eraser = host.First(kEraserLine);
     ASSERT_NE(lastTone, nullptr);
     ASSERT_NE(eraser, nullptr);
     EXPECT_GT(eraser->seconds, lastTone->seconds);
-    for (const TimedLine& p : host.All(kPromptLine)) EXPECT_LT(p.seconds, eraser->seconds);
+    for (const TracedLine& p : host.All(kPromptLine)) EXPECT_LT(p.seconds, eraser->seconds);
   }
 }
 
@@ -144,32 +147,32 @@ TEST_F(TakeOffTest, ALeftClickDoesNothing) {
         platform::MouseButton(kLeft, since < 3 || tenths % 10 < 3);
       },
       20);
-  EXPECT_EQ(host.phases.back(), "TakeOff");
-  EXPECT_EQ(host.First("phase EngineRunUp"), nullptr);
+  EXPECT_EQ(host.phases.back(), flow::phase::kTakeOff);
+  EXPECT_EQ(host.First(PhaseLine(flow::phase::kEngineRunUp)), nullptr);
   EXPECT_EQ(host.First("tone "), nullptr);
   EXPECT_NE(host.First(kPromptLine), nullptr);
 }
 
 TEST_F(TakeOffTest, BeginWithTheRightButtonStillHeldStartsTheRunUpInTheFirstIteration) {
   RunTakeOff(nullptr, 30, kRight);
-  ASSERT_EQ(host.phases.back(), "SortieLoop");
-  EXPECT_EQ(host.reads["TakeOff"], 1);
-  EXPECT_EQ(host.All("phase EngineRunUp").size(), 1u);
+  ASSERT_EQ(host.phases.back(), flow::phase::kSortieLoop);
+  EXPECT_EQ(host.reads[flow::phase::kTakeOff], 1);
+  EXPECT_EQ(host.All(PhaseLine(flow::phase::kEngineRunUp)).size(), 1u);
   EXPECT_EQ(host.First(kPromptLine), nullptr);
 }
 
 TEST_F(TakeOffTest, TheRunUpSweeps181TonesFrom70To250HzShorteningToHalfATick) {
   RunTakeOff(RightClickAt(1));
-  const TimedLine* runUp = host.First("phase EngineRunUp");
+  const TracedLine* runUp = host.First(PhaseLine(flow::phase::kEngineRunUp));
   ASSERT_NE(runUp, nullptr);
-  const TimedLine* silence = host.First("silence", runUp->seconds);
+  const TracedLine* silence = host.First("silence", runUp->seconds);
   ASSERT_NE(silence, nullptr);
   struct Played {
     int hz;
     std::string ticks;
   };
   std::vector<Played> tones;
-  for (const TimedLine& line : host.All("tone ")) {
+  for (const TracedLine& line : host.All("tone ")) {
     int hz = 0;
     char ticks[32] = {};
     ASSERT_EQ(std::sscanf(line.text.c_str(), "tone %d %31s", &hz, ticks), 2);
@@ -195,15 +198,15 @@ TEST_F(TakeOffTest, TheRunUpSweeps181TonesFrom70To250HzShorteningToHalfATick) {
   EXPECT_NEAR(totalTicks, 134, 0.5);
 
   // The queue is full as the loop ends: the last tones sound after the set-up has begun.
-  const TimedLine* eraser = host.First(kEraserLine);
+  const TracedLine* eraser = host.First(kEraserLine);
   ASSERT_NE(eraser, nullptr);
   EXPECT_NE(host.First("note 250.00", eraser->seconds), nullptr);
 }
 
 TEST_F(TakeOffTest, TheSetUpResetsFourFieldsOnlyThenStartsTheDroneAndWaits3Seconds) {
-  host.stopOnPhase = "SortieLoop";
-  host.onRead = [](const std::string& phase) {
-    if (phase == "AwaitPanelChoice") {
+  host.stopOnPhase = flow::phase::kSortieLoop;
+  host.onRead = [](std::string_view phase) {
+    if (phase == flow::phase::kAwaitPanelChoice) {
       // What a previous game may have left behind.
       flow::game.score = 1234;
       flow::game.lockedOn = 1;
@@ -216,7 +219,7 @@ TEST_F(TakeOffTest, TheSetUpResetsFourFieldsOnlyThenStartsTheDroneAndWaits3Secon
     }
   };
   ASSERT_FALSE(Run(flow::Program).ended);
-  ASSERT_EQ(host.phases.back(), "SortieLoop");
+  ASSERT_EQ(host.phases.back(), flow::phase::kSortieLoop);
   EXPECT_EQ(flow::game.score, 0);
   EXPECT_EQ(flow::game.lockedOn, 0);
   EXPECT_EQ(flow::game.passSeconds, 20.0f);
@@ -233,19 +236,20 @@ TEST_F(TakeOffTest, TheSetUpResetsFourFieldsOnlyThenStartsTheDroneAndWaits3Secon
   EXPECT_EQ(platform::musicTrap.parameter(), 3);
 
   // In order after the last tone: eraser, trap Off, trap On, the drone; the sorties 3 s later.
-  const TimedLine* lastTone = host.First("tone 250 ");
+  const TracedLine* lastTone = host.First("tone 250 ");
   ASSERT_NE(lastTone, nullptr);
   std::vector<std::string> after;
-  for (const TimedLine& line : host.lines) {
+  for (const TracedLine& line : host.lines) {
     if (line.seconds < lastTone->seconds) continue;
     if (line.text.starts_with("text ") || line.text.starts_with("trap musicTrap") ||
         line.text.starts_with("music ") || line.text.starts_with("phase "))
       after.push_back(line.text);
   }
   EXPECT_EQ(after, (std::vector<std::string>{kEraserLine, "trap musicTrap Off", "trap musicTrap On",
-                                             "music \"MB ML XdroneTune;\"", "phase SortieLoop"}));
-  const TimedLine* drone = host.First("music \"MB ML XdroneTune;\"");
-  const TimedLine* sorties = host.First("phase SortieLoop");
+                                             "music \"MB ML XdroneTune;\"",
+                                             PhaseLine(flow::phase::kSortieLoop)}));
+  const TracedLine* drone = host.First("music \"MB ML XdroneTune;\"");
+  const TracedLine* sorties = host.First(PhaseLine(flow::phase::kSortieLoop));
   // The drone is queued behind the rest of the run-up (PlayMusic waits for room), then Delay(3).
   EXPECT_GT(sorties->seconds - drone->seconds, 3.0);
   EXPECT_LT(sorties->seconds - drone->seconds, 4.5);

@@ -135,7 +135,7 @@ TEST_F(TrapTest, ChangesAndHandlerRunsAreTraced) {
   musicTrap.Occur();
   PollEvents();
   musicTrap.Off();
-  EXPECT_EQ(host.lines,
+  EXPECT_EQ(host.Texts(),
             (std::vector<std::string>{"trap musicTrap On", "handler Count", "trap musicTrap Off"}));
 }
 

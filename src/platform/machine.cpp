@@ -111,7 +111,7 @@ void StartMachine(Host& newHost, const MachineConfig& newConfig) {
   Reschedule();
 }
 
-RunResult RunProgram(void (*program)()) {
+RunResult RunProgram(const std::function<void()>& program) {
   RunResult result;
   try {
     CatchUp();

@@ -5,6 +5,7 @@
 //   3. Running a program         - start, end, stop, close request, phases, trace
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -96,8 +97,9 @@ struct RunResult {
 /// Resets every device to its power-on state and connects the host.
 void StartMachine(Host& host, const MachineConfig& config);
 
-/// Runs a program on the started machine until it ends or the host stops it.
-RunResult RunProgram(void (*program)());
+/// Runs a program (any callable: the game's Program, or a test's routine) on the started machine
+/// until it ends or the host stops it.
+RunResult RunProgram(const std::function<void()>& program);
 
 /// Ends the program with an exit status; unwinds to RunProgram.
 [[noreturn]] void EndProgram(int status);

@@ -43,7 +43,7 @@ int Toward(int at, int mid, int step) {
 
 }  // namespace
 
-Pilot::Pilot(int games) : games_(games) {}
+Pilot::Pilot(int games, EvaderTactic tactic) : games_(games), tactic_(tactic) {}
 
 void Pilot::BeforeMouseRead() {
   const std::string_view phase = CurrentPhase();
@@ -82,7 +82,7 @@ void Pilot::TakeOff() {
 
 void Pilot::Fly() {
   Hold(button::kRight, false);
-  Hold(button::kLeft, true);
+  Hold(button::kLeft, attacking_ || tactic_ == EvaderTactic::kShoot);
   if (attacking_) return;
   // The mouse at or left of the jet sends it right, at or below it sends it down.
   const bool right = Toward(game.enemyX, kWindowMidX, kStepX) > 0;

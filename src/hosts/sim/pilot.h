@@ -4,10 +4,15 @@
 
 namespace hosts::sim {
 
+/// What the pilot does with an evader: herds it into the hit window and shoots it down, or herds
+/// it there without firing, so that every evader pass runs to its time-out.
+enum class EvaderTactic { kShoot, kHerdOnly };
+
 class Pilot {
  public:
-  /// Plays `games` games (BEGIN, take-off, sorties, rating), then chooses EXIT.
-  explicit Pilot(int games);
+  /// Plays `games` games (BEGIN, take-off, sorties, rating), then chooses EXIT. Every attacker
+  /// is fired at; evaders as `tactic` says.
+  explicit Pilot(int games, EvaderTactic tactic = EvaderTactic::kShoot);
   /// Called before every mouse read of the program: the pilot's moment to move and press.
   void BeforeMouseRead();
   /// Games the pilot has started so far.
@@ -18,10 +23,12 @@ class Pilot {
   void ChooseOnPanel();
   /// Waiting for the take-off: a right click.
   void TakeOff();
-  /// In flight, guns held: herds an evader into the hit window; keeps still for an attacker.
+  /// In flight: herds an evader into the hit window, guns held unless it is to be spared; keeps
+  /// still for an attacker, guns held.
   void Fly();
 
   int games_;
+  EvaderTactic tactic_;
   int gamesStarted_ = 0;
   bool attacking_ = false;  // the frames read now are the attacker's
 };
