@@ -150,12 +150,13 @@ std::string WordSoup(Rng& rng) {
   return s;
 }
 
-/// A script the reader must accept: times in order, every command with good arguments.
+/// A script the reader must accept: times in order, every command with good arguments, every
+/// snapshot name its own (the line's number ends it).
 std::string ValidScript(Rng& rng) {
   static const std::vector<std::string> kCommands = {
       "move 320 100",   "move -5 700",    "press left",   "release left",   "press right",
       "release middle", "key esc",        "hold ctrl on", "hold shift off", "lock caps on",
-      "lock num off",   "snap s1",        "snap a.b-c_d", "quit",           "on EvaderPass snap e",
+      "lock num off",   "snap s1_",       "snap a.b-c_d", "quit",           "on EvaderPass snap e",
       "hold rshift on", "lock insert off"};
   // Every other one is a recording as korvelin writes it: the first line, the settings, times
   // to the nanosecond and an end.
@@ -176,7 +177,10 @@ std::string ValidScript(Rng& rng) {
         recording ? std::to_string(nanos / 1'000'000'000) + "." +
                         std::to_string(1'000'000'000 + nanos % 1'000'000'000).substr(1)
                   : std::to_string(t);
-    s += time + " " + rng.Pick(kCommands) + (rng.Below(6) ? "" : "  # note") + "\n";
+    const std::string& command = rng.Pick(kCommands);
+    const bool named = command.find("snap") != std::string::npos;
+    s += time + " " + command + (named ? std::to_string(l) : "") +
+         (rng.Below(6) ? "" : "  # note") + "\n";
   }
   if (recording && rng.Below(3)) s += std::to_string(nanos / 1'000'000'000 + 1) + " end\n";
   return s;
@@ -313,6 +317,22 @@ TEST(ScriptFuzz, TheMessageNamesTheFirstBadLine) {
       {"1 quit\n0.5 quit\n", 2},
       {"# comment\n\xff\xfe\n", 2},
       {std::string(100000, '9') + " quit\n", 1},
+      // The longest line is 4096 characters, the newline not counted, the last line too.
+      {"0 quit" + std::string(4090, ' ') + "\n", 0},
+      {"0 quit\n0 quit" + std::string(4090, ' '), 0},
+      {"0 quit\n0 quit" + std::string(4091, ' ') + "\n", 2},
+      {"0 quit\n0 quit" + std::string(4091, ' '), 2},
+      {"0 quit\n# " + std::string(10'000'000, '#') + "\n", 2},
+      // A snapshot name taken twice, by snap, by a phase rule (NAME-1, NAME-2, ...) or the end.
+      {"0 snap a\n1 snap b\n1 snap a\n", 3},
+      {"0 snap final\n", 1},
+      {"0 on TitleMenu snap t\n\n1 snap t-1\n", 3},
+      {"0 snap t-12\n1 on TitleMenu snap t\n", 2},
+      {"0 on TitleMenu snap t\n0 on Rating snap t\n", 2},
+      {"0 on TitleMenu snap t\n1 snap t\n1 snap t-0\n1 snap t-01\n1 snap t-x\n1 snap t-1-1\n", 0},
+      {"0 on TitleMenu snap t-1\n1 snap t-2\n1 snap final-1\n", 0},
+      {"0 on Nowhere snap x\n", 1},
+      {"0 on titlemenu snap x\n", 1},
   };
   for (const auto& c : cases) {
     hosts::sim::ParsedScript parsed;

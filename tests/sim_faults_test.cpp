@@ -11,9 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <istream>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "hosts/common/quoted_input.h"
+#include "hosts/sim/script.h"
 #include "sim_folder.h"
 
 namespace {
@@ -95,50 +100,73 @@ TEST_F(SimFaultsTest, EveryFaultEndsWithItsStatusAndOneLineAndNoPartialFile) {
     std::vector<std::string> absent;  // files under {dir} that must not be left
     bool smallDisk = false;           // a 256 KiB file system at {dir}/small
   } cases[] = {
+      // clang-format off
       // Files that cannot be written: status 1, the file named, after the closing line.
-      {"--limit 5 --trace /dev/full",
-       "",
-       1,
-       "cannot write '/dev/full': No space left on device",
-       kRan,
-       {}},
-      {"--limit 5 --wav /dev/full",
-       "",
-       1,
-       "cannot write '/dev/full': No space left on device",
-       kRan,
-       {}},
-      {"--limit 2 >/dev/full",
-       "",
-       1,
-       "cannot write the closing line to standard output: No space left on device",
-       kNotRun,
-       {}},
+      {"--limit 5 --trace /dev/full", "", 1,
+       "cannot write '/dev/full': No space left on device", kRan, {}},
+      {"--limit 5 --wav /dev/full", "", 1,
+       "cannot write '/dev/full': No space left on device", kRan, {}},
+      {"--limit 2 >/dev/full", "", 1,
+       "cannot write the closing line to standard output: No space left on device", kNotRun, {}},
       {"--limit 2 --wav {dir}", "", 1, "Is a directory", kRan, {"final.json"}},
-      {"--limit 2 --trace {dir}/no/such/folder/trace",
-       "",
-       1,
-       "No such file or directory",
-       kRan,
+      {"--limit 2 --trace {dir}/no/such/folder/trace", "", 1, "No such file or directory", kRan,
        {"final.json"}},
       {"--limit 2 --out {dir}/stdout", "1 snap a\n", 1, "cannot make folder", kRan, {}},
       {"--limit 3 --sprites {dir}/stdout", "", 1, "cannot make folder", kRan, {}},
       // A full disk: snapshots stop at the first that does not fit, none of its files is left,
       // nor the trace or sound of the stopped run.
-      {"--limit 6 --out {dir}/small",
-       "1 snap a\n2 snap b\n3 snap c\n",
-       1,
-       "cannot write '{dir}/small/b.pix': No space left on device",
-       kRan,
-       {"small/b.png", "small/b.pix", "small/b.json", "small/c.png", "small/final.png"},
-       true},
-      {"--limit 60 --trace {dir}/small/trace --wav {dir}/small/sound.wav",
-       "",
-       1,
-       "cannot write '{dir}/small/sound.wav': No space left on device",
-       kRan,
-       {"small/trace", "small/sound.wav", "final.json"},
-       true},
+      {"--limit 6 --out {dir}/small", "1 snap a\n2 snap b\n3 snap c\n", 1,
+       "cannot write '{dir}/small/b.pix': No space left on device", kRan,
+       {"small/b.png", "small/b.pix", "small/b.json", "small/c.png", "small/final.png"}, true},
+      {"--limit 60 --trace {dir}/small/trace --wav {dir}/small/sound.wav", "", 1,
+       "cannot write '{dir}/small/sound.wav': No space left on device", kRan,
+       {"small/trace", "small/sound.wav", "final.json"}, true},
+      // Limits the clock cannot hold, and sound longer than a WAV file holds: nothing runs.
+      {"--limit nan", "", 2, "--limit wants seconds above 0 and at most 1e11, not 'nan'", kNotRun,
+       {"final.json"}},
+      {"--limit inf", "", 2, "not 'inf'", kNotRun, {"final.json"}},
+      {"--limit 1e20", "", 2, "not '1e20'", kNotRun, {"final.json"}},
+      {"--limit 100000000001", "", 2, "not '100000000001'", kNotRun, {"final.json"}},
+      {"--limit 0", "", 2, "not '0'", kNotRun, {"final.json"}},
+      {"--limit ''", "", 2, "not ''", kNotRun, {"final.json"}},
+      {"--limit 5s", "", 2, "not '5s'", kNotRun, {"final.json"}},
+      {"--limit 44739 --wav {dir}/sound.wav", "", 2,
+       "--wav holds at most 44738 s of sound (the 4 GiB of a WAV file), not --limit '44739'",
+       kNotRun, {"sound.wav", "final.json"}},
+      // Scripts that cannot be read are refused, never taken as shorter ones.
+      {"--script {dir}", "", 2, "cannot read script '{dir}': Is a directory", kNotRun,
+       {"final.json"}},
+      {"--script {dir}/none", "", 2, "cannot read script '{dir}/none': No such file or directory",
+       kNotRun, {"final.json"}},
+      {"--script - <&-", "", 2, "cannot read the script from standard input: Bad file descriptor",
+       kNotRun, {"final.json"}},
+      {"--script - <{dir}", "", 2, "cannot read the script from standard input: Is a directory",
+       kNotRun, {"final.json"}},
+      {"", "0 snap a\n1 " + std::string(1'000'000, 'x') + "\n", 2,
+       "script line 2: longer than 4096 characters", kNotRun, {"a.json", "final.json"}},
+      // Nothing asked for is lost: a name taken twice, a phase the program has not.
+      {"", "0 snap a\n1 snap a\n", 2,
+       "script line 2: snapshot name 'a' used again (first at line 1)", kNotRun, {"a.json"}},
+      {"", "\n3 snap final\n", 2,
+       "script line 2: snapshot name 'final' is the closing snapshot's", kNotRun, {"final.json"}},
+      {"", "0 on TitleMenu snap t\n1 snap t-1\n", 2,
+       "script line 2: snapshot name 't-1' used again (first at line 1)", kNotRun, {"t-1.json"}},
+      {"", "0 snap t-2\n1 on Rating snap t\n", 2,
+       "script line 2: snapshot names 't-N' include one used at line 1", kNotRun, {"t-2.json"}},
+      {"", "0 on Nowhere snap x\n", 2, "script line 1: unknown phase 'Nowhere'", kNotRun,
+       {"final.json"}},
+      // Messages safe for a terminal: control characters escaped, at most 80 characters quoted.
+      {"", "0 \x1b[2J\x1b]0;owned\x07 quit\n", 2,
+       "script line 1: unknown command '\\x1b[2J\\x1b]0;owned\\x07'", kNotRun, {}},
+      {"", "0 snap " + std::string(3000, 'n') + "\n", 2,
+       "script line 1: bad snapshot name '" + std::string(80, 'n') + "'...", kNotRun, {}},
+      {"--start \"$(printf '\\033[31m')\"", "", 2, "--start wants HH:MM:SS, not '\\x1b[31m'",
+       kNotRun, {}},
+      {"\"$(printf -- '--\\033[31m')\"", "", 2, "not expected: --\\x1b[31m", kNotRun, {}},
+      // A snapshot the run ended before is named in one warning at the end.
+      {"--limit 2", "1 snap a\n5 snap late\n9 snap later\n", 0,
+       "warning: the run ended at 2.0", kRan, {"late.json", "later.json"}},
+      // clang-format on
   };
   int leftOut = 0;
   std::string whyLeftOut;
@@ -154,6 +182,8 @@ TEST_F(SimFaultsTest, EveryFaultEndsWithItsStatusAndOneLineAndNoPartialFile) {
     const auto run = Run(c.args, c.script);
     EXPECT_EQ(run.status, c.status) << row << "\n" << run.err;
     const auto errLines = Lines(run.err);
+    for (char ch : run.err)
+      EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << row << "\n" << run.err;
     if (c.line.empty()) {
       EXPECT_EQ(run.err, "") << row;
     } else {
@@ -220,6 +250,66 @@ TEST_F(SimFaultsTest, ALongSoundFileTakesNoMoreMemoryThanAShortOne) {
   std::printf("peak resident memory: %ld KiB for 60 s of sound, %ld KiB for 600 s\n", shortRun,
               longRun);
   EXPECT_LT(longRun, shortRun + kGrowthAllowedKib);
+}
+
+// What a message shows of outside input.
+TEST(QuotedInputTest, ShowsAtMost80CharactersWithControlsEscaped) {
+  const std::string ue = "\xc3\xbc";  // u with diaeresis, two bytes
+  const struct {
+    std::string input, shown;
+  } cases[] = {
+      {"", "''"},
+      {"plain words", "'plain words'"},
+      {"a\x1b[31mb\x07", "'a\\x1b[31mb\\x07'"},
+      {"tab\tnew\nline\r", "'tab\\tnew\\nline\\r'"},
+      {"back\\slash", "'back\\\\slash'"},
+      {std::string("nul\0x", 5), "'nul\\x00x'"},
+      {"\x7f", "'\\x7f'"},
+      {ue + "\xe2\x82\xac\xf0\x9f\x9b\xa9", "'" + ue + "\xe2\x82\xac\xf0\x9f\x9b\xa9'"},
+      {"\xc2\x9b[2J", "'\\xc2\\x9b[2J'"},     // a C1 control: CSI
+      {"\xff\xfe", "'\\xff\\xfe'"},           // no UTF-8
+      {"\xe2\x82", "'\\xe2\\x82'"},           // cut short
+      {"\xc0\x9b", "'\\xc0\\x9b'"},           // an overlong ESC
+      {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},  // a surrogate
+      {std::string(80, 'a'), "'" + std::string(80, 'a') + "'"},
+      {std::string(81, 'a'), "'" + std::string(80, 'a') + "'..."},
+      {std::string(100'000'000, 'a'), "'" + std::string(80, 'a') + "'..."},
+      {std::string(79, 'a') + "\x1b\x1b", "'" + std::string(79, 'a') + "\\x1b'..."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hosts::QuotedInput(c.input), c.shown) << ::testing::PrintToString(c.input);
+  std::string longUe;
+  for (int i = 0; i < 90; ++i) longUe += ue;
+  EXPECT_EQ(hosts::QuotedInput(longUe), "'" + longUe.substr(0, 160) + "'...");
+}
+
+/// A stream that gives `text` and then fails as a disk or a pipe can fail.
+class FailingAfter : public std::streambuf {
+ public:
+  explicit FailingAfter(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::runtime_error("read failed"); }
+
+ private:
+  std::string text_;
+};
+
+// A read that fails, at a line's start or in the middle of a long one, is an error of that line,
+// never the end of a shorter script.
+TEST(ScriptReadTest, AReadThatFailsIsAnErrorNotTheEnd) {
+  const std::string texts[] = {"0 snap a\n1 snap b\n", "0 snap a\n1 snap b\n2 sn",
+                               "0 snap a\n1 snap b\n2 snap " + std::string(3000, 'c')};
+  for (const std::string& text : texts) {
+    FailingAfter buffer(text);
+    std::istream in(&buffer);
+    const hosts::sim::ParsedScript parsed = hosts::sim::ParseScript(in);
+    ASSERT_TRUE(parsed.error) << text.size();
+    EXPECT_EQ(parsed.error->Message(), "script line 3: the script could not be read");
+    EXPECT_TRUE(parsed.events.empty());
+  }
 }
 
 }  // namespace

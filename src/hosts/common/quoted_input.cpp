@@ -35,9 +35,10 @@ std::size_t PrintableUtf8(std::string_view text, std::size_t at) {
   return length;
 }
 
-std::string Quoted(std::string_view text, std::size_t most) {
+// At most `most` characters of `text` escaped; `used` receives the bytes of `text` they took.
+std::string Escaped(std::string_view text, std::size_t most, std::size_t& used) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "'";
+  std::string out;
   std::size_t at = 0;
   for (std::size_t shown = 0; at < text.size() && shown < most; ++shown) {
     const auto c = static_cast<std::uint8_t>(text[at]);
@@ -62,9 +63,14 @@ std::string Quoted(std::string_view text, std::size_t most) {
     }
     ++at;
   }
-  out += '\'';
-  if (at < text.size()) out += "...";
+  used = at;
   return out;
+}
+
+std::string Quoted(std::string_view text, std::size_t most) {
+  std::size_t used = 0;
+  const std::string shown = Escaped(text, most, used);
+  return "'" + shown + "'" + (used < text.size() ? "..." : "");
 }
 
 }  // namespace
@@ -75,6 +81,11 @@ std::string QuotedInput(std::string_view text) {
 
 std::string QuotedPath(std::string_view path) {
   return Quoted(path, kMostShownPath);
+}
+
+std::string EscapedText(std::string_view text) {
+  std::size_t used = 0;
+  return Escaped(text, text.size(), used);
 }
 
 }  // namespace hosts

@@ -15,4 +15,8 @@ std::string QuotedInput(std::string_view text);
 /// takes), so that a message names the file.
 std::string QuotedPath(std::string_view path);
 
+/// `text` escaped the same way, without quotes and whole: for a message that already holds input
+/// cut short (a command-line parser's).
+std::string EscapedText(std::string_view text);
+
 }  // namespace hosts

@@ -1,26 +1,91 @@
 // korvelin-sim: the game on the headless machine, driven by a script, observed through files.
+// Implements: the options and their checks, reading the script, the run, the closing line, a
+// warning for snapshots the run ended before, and the exit status: 0 the run went as asked, 1 a
+// file or the closing line could not be written, 2 an option or the script was refused.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
+#include <string>
 
+#include "hosts/common/quoted_input.h"
+#include "hosts/common/time_of_day.h"
+#include "hosts/common/wav_writer.h"
 #include "hosts/sim/script.h"
 #include "hosts/sim/sim_host.h"
 
 namespace {
 
-// "HH:MM:SS" as seconds since midnight, or -1.
-int ParseTimeOfDay(const std::string& text) {
-  static const std::regex form(R"(([0-9]{1,2}):([0-9]{2}):([0-9]{2}))");
-  std::smatch m;
-  if (!std::regex_match(text, m, form)) return -1;
-  const int h = std::stoi(m[1]), min = std::stoi(m[2]), s = std::stoi(m[3]);
-  if (h > 23 || min > 59 || s > 59) return -1;
-  return h * 3600 + min * 60 + s;
+using hosts::QuotedInput;
+using hosts::QuotedPath;
+
+// Seconds, as the messages write it; the 64-bit count of the machine's 48 MHz cycles holds
+// 1.9e11 s, this leaves it room.
+constexpr double kLongestLimitSeconds = 1e11;
+constexpr double kRunOverLimitSeconds = 1;       // a run ends within this of its limit
+constexpr std::size_t kMostOptionMessage = 120;  // characters of CLI11's complaint shown
+constexpr std::size_t kMostNamedLate = 5;        // late snapshots the warning names
+
+/// One line on standard error, "korvelin-sim: TEXT".
+void Say(const std::string& text) {
+  std::fprintf(stderr, "korvelin-sim: %s\n", text.c_str());
+}
+
+/// The --limit text as seconds; returns the complaint, or "" when it is a limit the clock holds.
+std::string ParseLimit(const std::string& text, double& seconds) {
+  char* end = nullptr;
+  seconds = std::strtod(text.c_str(), &end);
+  const bool number = !text.empty() && end == text.c_str() + text.size();
+  if (number && std::isfinite(seconds) && seconds > 0 && seconds <= kLongestLimitSeconds) return "";
+  return "--limit wants seconds above 0 and at most 1e11, not " + QuotedInput(text);
+}
+
+/// Reads the script at `path` ("-": standard input); returns the complaint, or "" when it was
+/// read to its end (its own errors are in `script`).
+std::string ReadScript(const std::string& path, hosts::sim::ParsedScript& script) {
+  struct stat st {};
+  if (path == "-") {
+    const std::string from = "cannot read the script from standard input: ";
+    if (fstat(STDIN_FILENO, &st) != 0) return from + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return from + std::strerror(EISDIR);
+    script = hosts::sim::ParseScript(std::cin);
+    if (std::ferror(stdin)) return from + "a read failed";
+    return "";
+  }
+  const std::string from = "cannot read script " + QuotedPath(path) + ": ";
+  std::ifstream in(path);
+  if (!in) return from + std::strerror(errno);
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return from + std::strerror(EISDIR);
+  script = hosts::sim::ParseScript(in);
+  return "";
+}
+
+/// The warning for snapshots of the script the run ended before, or "" when there are none.
+std::string LateSnapshots(const hosts::sim::SimResult& result) {
+  const auto& late = result.lateSnapshots;
+  if (late.empty()) return "";
+  char ended[64];
+  std::snprintf(ended, sizeof ended, "%.6f", result.seconds);
+  std::string text =
+      std::string("warning: the run ended at ") + ended + " s, before " +
+      (late.size() == 1 ? "snapshot " : std::to_string(late.size()) + " snapshots: ");
+  for (std::size_t i = 0; i < late.size() && i < kMostNamedLate; ++i) {
+    char at[64];
+    std::snprintf(at, sizeof at, " (%g s)", late[i].seconds);
+    text += (i > 0 ? ", " : "") + QuotedInput(late[i].name) + at;
+  }
+  if (late.size() > kMostNamedLate)
+    text += " and " + std::to_string(late.size() - kMostNamedLate) + " more";
+  return text;
 }
 
 }  // namespace
@@ -28,46 +93,67 @@ int ParseTimeOfDay(const std::string& text) {
 int main(int argc, char** argv) {
   using hosts::sim::SimOptions;
   SimOptions options;
-  std::string scriptPath, start = "12:00:00";
-  CLI::App app{"KORVELIN on the headless machine"};
-  app.add_option("--script", scriptPath, "input script (- for standard input)");
-  app.add_option("--out", options.outDir, "folder for snapshots (default: the current folder)");
-  app.add_option("--start", start, "time of day at program start, HH:MM:SS (default 12:00:00)");
-  app.add_option("--limit", options.limitSeconds, "emulated seconds before the run is stopped")
-      ->check(CLI::PositiveNumber);
-  app.add_flag("--no-mouse", options.noMouse, "no mouse driver answers");
-  app.add_option("--trace", options.tracePath, "write the event trace to FILE");
-  app.add_option("--wav", options.wavPath, "write everything played to FILE (WAV)");
-  app.add_option("--sprites", options.spritesDir, "write the six captured images to DIR");
-  app.add_option("--pilot", options.pilotGames, "let the test pilot play GAMES games")
-      ->check(CLI::Range(1, 1000));
+  std::string scriptPath, start = "12:00:00", limit = "3600";
+  const auto longestWav =
+      static_cast<long long>(hosts::WavStream::kLongestSeconds - kRunOverLimitSeconds);
+  CLI::App app{"KORVELIN on the headless machine", "korvelin-sim"};
+  app.footer(
+      "Exit status: 0 the run went as asked, 1 a file or the closing line could not be written,\n"
+      "2 an option or the script was refused (nothing runs).");
+  app.add_option("--script", scriptPath, "input script, - for standard input (default: none)")
+      ->type_name("FILE");
+  app.add_option("--out", options.outDir, "folder for snapshots (default: the current folder)")
+      ->type_name("DIR");
+  app.add_option("--start", start, "time of day at program start (default 12:00:00)")
+      ->type_name("HH:MM:SS");
+  app.add_option("--limit", limit,
+                 "emulated seconds before the run is stopped, above 0 and at most 1e11 "
+                 "(default 3600)")
+      ->type_name("SECONDS");
+  app.add_flag("--no-mouse", options.noMouse,
+               "no mouse driver answers (default: a mouse is installed)");
+  app.add_option("--trace", options.tracePath, "write the event trace to FILE (default: none)")
+      ->type_name("FILE");
+  app.add_option("--wav", options.wavPath,
+                 "write everything played to FILE, for a --limit of at most " +
+                     std::to_string(longestWav) + " s (default: none)")
+      ->type_name("FILE");
+  app.add_option("--sprites", options.spritesDir,
+                 "write the six captured images to DIR (default: none)")
+      ->type_name("DIR");
+  app.add_option("--pilot", options.pilotGames,
+                 "let the test pilot play GAMES games, 1 to 1000 (default: none)")
+      ->type_name("GAMES")
+      ->check(CLI::Range(1, 1000).description(""));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
     app.exit(e);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    if (what.size() > kMostOptionMessage) what = what.substr(0, kMostOptionMessage) + "...";
+    Say(hosts::EscapedText(what) + " (korvelin-sim --help lists the options)");
     return 2;
   }
-  options.startSecondOfDay = ParseTimeOfDay(start);
+  options.startSecondOfDay = hosts::ParseTimeOfDay(start);
   if (options.startSecondOfDay < 0) {
-    std::cerr << "korvelin-sim: --start wants HH:MM:SS, not '" << start << "'\n";
+    Say("--start wants HH:MM:SS, not " + QuotedInput(start));
     return 2;
   }
-
+  if (const std::string complaint = ParseLimit(limit, options.limitSeconds); !complaint.empty()) {
+    Say(complaint);
+    return 2;
+  }
   hosts::sim::ParsedScript script;
-  if (scriptPath == "-") {
-    script = hosts::sim::ParseScript(std::cin);
-  } else if (!scriptPath.empty()) {
-    std::ifstream in(scriptPath);
-    if (!in) {
-      std::cerr << "korvelin-sim: cannot read script " << scriptPath << "\n";
+  if (!scriptPath.empty()) {
+    if (const std::string complaint = ReadScript(scriptPath, script); !complaint.empty()) {
+      Say(complaint);
       return 2;
     }
-    script = hosts::sim::ParseScript(in);
   }
   if (script.error) {
-    std::cerr << script.error->Message() << "\n";
+    Say(script.error->Message());
     return 2;
   }
 
@@ -80,6 +166,14 @@ int main(int argc, char** argv) {
   if (script.mouse && app.count("--no-mouse") == 0) options.noMouse = !*script.mouse;
   if (script.endAt && app.count("--limit") == 0)  // the end line stops it, however long it was
     options.limitSeconds = std::max(options.limitSeconds, platform::SecondsOf(*script.endAt) + 1);
+  if (!options.wavPath.empty() && options.limitSeconds > static_cast<double>(longestWav)) {
+    char run[64];  // without --limit, only a script's end line asks for this much
+    std::snprintf(run, sizeof run, "a run to the script's end at %.0f s", options.limitSeconds - 1);
+    Say("--wav holds at most " + std::to_string(longestWav) +
+        " s of sound (the 4 GiB of a WAV file), not " +
+        (app.count("--limit") > 0 ? "--limit " + QuotedInput(limit) : std::string(run)));
+    return 2;
+  }
 
   const auto result = hosts::sim::RunSim(options, script.events);
   // The closing line first, then what went wrong: a file, or else the closing line itself.
@@ -87,13 +181,13 @@ int main(int argc, char** argv) {
   const bool printed = std::fputs(summary.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   const int why = errno;
   if (!result.error.empty()) {
-    std::cerr << "korvelin-sim: " << result.error << "\n";
+    Say(result.error);
     return 1;
   }
   if (!printed) {
-    std::cerr << "korvelin-sim: cannot write the closing line to standard output: "
-              << std::strerror(why) << "\n";
+    Say(std::string("cannot write the closing line to standard output: ") + std::strerror(why));
     return 1;
   }
+  if (const std::string warning = LateSnapshots(result); !warning.empty()) Say(warning);
   return 0;
 }

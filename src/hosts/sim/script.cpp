@@ -1,10 +1,14 @@
 #include "hosts/sim/script.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string_view>
 
+#include "flow/game.h"
+#include "hosts/common/quoted_input.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
@@ -15,7 +19,8 @@ using namespace platform;  // a host speaks the machine's terms throughout
 
 namespace {
 
-constexpr double kLongestScript = 1e7;  // seconds; a sane bound for a script's times
+constexpr double kLongestScript = 1e7;      // seconds; a sane bound for a script's times
+constexpr std::size_t kLongestLine = 4096;  // characters of one line, its newline not counted
 constexpr int kNewestVersion = 2;
 constexpr size_t kMostDecimals = 9;  // version 2: to the nanosecond, finer than one cycle
 
@@ -53,17 +58,18 @@ std::optional<std::string> ParseExactSeconds(const std::string& word, Cycles& ou
       dot == std::string::npos ? std::string_view() : std::string_view(word).substr(dot + 1);
   const bool shaped = word.size() <= 32 && !(whole.empty() && fraction.empty()) &&
                       AllDigits(whole) && AllDigits(fraction);
-  if (!shaped) return "bad time '" + word + "'";
+  if (!shaped) return "bad time " + QuotedInput(word);
   if (fraction.size() > kMostDecimals)
-    return "time '" + word + "' has more than " + std::to_string(kMostDecimals) + " decimals";
+    return "time " + QuotedInput(word) + " has more than " + std::to_string(kMostDecimals) +
+           " decimals";
   Cycles seconds = 0;
   for (char c : whole) {
     seconds = seconds * 10 + (c - '0');
-    if (seconds > static_cast<Cycles>(kLongestScript)) return "bad time '" + word + "'";
+    if (seconds > static_cast<Cycles>(kLongestScript)) return "bad time " + QuotedInput(word);
   }
   out = seconds * kCyclesPerSecond + FractionCycles(fraction);
   if (out > static_cast<Cycles>(kLongestScript) * kCyclesPerSecond)
-    return "bad time '" + word + "'";
+    return "bad time " + QuotedInput(word);
   return std::nullopt;
 }
 
@@ -108,13 +114,6 @@ bool ParseOnOff(const std::string& word, bool& out) {
   return false;
 }
 
-bool IsPhaseName(const std::string& word) {
-  if (word.empty() || word.size() > 40) return false;
-  for (char c : word)
-    if (!std::isalpha(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 // One line's words into an event, or the reason it is not one.
 std::optional<std::string> ParseWords(const std::vector<std::string>& w, int version,
                                       ScriptEvent& e) {
@@ -122,7 +121,7 @@ std::optional<std::string> ParseWords(const std::vector<std::string>& w, int ver
     if (auto why = ParseExactSeconds(w[0], e.at)) return why;
     e.seconds = SecondsOf(e.at);
   } else {
-    if (!ParseSeconds(w[0], e.seconds)) return "bad time '" + w[0] + "'";
+    if (!ParseSeconds(w[0], e.seconds)) return "bad time " + QuotedInput(w[0]);
     e.at = std::llround(e.seconds * static_cast<double>(kCyclesPerSecond));
   }
   if (w.size() < 2) return "missing command";
@@ -145,10 +144,10 @@ std::optional<std::string> ParseWords(const std::vector<std::string>& w, int ver
     else if (w[2] == "middle")
       e.bit = button::kMiddle;
     else
-      return "unknown button '" + w[2] + "'";
+      return "unknown button " + QuotedInput(w[2]);
   } else if (cmd == "key") {
     if (auto err = expect(3)) return err;
-    if (w[2] != "esc") return "unknown key '" + w[2] + "'";
+    if (w[2] != "esc") return "unknown key " + QuotedInput(w[2]);
     e.command = Command::Key;
   } else if (cmd == "hold") {
     if (auto err = expect(4)) return err;
@@ -162,7 +161,7 @@ std::optional<std::string> ParseWords(const std::vector<std::string>& w, int ver
     else if (w[2] == "alt")
       e.bit = shift::kAlt;
     else
-      return "unknown modifier '" + w[2] + "'";
+      return "unknown modifier " + QuotedInput(w[2]);
     if (!ParseOnOff(w[3], e.on)) return "expected on or off";
   } else if (cmd == "lock") {
     if (auto err = expect(4)) return err;
@@ -176,13 +175,13 @@ std::optional<std::string> ParseWords(const std::vector<std::string>& w, int ver
     else if (w[2] == "insert")
       e.bit = shift::kInsert;
     else
-      return "unknown lock '" + w[2] + "'";
+      return "unknown lock " + QuotedInput(w[2]);
     if (!ParseOnOff(w[3], e.on)) return "expected on or off";
   } else if (cmd == "snap") {
     if (auto err = expect(3)) return err;
     e.command = Command::Snap;
     e.name = w[2];
-    if (!IsSafeName(e.name)) return "bad snapshot name '" + e.name + "'";
+    if (!IsSafeName(e.name)) return "bad snapshot name " + QuotedInput(e.name);
   } else if (cmd == "quit") {
     if (auto err = expect(2)) return err;
     e.command = Command::Quit;
@@ -194,10 +193,10 @@ std::optional<std::string> ParseWords(const std::vector<std::string>& w, int ver
     e.command = Command::OnPhase;
     e.phase = w[2];
     e.name = w[4];
-    if (!IsPhaseName(e.phase)) return "bad phase name '" + e.phase + "'";
-    if (!IsSafeName(e.name)) return "bad snapshot name '" + e.name + "'";
+    if (!flow::IsPhase(e.phase)) return "unknown phase " + QuotedInput(e.phase);
+    if (!IsSafeName(e.name)) return "bad snapshot name " + QuotedInput(e.name);
   } else {
-    return "unknown command '" + cmd + "'";
+    return "unknown command " + QuotedInput(cmd);
   }
   return std::nullopt;
 }
@@ -216,8 +215,8 @@ std::optional<std::string> ParseSetting(const std::vector<std::string>& w, int l
     if (lineNumber != 1) return "'korvelin-script' belongs on the first line";
     if (w.size() != 2) return "expected 'korvelin-script VERSION'";
     if (w[1].size() != 1 || w[1][0] < '1' || w[1][0] > '0' + kNewestVersion)
-      return "this reader knows versions 1 to " + std::to_string(kNewestVersion) + ", not '" +
-             w[1] + "'";
+      return "this reader knows versions 1 to " + std::to_string(kNewestVersion) + ", not " +
+             QuotedInput(w[1]);
     script.version = w[1][0] - '0';
     return std::nullopt;
   }
@@ -237,6 +236,70 @@ std::optional<std::string> ParseSetting(const std::vector<std::string>& w, int l
   return std::nullopt;
 }
 
+// The snapshot names a script asks for, to find one asked for twice: `snap NAME` takes NAME,
+// `on PHASE snap NAME` takes NAME-1, NAME-2, ... and the end of the run takes "final".
+class SnapshotNames {
+ public:
+  /// Why the snapshot of `e` (a Snap or OnPhase) takes a name taken before, or nothing.
+  std::optional<std::string> Take(const ScriptEvent& e) {
+    if (e.command == Command::Snap) {
+      if (e.name == "final") return "snapshot name 'final' is the closing snapshot's";
+      if (auto clash = Clash(e.name, plain_.find(e.name), plain_)) return clash;
+      const std::string series = SeriesOf(e.name);
+      if (auto clash = Clash(e.name, series_.find(series), series_)) return clash;
+      plain_.emplace(e.name, e.line);
+      plainSeries_.emplace(series, e.line);
+    } else if (e.command == Command::OnPhase) {
+      if (auto clash = Clash(e.name + "-N", series_.find(e.name), series_)) return clash;
+      const auto plain = plainSeries_.find(e.name);
+      if (plain != plainSeries_.end())
+        return "snapshot names " + QuotedInput(e.name + "-N") + " include one used at line " +
+               std::to_string(plain->second);
+      series_.emplace(e.name, e.line);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  using Lines = std::map<std::string, int>;  // name: the line that took it first
+
+  static std::optional<std::string> Clash(const std::string& name, Lines::const_iterator found,
+                                          const Lines& in) {
+    if (found == in.end()) return std::nullopt;
+    return "snapshot name " + QuotedInput(name) + " used again (first at line " +
+           std::to_string(found->second) + ")";
+  }
+
+  // The NAME of NAME-N, N a whole number from 1 as a phase rule counts them; else "".
+  static std::string SeriesOf(const std::string& name) {
+    const std::size_t dash = name.rfind('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == name.size() || name[dash + 1] == '0')
+      return "";
+    for (std::size_t i = dash + 1; i < name.size(); ++i)
+      if (!std::isdigit(static_cast<unsigned char>(name[i]))) return "";
+    return name.substr(0, dash);
+  }
+
+  Lines plain_;        // snap NAME
+  Lines plainSeries_;  // snap NAME-N: NAME
+  Lines series_;       // on PHASE snap NAME: NAME
+};
+
+enum class LineRead { kLine, kEnd, kTooLong, kFailed };
+
+// One line of `in` into `text`, its newline left off; a line longer than kLongestLine is not
+// read on, so that no length of input makes the reader hold more than that.
+LineRead ReadLine(std::istream& in, std::string& text) {
+  std::array<char, kLongestLine + 2> buffer;  // one more than a line, and the terminating zero
+  in.getline(buffer.data(), buffer.size());
+  if (in.bad()) return LineRead::kFailed;
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (in.fail() && got == 0) return LineRead::kEnd;
+  if (in.fail() && !in.eof()) return LineRead::kTooLong;  // the buffer filled before a newline
+  text.assign(buffer.data(), in.eof() ? got : got - 1);
+  return text.size() > kLongestLine ? LineRead::kTooLong : LineRead::kLine;
+}
+
 }  // namespace
 
 bool IsSafeName(const std::string& name) {
@@ -254,13 +317,17 @@ ParsedScript ParseScript(std::istream& in) {
   int lineNumber = 0;
   double last = 0;
   Cycles lastAt = 0;
+  SnapshotNames names;
   const auto fail = [&](std::string why) {
     result.error = ScriptError{lineNumber, std::move(why)};
     result.events.clear();
     return result;
   };
-  while (std::getline(in, text)) {
+  for (LineRead read; (read = ReadLine(in, text)) != LineRead::kEnd;) {
     ++lineNumber;
+    if (read == LineRead::kFailed) return fail("the script could not be read");
+    if (read == LineRead::kTooLong)
+      return fail("longer than " + std::to_string(kLongestLine) + " characters");
     if (const auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
     std::istringstream words(text);
     std::vector<std::string> w;
@@ -274,6 +341,7 @@ ParsedScript ParseScript(std::istream& in) {
     if (auto why = ParseWords(w, result.version, event)) return fail(*why);
     const bool backwards = result.version >= 2 ? event.at < lastAt : event.seconds < last;
     if (backwards) return fail("time goes backwards");
+    if (auto why = names.Take(event)) return fail(*why);
     last = event.seconds;
     lastAt = event.at;
     if (event.command == Command::End) result.endAt = event.at;

@@ -113,6 +113,14 @@ class SimHost final : public Host {
 
   const std::string& error() const { return error_; }
 
+  /// The script's snaps the run ended before.
+  std::vector<ScriptEvent> LateSnapshots() const {
+    std::vector<ScriptEvent> late;
+    for (std::size_t i = next_; i < script_.size(); ++i)
+      if (script_[i].command == Command::Snap) late.push_back(script_[i]);
+    return late;
+  }
+
  private:
   struct OnRule {
     std::string phase;
@@ -216,6 +224,7 @@ SimResult RunSim(const SimOptions& options, const std::vector<ScriptEvent>& scri
   result.phase = CurrentPhase();
   result.score = flow::game.score;
   result.error = host.error();
+  result.lateSnapshots = host.LateSnapshots();
   SetSoundRendering(true);  // the power-on setting, for whatever runs next in this process
   return result;
 }

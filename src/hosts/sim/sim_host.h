@@ -29,10 +29,11 @@ struct SimOptions {
 
 struct SimResult {
   RunResult run;
-  double seconds = 0;  // emulated seconds at the end
-  std::string phase;   // the last phase entered
-  int score = 0;       // GameState score at the end
-  std::string error;   // a file that could not be written, when not empty
+  double seconds = 0;                      // emulated seconds at the end
+  std::string phase;                       // the last phase entered
+  int score = 0;                           // GameState score at the end
+  std::string error;                       // a file that could not be written, when not empty
+  std::vector<ScriptEvent> lateSnapshots;  // the script's snaps the run ended before
 };
 
 /// Runs the game once on the headless machine; many runs may follow in one process.
