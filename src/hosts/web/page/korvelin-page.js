@@ -1,0 +1,431 @@
+// korvelin-page.js: the page's side of the web host (the machine's side is web_host.cpp).
+// Implements:
+//   picture    - the 640x200 canvas at 4:3, crisp, letterboxed; fullscreen by button or F
+//   mouse      - followed over the canvas until a left or right click captures it (pointer lock);
+//                a middle click or a lost lock releases it; a click that only captures again is
+//                not passed on; motion while released is not applied
+//   keyboard   - Esc with the event's modifier and lock state (the game's rule decides); P
+//                pause, M mute, Page Up/Down speed 50-200%, F fullscreen
+//   touch      - a drag moves the mouse relatively; FIRE holds the left button, TAKE OFF/choose
+//                the right one
+//   sound      - an AudioWorklet started at the first click, key or touch; samples before that
+//                are dropped (the queue runs on the clock all the same); mute, pause and the end
+//                fade out
+//   time       - wait(ms) for the machine; the test mode's fixed start time
+//   status     - speed, pause, mute and how to capture and release the mouse, beside the canvas
+//   the end    - the closing notice stays with a fly-again button
+//   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
+//                first mouse read of that phase until korvelin.resume()
+'use strict';
+
+(() => {
+  const kWidth = 640;
+  const kHeight = 200;
+  const kSpeeds = [50, 75, 100, 125, 150, 175, 200];
+  const Input = { MoveTo: 0, MoveBy: 1, ButtonDown: 2, ButtonUp: 3, EscPress: 4, Speed: 5, Pause: 6 };
+  const Button = { Left: 1, Right: 2, Middle: 4 };
+  const Shift = { Left: 0x02, Ctrl: 0x04, Alt: 0x08, ScrollLock: 0x10, NumLock: 0x20, CapsLock: 0x40 };
+  const kLockEscapeMs = 250;  // an Esc this soon after the lock ended is the one that ended it
+
+  const canvas = document.getElementById('screen');
+  const stage = document.getElementById('stage');
+  const status = document.getElementById('status');
+  const again = document.getElementById('again');
+  const muteButton = document.getElementById('mute');
+  const touchBar = document.getElementById('touch');
+  const draw = canvas.getContext('2d', { alpha: false });
+  const image = draw.createImageData(kWidth, kHeight);
+
+  const query = new URLSearchParams(location.search);
+  const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
+  const holdPhase = query.get('hold');
+
+  // What the tests and the figures read; nothing here is needed to play.
+  const korvelin = {
+    phase: '', phases: [], presents: 0, firstPictureMs: null, held: false, ended: null,
+    mode: 'following', mouse: null, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
+    resume() { holding = false; wakePaused(); },
+  };
+  window.korvelin = korvelin;
+
+  // ---- Input for the machine -----------------------------------------------------------------
+  let queue = [];
+  const send = (kind, a = 0, b = 0) => queue.push(kind, a, b);
+
+  // ---- Picture ---------------------------------------------------------------------------------
+  function fit() {
+    const w = stage.clientWidth;
+    const h = stage.clientHeight;
+    const width = Math.max(1, Math.floor(Math.min(w, (h * 4) / 3)));
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${Math.floor((width * 3) / 4)}px`;
+  }
+  new ResizeObserver(fit).observe(stage);
+  fit();
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else stage.requestFullscreen?.().catch(() => {});
+  }
+  document.getElementById('full').addEventListener('click', toggleFullscreen);
+
+  // ---- Mouse -------------------------------------------------------------------------------------
+  // following: the pointer over the canvas is the mouse; captured: pointer lock, relative motion;
+  // released: the pointer is the page's, nothing reaches the game until a click captures again.
+  let mode = 'following';
+  let held = 0;  // button bits passed down and not yet up
+  let carryX = 0;
+  let carryY = 0;
+  let lockEndedAt = -Infinity;
+  let paused = false;
+  let running = false;  // a program runs (not at the closing notice)
+
+  const setMode = (m) => {
+    mode = m;
+    korvelin.mode = m;
+    canvas.classList.toggle('released', m === 'released');
+    showStatus();
+  };
+  const screenPoint = (e) => {
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor(((e.clientX - r.left) * kWidth) / r.width);
+    const y = Math.floor(((e.clientY - r.top) * kHeight) / r.height);
+    return [Math.min(Math.max(x, 0), kWidth - 1), Math.min(Math.max(y, 0), kHeight - 1)];
+  };
+  // Relative motion in canvas pixels at the same scale as the picture, whole screen pixels out.
+  const moveBy = (dx, dy) => {
+    const r = canvas.getBoundingClientRect();
+    carryX += (dx * kWidth) / r.width;
+    carryY += (dy * kHeight) / r.height;
+    const x = Math.trunc(carryX);
+    const y = Math.trunc(carryY);
+    carryX -= x;
+    carryY -= y;
+    if (x !== 0 || y !== 0) send(Input.MoveBy, x, y);
+  };
+  const bitOf = (b) => (b === 0 ? Button.Left : b === 2 ? Button.Right : b === 1 ? Button.Middle : 0);
+  const liftButtons = () => {
+    for (const bit of [Button.Left, Button.Right, Button.Middle]) {
+      if (held & bit) send(Input.ButtonUp, bit);
+    }
+    held = 0;
+    for (const b of touchBar.querySelectorAll('button')) b.classList.remove('held');
+  };
+  const capture = () => {
+    try {
+      const asked = canvas.requestPointerLock();
+      asked?.catch?.(() => {});
+    } catch {
+      // no pointer lock here: the mouse stays followed
+    }
+  };
+
+  let releasing = false;  // the page itself ends the lock, not the browser's Esc
+  const release = () => {
+    releasing = true;
+    document.exitPointerLock();
+  };
+
+  canvas.addEventListener('mousemove', (e) => {
+    if (!running || paused || mode !== 'following' || document.pointerLockElement) return;
+    const [x, y] = screenPoint(e);
+    send(Input.MoveTo, x, y);
+  });
+  document.addEventListener('mousemove', (e) => {
+    if (running && !paused && mode === 'captured') moveBy(e.movementX, e.movementY);
+  });
+  canvas.addEventListener('mousedown', (e) => {
+    startAudio();
+    e.preventDefault();
+    const bit = bitOf(e.button);
+    if (!running || bit === 0) return;
+    if (mode === 'released') {
+      if (bit !== Button.Middle) capture();  // only captures: the click is not the game's
+      return;
+    }
+    if (bit === Button.Middle && mode === 'captured') {
+      release();
+      return;
+    }
+    if (paused) return;
+    if (mode === 'following') send(Input.MoveTo, ...screenPoint(e));
+    held |= bit;
+    send(Input.ButtonDown, bit);
+    if (bit !== Button.Middle && mode === 'following') capture();
+  });
+  document.addEventListener('mouseup', (e) => {
+    const bit = bitOf(e.button);
+    if (!(held & bit)) return;
+    held &= ~bit;
+    send(Input.ButtonUp, bit);
+  });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  document.addEventListener('pointerlockchange', () => {
+    if (document.pointerLockElement === canvas) {
+      carryX = carryY = 0;
+      setMode('captured');
+    } else {
+      if (mode === 'captured') {
+        if (!releasing) lockEndedAt = performance.now();
+        liftButtons();
+        setMode('released');
+      }
+      releasing = false;
+    }
+  });
+  window.addEventListener('blur', liftButtons);
+
+  // ---- Keyboard ----------------------------------------------------------------------------------
+  const shiftState = (e) =>
+    (e.shiftKey ? Shift.Left : 0) | (e.ctrlKey ? Shift.Ctrl : 0) | (e.altKey ? Shift.Alt : 0) |
+    (e.getModifierState?.('ScrollLock') ? Shift.ScrollLock : 0) |
+    (e.getModifierState?.('NumLock') ? Shift.NumLock : 0) |
+    (e.getModifierState?.('CapsLock') ? Shift.CapsLock : 0);
+  let speedIndex = kSpeeds.indexOf(100);
+
+  document.addEventListener('keydown', (e) => {
+    startAudio();
+    if (e.key === 'Escape') {
+      // The Esc that ends pointer lock (the browser's own, or this one) is not the game's; the
+      // game gets the next one.
+      if (document.pointerLockElement) {
+        release();
+        return;
+      }
+      if (performance.now() - lockEndedAt < kLockEscapeMs) return;
+      if (running) send(Input.EscPress, shiftState(e));  // repeats too: the game's rule decides
+      return;
+    }
+    if (e.repeat || e.ctrlKey || e.altKey || e.metaKey) return;
+    switch (e.key) {
+      case 'p': case 'P': case 'Pause':
+        setPaused(!paused);
+        break;
+      case 'm': case 'M':
+        setMuted(!muted);
+        break;
+      case 'f': case 'F':
+        toggleFullscreen();
+        break;
+      case 'PageUp': case 'PageDown':
+        speedIndex = Math.min(Math.max(speedIndex + (e.key === 'PageUp' ? 1 : -1), 0), kSpeeds.length - 1);
+        send(Input.Speed, kSpeeds[speedIndex]);
+        showStatus();
+        break;
+      default:
+        return;
+    }
+    e.preventDefault();
+  });
+
+  // ---- Touch -------------------------------------------------------------------------------------
+  const drags = new Map();  // pointer id -> last client position
+  const showTouch = () => touchBar.classList.add('shown');
+  if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) showTouch();
+  canvas.addEventListener('pointerdown', (e) => {
+    if (e.pointerType !== 'touch') return;
+    e.preventDefault();  // no mouse events made up from the touch
+    startAudio();
+    showTouch();
+    drags.set(e.pointerId, [e.clientX, e.clientY]);
+    canvas.setPointerCapture?.(e.pointerId);
+  });
+  canvas.addEventListener('pointermove', (e) => {
+    const last = drags.get(e.pointerId);
+    if (!last) return;
+    drags.set(e.pointerId, [e.clientX, e.clientY]);
+    if (running && !paused) moveBy(e.clientX - last[0], e.clientY - last[1]);
+  });
+  for (const type of ['pointerup', 'pointercancel']) {
+    canvas.addEventListener(type, (e) => drags.delete(e.pointerId));
+  }
+  const holdButton = (element, bit) => {
+    const up = () => {
+      if (!element.classList.contains('held')) return;
+      element.classList.remove('held');
+      if (held & bit) {
+        held &= ~bit;
+        send(Input.ButtonUp, bit);
+      }
+    };
+    element.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      startAudio();
+      element.setPointerCapture?.(e.pointerId);
+      if (!running || paused || element.classList.contains('held')) return;
+      element.classList.add('held');
+      held |= bit;
+      send(Input.ButtonDown, bit);
+    });
+    element.addEventListener('pointerup', up);
+    element.addEventListener('pointercancel', up);
+    element.addEventListener('contextmenu', (e) => e.preventDefault());
+  };
+  holdButton(document.getElementById('fire'), Button.Left);
+  holdButton(document.getElementById('choose'), Button.Right);
+
+  // ---- Sound -------------------------------------------------------------------------------------
+  let audio = null;  // { context, node } once the worklet runs
+  let audioAsked = false;
+  let muted = false;
+
+  // Browsers start sound only from a user's gesture: the first click, key or touch.
+  function startAudio() {
+    if (audioAsked || typeof AudioContext === 'undefined') return;
+    audioAsked = true;
+    let context;
+    try {
+      context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
+    } catch {
+      context = new AudioContext({ latencyHint: 'interactive' });  // resampled in the worklet
+    }
+    korvelin.audio.state = context.state;
+    korvelin.audio.rate = context.sampleRate;
+    context.onstatechange = () => { korvelin.audio.state = context.state; };
+    context.audioWorklet.addModule('korvelin-audio.js').then(() => {
+      const node = new AudioWorkletNode(context, 'korvelin-sound', {
+        numberOfInputs: 0, outputChannelCount: [1],
+      });
+      node.port.onmessage = (m) => Object.assign(korvelin.audio, m.data);
+      node.connect(context.destination);
+      audio = { context, node };
+      node.port.postMessage({ mute: muted, pause: paused });
+      showStatus();
+      return context.resume();
+    }).catch((e) => console.warn('KORVELIN plays without sound:', e));
+  }
+
+  function setMuted(on) {
+    muted = on;
+    muteButton.textContent = muted ? 'Sound on' : 'Mute';
+    audio?.node.port.postMessage({ mute: muted });
+    showStatus();
+  }
+  muteButton.addEventListener('click', () => { startAudio(); setMuted(!muted); });
+
+  // ---- Pause and the machine's waits -------------------------------------------------------------
+  let holding = false;  // the test mode holds the picture of a phase
+  let holdTaken = false;
+  let pausedWaiters = [];
+  const wakePaused = () => {
+    if (paused || holding) return;
+    korvelin.held = false;
+    const waiters = pausedWaiters;
+    pausedWaiters = [];
+    for (const w of waiters) w();
+  };
+  function setPaused(on) {
+    if (!running) return;
+    paused = on;
+    if (paused) liftButtons();
+    send(Input.Pause, paused ? 1 : 0);
+    audio?.node.port.postMessage({ pause: paused });
+    showStatus();
+    wakePaused();
+  }
+
+  // ---- Status ------------------------------------------------------------------------------------
+  function showStatus(text) {
+    if (text !== undefined) {
+      status.textContent = text;
+      return;
+    }
+    if (!running) return;
+    const parts = [];
+    parts.push(`speed ${kSpeeds[speedIndex]}%`);
+    if (paused) parts.push('paused (P resumes)');
+    if (muted) parts.push('muted (M)');
+    else if (!audio) parts.push('sound starts at your first click or key');
+    if (mode === 'following') parts.push('a click captures the mouse');
+    else if (mode === 'captured') parts.push('Esc or a middle click releases the mouse');
+    else parts.push('mouse released: click the picture to capture it, Esc ends the game');
+    parts.push('P pause · M mute · PgUp/PgDn speed · F fullscreen');
+    status.textContent = parts.join(' · ');
+  }
+
+  // ---- The machine's calls (Module.page) ---------------------------------------------------------
+  const page = {
+    wait(ms) {
+      return new Promise((done) => setTimeout(done, ms));
+    },
+    whilePaused() {
+      if (holding) korvelin.held = true;
+      if (!paused && !holding) return Promise.resolve();
+      return new Promise((done) => pausedWaiters.push(done));
+    },
+    takeInput(into) {
+      const n = Math.min(queue.length, into.length);
+      into.set(queue.slice(0, n));
+      queue = queue.slice(n);
+      return n / 3;
+    },
+    present(rgba) {
+      image.data.set(rgba);
+      draw.putImageData(image, 0, 0);
+      korvelin.presents += 1;
+      if (korvelin.firstPictureMs === null) korvelin.firstPictureMs = performance.now();
+    },
+    play(samples, speed) {
+      if (!audio || audio.context.state !== 'running') return;  // before the first gesture
+      const copy = new Int16Array(samples);
+      audio.node.port.postMessage({ samples: copy, speed }, [copy.buffer]);
+    },
+    mouse(x, y, buttons) {
+      korvelin.mouse = { x, y, buttons };
+    },
+    phase(name) {
+      korvelin.phase = name;
+      korvelin.phases.push(name);
+      if (name !== holdPhase || holdTaken) return 0;
+      holdTaken = true;  // once a page load: a game flown again runs on
+      holding = true;
+      return 1;
+    },
+    startSecond() {
+      if (testStart) return Number(testStart[1]) * 3600 + Number(testStart[2]) * 60 + Number(testStart[3]);
+      const d = new Date();
+      return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds();
+    },
+    ended(ended, exitStatus) {
+      running = false;
+      korvelin.ended = { ended: ended !== 0, status: exitStatus };
+      liftButtons();
+      queue = [];
+      if (document.pointerLockElement) release();
+      audio?.node.port.postMessage({ end: true });
+      showStatus(`The game has ended (status ${exitStatus}). Fly again for a new game.`);
+      again.hidden = false;
+      again.focus();
+      return new Promise((done) => {
+        again.onclick = () => {
+          again.hidden = true;
+          again.onclick = null;
+          begin();
+          done();
+        };
+      });
+    },
+  };
+
+  function begin() {
+    running = true;
+    paused = false;
+    holding = false;
+    held = 0;
+    queue = [];
+    speedIndex = kSpeeds.indexOf(100);
+    korvelin.ended = null;
+    korvelin.phases = [];
+    if (document.pointerLockElement) release();
+    setMode('following');
+    audio?.node.port.postMessage({ pause: false, begin: true });
+    showStatus();
+  }
+
+  begin();
+  createKorvelin({
+    page,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  }).catch((e) => showStatus(`KORVELIN could not start: ${e}`));
+})();

@@ -1,0 +1,288 @@
+// korvelin in a web page: the machine side of the page's host. Implements:
+//   pacing    - Service suspends the WebAssembly stack (Asyncify) until performance.now() reaches
+//               emulated time at the chosen speed; no catching up after a stall or a hidden tab
+//               (rebase); holds while paused
+//   input     - mouse, buttons, Esc with its shift state, speed and pause, from the page's queue;
+//               a click shorter than the program's gap between two mouse reads still reaches it
+//   pictures  - the shown picture with the mouse cursor, composed once a display refresh and
+//               handed to the canvas only when it changed
+//   sound     - the shared synthesis rendered as the wall clock passes, posted to the worklet
+//   clock     - TimerSeconds starts at the local time of day (or at the page's test start)
+//   the end   - the closing notice stays; the page's fly-again starts a new program on a freshly
+//               started machine
+// The page's side of each call is in korvelin-page.js (Module.page).
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "flow/game.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/mouse_driver.h"
+#include "platform/sound.h"
+
+namespace {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+// ---- The page's side ------------------------------------------------------------------------
+
+// Waits `ms` milliseconds of the page's clock (0: only lets the page's events run).
+EM_ASYNC_JS(void, PageWait, (double ms), { await Module.page.wait(ms); });
+// Waits until the player resumes a paused game.
+EM_ASYNC_JS(void, PageWhilePaused, (), { await Module.page.whilePaused(); });
+// The program ended: shows it, and returns when the player flies again.
+EM_ASYNC_JS(void, PageEnded, (int ended, int status), { await Module.page.ended(ended, status); });
+// performance.now(), milliseconds.
+EM_JS(double, PageNow, (), { return performance.now(); });
+// Moves up to `max` input events (three ints each) into `into`; returns how many.
+EM_JS(int, PageTakeInput, (int* into, int max),
+      { return Module.page.takeInput(HEAP32.subarray(into >> 2, (into >> 2) + max * 3)); });
+// Shows a 640x200 RGBA picture on the canvas.
+EM_JS(void, PagePresent, (const std::uint8_t* rgba),
+      { Module.page.present(HEAPU8.subarray(rgba, rgba + 640 * 200 * 4)); });
+// Plays `n` 16-bit samples of emulated sound at the machine's speed in percent.
+EM_JS(void, PagePlay, (const std::int16_t* samples, int n, int speed),
+      { Module.page.play(HEAP16.subarray(samples >> 1, (samples >> 1) + n), speed); });
+// The program entered a phase; the page shows it and, in its test mode, may hold there.
+EM_JS(int, PagePhase, (const char* name), { return Module.page.phase(UTF8ToString(name)); });
+// The mouse driver's position and buttons changed (for the page's tests).
+EM_JS(void, PageMouse, (int x, int y, int buttons), { Module.page.mouse(x, y, buttons); });
+// The time of day the program starts at, seconds since midnight.
+EM_JS(int, PageStartSecond, (), { return Module.page.startSecond(); });
+
+// ---- The host --------------------------------------------------------------------------------
+
+/// One piece of input from the page, as korvelin-page.js numbers them.
+enum class InputKind : int { MoveTo, MoveBy, ButtonDown, ButtonUp, EscPress, Speed, Pause };
+
+constexpr Cycles kServiceEvery = kCyclesPerSecond / 1000;  // 1 ms: the input and sound latency
+constexpr double kRefreshMs = 1000.0 / 60;                 // the display's refresh
+constexpr double kMaxLagMs = 100;  // further behind than this is a stall: rebase, no catching up
+constexpr double kShortestWaitMs = 1;  // the machine runs ahead of the wall clock this far at most
+// A click shorter than the program's gap between two mouse reads still reaches it: the release
+// waits for the next read, or for this long at most.
+constexpr Cycles kHoldClickFor = kCyclesPerSecond / 10;
+constexpr int kInputBatch = 64;
+constexpr Cycles kSoundBatch = kCyclesPerSecond / 200;  // 5 ms of sound posted at once at most
+
+int ButtonIndex(int bit) {
+  return bit == button::kLeft ? 0 : bit == button::kRight ? 1 : 2;
+}
+
+class WebHost final : public Host {
+ public:
+  Cycles Service(Cycles now) override {
+    if (!started_) {
+      started_ = true;
+      Rebase(now);
+    }
+    TakeInput(now);
+    if (paused_ || holdPending_) Hold(now);
+    if (WallAt(now) < PageNow() - kMaxLagMs) Rebase(now);
+    const double wait = WallAt(now) - PageNow();
+    const Cycles heard = std::min(now, EmulatedAt(PageNow()));
+    if (wait >= kShortestWaitMs || heard - rendered_ >= kSoundBatch) PlaySound(heard);
+    ServeFrame(false);
+    if (wait >= kShortestWaitMs) {
+      PageWait(wait);
+      TakeInput(now);
+    }
+    return now + kServiceEvery;
+  }
+
+  void BeforeMouseRead() override {
+    ++mouseReads_;
+    if (holdAtRead_) {
+      // The page's test mode: the picture of this very moment, held until the page resumes.
+      holdAtRead_ = false;
+      holdPending_ = true;
+      ServeFrame(true);
+    }
+  }
+
+  void PhaseEntered(std::string_view) override {
+    if (PagePhase(CurrentPhase()) != 0) holdAtRead_ = true;
+  }
+
+  /// The picture the program left, shown whatever changed.
+  void ServeFinalFrame() { ServeFrame(true); }
+
+ private:
+  struct HeldButton {
+    bool down = false;
+    long reads = 0;   // mouse reads counted when it went down
+    Cycles when = 0;  // emulated time it went down
+  };
+
+  // Pacing: emulated time `baseCycles_` was due at page time `baseMs_`.
+  void Rebase(Cycles now) {
+    baseCycles_ = now;
+    baseMs_ = PageNow();
+  }
+  double WallAt(Cycles at) const {
+    return baseMs_ +
+           static_cast<double>(at - baseCycles_) * 1000.0 / kCyclesPerSecond * 100.0 / speed_;
+  }
+  Cycles EmulatedAt(double ms) const {
+    return baseCycles_ + std::llround((ms - baseMs_) / 1000.0 * kCyclesPerSecond * speed_ / 100.0);
+  }
+
+  void TakeInput(Cycles now) {
+    for (;;) {
+      std::array<int, 3 * kInputBatch> batch{};
+      const int n = PageTakeInput(batch.data(), kInputBatch);
+      for (int i = 0; i < n; ++i) {
+        pending_.push_back(
+            {static_cast<InputKind>(batch[3 * i]), batch[3 * i + 1], batch[3 * i + 2]});
+      }
+      if (n < kInputBatch) break;
+    }
+    int deferred = 0;  // button bits whose events wait behind a held click
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      const bool buttonEvent = it->kind == InputKind::ButtonDown || it->kind == InputKind::ButtonUp;
+      if (buttonEvent && ((deferred & it->a) != 0 || (it->kind == InputKind::ButtonUp &&
+                                                      ClickUnseen(ButtonIndex(it->a), now)))) {
+        deferred |= it->a;
+        ++it;
+        continue;
+      }
+      Apply(*it, now);
+      it = pending_.erase(it);
+    }
+  }
+
+  bool ClickUnseen(int index, Cycles now) const {
+    const HeldButton& b = held_[index];
+    return b.down && b.reads == mouseReads_ && now - b.when < kHoldClickFor;
+  }
+
+  struct Input {
+    InputKind kind;
+    int a;  // x, dx, button bit, shift-state byte, speed in percent or paused
+    int b;  // y or dy
+  };
+
+  void Apply(const Input& e, Cycles now) {
+    switch (e.kind) {
+      case InputKind::MoveTo:
+        MouseMovedTo(e.a, e.b);
+        break;
+      case InputKind::MoveBy:
+        MouseMovedBy(e.a, e.b);
+        break;
+      case InputKind::ButtonDown:
+        MouseButton(e.a, true);
+        held_[ButtonIndex(e.a)] = HeldButton{true, mouseReads_, now};
+        break;
+      case InputKind::ButtonUp:
+        MouseButton(e.a, false);
+        held_[ButtonIndex(e.a)].down = false;
+        break;
+      case InputKind::EscPress:
+        KeyPress(kScanEsc, static_cast<std::uint8_t>(e.a));
+        break;
+      case InputKind::Speed: {
+        const double wall = PageNow();
+        baseCycles_ = EmulatedAt(wall);
+        baseMs_ = wall;
+        speed_ = std::clamp(e.a, 50, 200);
+        break;
+      }
+      case InputKind::Pause:
+        paused_ = e.a != 0;
+        break;
+    }
+  }
+
+  // While paused (or held by the test mode), nothing runs; time starts again from where it was.
+  void Hold(Cycles now) {
+    holdPending_ = false;
+    do {
+      PageWhilePaused();
+      TakeInput(now);
+    } while (paused_);
+    Rebase(now);
+  }
+
+  void PlaySound(Cycles upTo) {
+    if (upTo <= rendered_) return;
+    rendered_ = upTo;
+    samples_.clear();
+    RenderSound(upTo, samples_);
+    if (!samples_.empty()) PagePlay(samples_.data(), static_cast<int>(samples_.size()), speed_);
+  }
+
+  // Composes the shown picture once a refresh (or now) and hands it over when it changed.
+  void ServeFrame(bool now) {
+    const double wall = PageNow();
+    if (!now && wall < composeAtMs_) return;
+    composeAtMs_ = std::max(composeAtMs_ + kRefreshMs, wall);
+    const MouseDriverState& mouse = MouseDriver();
+    if (mouse.x != mouseSeen_.x || mouse.y != mouseSeen_.y || mouse.buttons != buttonsSeen_) {
+      mouseSeen_ = {mouse.x, mouse.y};
+      buttonsSeen_ = mouse.buttons;
+      PageMouse(mouse.x, mouse.y, mouse.buttons);
+    }
+    ComposeShown(shown_);
+    DrawMouseCursor(shown_);
+    std::array<std::uint32_t, 16> rgb{};
+    for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = ShownRgb(c);
+    if (!now && published_ && rgb == lastRgb_ &&
+        std::memcmp(shown_.data(), last_.data(), sizeof(Page)) == 0) {
+      return;
+    }
+    published_ = true;
+    last_ = shown_;
+    lastRgb_ = rgb;
+    std::array<std::uint32_t, 16> rgba{};  // as the canvas lays out its bytes: R, G, B, A
+    for (std::size_t c = 0; c < rgba.size(); ++c) {
+      rgba[c] = 0xFF000000u | ((rgb[c] & 0xFF) << 16) | (rgb[c] & 0xFF00) | ((rgb[c] >> 16) & 0xFF);
+    }
+    std::uint32_t* out = rgbaPixels_.data();
+    for (const auto& row : shown_)
+      for (const std::uint8_t colour : row) *out++ = rgba[colour & 15];
+    PagePresent(reinterpret_cast<const std::uint8_t*>(rgbaPixels_.data()));
+  }
+
+  bool started_ = false;
+  Cycles baseCycles_ = 0;
+  double baseMs_ = 0;
+  int speed_ = 100;  // percent of the real machine
+  bool paused_ = false;
+  bool holdAtRead_ = false;   // hold at the next mouse read (the page's test mode)
+  bool holdPending_ = false;  // hold at the next service
+  long mouseReads_ = 0;
+  HeldButton held_[3];
+  std::vector<Input> pending_;
+  Cycles rendered_ = 0;
+  std::vector<std::int16_t> samples_;
+  double composeAtMs_ = 0;
+  Page shown_{};
+  Page last_{};
+  std::array<std::uint32_t, 16> lastRgb_{};
+  bool published_ = false;
+  Point mouseSeen_{-1, -1};  // the driver's state last reported to the page
+  int buttonsSeen_ = -1;
+  std::array<std::uint32_t, kScreenWidth * kScreenHeight> rgbaPixels_{};
+};
+
+}  // namespace
+
+int main() {
+  for (;;) {
+    WebHost host;
+    MachineConfig config;
+    config.startSecondOfDay = PageStartSecond();
+    StartMachine(host, config);
+    const RunResult result = RunProgram(flow::Program);
+    host.ServeFinalFrame();
+    PageEnded(result.ended ? 1 : 0, result.exitStatus);
+  }
+}

@@ -1,0 +1,79 @@
+// Debian's Chromium, headless, driven by puppeteer-core, with the site served from 127.0.0.1:
+// what the page's tests, the benchmarks and a hand-played game share.
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+import { serve } from '../../tools/serve_web.mjs';
+
+/// The browser, or null when none is installed.
+export function chromiumPath() {
+  for (const p of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
+    if (p && existsSync(p)) return p;
+  }
+  return null;
+}
+
+/// Starts the server and the browser. `extraFlags` are added to Chromium's command line.
+export async function openBrowser(siteDir, extraFlags = []) {
+  const server = await serve(siteDir, 0);
+  const profile = mkdtempSync(join(tmpdir(), 'korvelin-chromium-'));
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`,
+    '--window-size=1280,1000', ...extraFlags,
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium's sandbox refuses root
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(), headless: true, args, defaultViewport: null,
+    ignoreDefaultArgs: ['--enable-automation'], userDataDir: profile,
+  });
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return {
+    browser, server, url,
+    async close() {
+      await browser.close().catch(() => {});
+      server.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/// Opens the page (with a query such as '?start=12:00:00') and collects its console errors.
+export async function openPage(session, query = '') {
+  const page = await session.browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
+  await page.goto(session.url + query, { waitUntil: 'load' });
+  return page;
+}
+
+/// Waits until `test` (a function run in the page) returns a true value; returns that value.
+export async function until(page, test, arg, what, timeout = 60000) {
+  try {
+    const handle = await page.waitForFunction(test, { timeout, polling: 50 }, arg);
+    return await handle.jsonValue();
+  } catch (e) {
+    const state = await page.evaluate(() => JSON.stringify({
+      phase: window.korvelin?.phase, mode: window.korvelin?.mode, ended: window.korvelin?.ended,
+      mouse: window.korvelin?.mouse,
+      status: document.getElementById('status')?.textContent,
+    })).catch(() => '?');
+    throw new Error(`waited in vain for ${what}: ${state} (${e.message})`);
+  }
+}
+
+/// The centre of an element in page coordinates.
+export async function centreOf(page, selector) {
+  const box = await (await page.$(selector)).boundingBox();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
+
+/// The page point over screen pixel (x, y) of the canvas.
+export async function canvasPoint(page, x, y) {
+  const box = await (await page.$('#screen')).boundingBox();
+  return [box.x + ((x + 0.5) * box.width) / 640, box.y + ((y + 0.5) * box.height) / 200];
+}
