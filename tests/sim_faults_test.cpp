@@ -108,6 +108,8 @@ TEST_F(SimFaultsTest, EveryFaultEndsWithItsStatusAndOneLineAndNoPartialFile) {
        "cannot write '/dev/full': No space left on device", kRan, {}},
       {"--limit 2 >/dev/full", "", 1,
        "cannot write the closing line to standard output: No space left on device", kNotRun, {}},
+      {"--limit 2 --trace {dir}/trace >&-", "", 1,
+       "cannot write the closing line to standard output: Bad file descriptor", kNotRun, {}},
       {"--limit 2 --wav {dir}", "", 1, "Is a directory", kRan, {"final.json"}},
       {"--limit 2 --trace {dir}/no/such/folder/trace", "", 1, "No such file or directory", kRan,
        {"final.json"}},

@@ -2,6 +2,7 @@
 // Implements: the options and their checks, reading the script, the run, the closing line, a
 // warning for snapshots the run ended before, and the exit status: 0 the run went as asked, 1 a
 // file or the closing line could not be written, 2 an option or the script was refused.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,21 @@ constexpr double kRunOverLimitSeconds = 1;       // a run ends within this of it
 constexpr std::size_t kMostOptionMessage = 120;  // characters of CLI11's complaint shown
 constexpr std::size_t kMostNamedLate = 5;        // late snapshots the warning names
 
+/// Which of standard input, output and error were closed when the program started. Each closed
+/// one is opened on /dev/null, so that no file the run writes can take its number and receive
+/// what was meant for it.
+struct ClosedStandardFiles {
+  bool in = false, out = false;
+};
+ClosedStandardFiles ReserveStandardFiles() {
+  bool closed[3] = {};
+  for (int fd = 0; fd < 3; ++fd) {
+    closed[fd] = fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+    if (closed[fd]) open("/dev/null", O_RDWR);  // takes the lowest free number, `fd`
+  }
+  return {closed[0], closed[1]};
+}
+
 /// One line on standard error, "korvelin-sim: TEXT".
 void Say(const std::string& text) {
   std::fprintf(stderr, "korvelin-sim: %s\n", text.c_str());
@@ -51,10 +67,12 @@ std::string ParseLimit(const std::string& text, double& seconds) {
 
 /// Reads the script at `path` ("-": standard input); returns the complaint, or "" when it was
 /// read to its end (its own errors are in `script`).
-std::string ReadScript(const std::string& path, hosts::sim::ParsedScript& script) {
+std::string ReadScript(const std::string& path, bool stdinClosed,
+                       hosts::sim::ParsedScript& script) {
   struct stat st {};
   if (path == "-") {
     const std::string from = "cannot read the script from standard input: ";
+    if (stdinClosed) return from + std::strerror(EBADF);
     if (fstat(STDIN_FILENO, &st) != 0) return from + std::strerror(errno);
     if (S_ISDIR(st.st_mode)) return from + std::strerror(EISDIR);
     script = hosts::sim::ParseScript(std::cin);
@@ -91,6 +109,7 @@ std::string LateSnapshots(const hosts::sim::SimResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ClosedStandardFiles closed = ReserveStandardFiles();
   using hosts::sim::SimOptions;
   SimOptions options;
   std::string scriptPath, start = "12:00:00", limit = "3600";
@@ -147,7 +166,8 @@ int main(int argc, char** argv) {
   }
   hosts::sim::ParsedScript script;
   if (!scriptPath.empty()) {
-    if (const std::string complaint = ReadScript(scriptPath, script); !complaint.empty()) {
+    if (const std::string complaint = ReadScript(scriptPath, closed.in, script);
+        !complaint.empty()) {
       Say(complaint);
       return 2;
     }
@@ -178,8 +198,9 @@ int main(int argc, char** argv) {
   const auto result = hosts::sim::RunSim(options, script.events);
   // The closing line first, then what went wrong: a file, or else the closing line itself.
   const std::string summary = hosts::sim::SummaryLine(result) + "\n";
-  const bool printed = std::fputs(summary.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-  const int why = errno;
+  const bool printed =
+      !closed.out && std::fputs(summary.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  const int why = closed.out ? EBADF : errno;
   if (!result.error.empty()) {
     Say(result.error);
     return 1;
