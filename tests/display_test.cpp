@@ -18,6 +18,13 @@
 #include "machine_fixture.h"
 #include "platform/machine.h"
 
+namespace platform {
+/// Found by GoogleTest through the argument's namespace.
+inline void PrintTo(const Point& p, std::ostream* out) {
+  *out << "(" << p.x << "," << p.y << ")";
+}
+}  // namespace platform
+
 namespace {
 
 using platform::Display;
@@ -157,6 +164,78 @@ TEST_F(DisplayTest, DisplayLineToStartsAtTheLastPoint) {
   platform::DrawLineTo({20, 10}, 4);
   EXPECT_EQ(Row(10, 9, 21), ".###########.");
   EXPECT_EQ(Display().lastPoint, (Point{20, 10}));
+}
+
+TEST_F(DisplayTest, DisplayEveryOperationThatNamesAPointMakesItTheLastPoint) {
+  static Image image;
+  image.storeWords = 1000;
+  platform::CaptureImage({0, 0}, {3, 2}, image);
+  const struct {
+    const char* operation;
+    void (*run)();
+    Point last;
+  } cases[] = {
+      {"SetPixel",
+       [] {
+         platform::SetPixel({7, 9});
+       },
+       {7, 9}},
+      {"DrawLine",
+       [] {
+         platform::DrawLine({5, 5}, {30, 8}, 4);
+       },
+       {30, 8}},
+      {"DrawLineTo",
+       [] {
+         platform::DrawLineTo({40, 12}, 4);
+       },
+       {40, 12}},
+      {"DrawBox",
+       [] {
+         platform::DrawBox({60, 20}, {50, 15}, 4);
+       },
+       {50, 15}},
+      {"FillBox",
+       [] {
+         platform::FillBox({70, 20}, {80, 30}, 4);
+       },
+       {80, 30}},
+      {"DrawCircle",
+       [] {
+         platform::DrawCircle({100, 50}, 10, 4);
+       },
+       {100, 50}},
+      {"Paint",
+       [] {
+         platform::Paint({100, 50}, 2, 4);
+       },
+       {100, 50}},
+      {"CaptureImage",
+       [] {
+         platform::CaptureImage({120, 60}, {110, 55}, image);
+       },
+       {110, 55}},
+      {"PutImage",
+       [] {
+         platform::PutImage({200, 100}, image, PutMode::Pset);
+       },
+       {200, 100}},
+      {"PutImage off the screen",
+       [] {
+         platform::PutImage({700, 10}, image, PutMode::Or);
+       },
+       {700, 10}},
+  };
+  for (const auto& c : cases) {
+    platform::SetPixel({1, 1});
+    c.run();
+    EXPECT_EQ(Display().lastPoint, c.last) << c.operation;
+  }
+  // A line drawn on from a put starts at the image's corner.
+  platform::ClearScreen();
+  platform::PutImage({300, 100}, image, PutMode::Pset);
+  platform::DrawLineTo({305, 100}, 4);
+  EXPECT_EQ(Row(100, 299, 306), ".######.");
 }
 
 TEST_F(DisplayTest, DisplayBoxesIncludeBothCorners) {

@@ -2,6 +2,7 @@
 // under the panel, the cursor set at every opening, and the title text as it stands on the page.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "flow/closing.h"
@@ -22,8 +23,10 @@ using flow_testing::ChooseOnPanel;
 using flow_testing::FlowTest;
 using flow_testing::kOnBegin;
 using flow_testing::TextLine;
+using flow_testing::TracedLine;
 using platform::button::kLeft;
 using platform::button::kRight;
+using testing_support::PhaseLine;
 
 enum class Outcome { Begin, Exit, Nothing };
 
@@ -123,6 +126,36 @@ TEST_F(MenuTest, EscOnThePanelEndsThroughTheClosingScreen) {
   };
   EXPECT_EQ(RunToChoice(), Outcome::Exit);
   EXPECT_FALSE(platform::Display().graphics);
+}
+
+TEST_F(MenuTest, ClosingTheWindowWhileTheClosingScreenRunsDoesNotRunItAgain) {
+  const struct {
+    const char* way;  // how the closing screen began
+    std::function<void()> onThePanel;
+  } ways[] = {
+      {"EXIT", [] { flow_testing::ChooseOnPanel(flow_testing::kOnExit); }},
+      {"Esc", [] { platform::KeyPress(platform::kScanEsc, 0); }},
+      {"the window closed", [] { platform::RequestClose(); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    host = WithLimit();
+    host.onRead = [&w](std::string_view phase) {
+      if (phase == flow::phase::kAwaitPanelChoice) w.onThePanel();
+    };
+    host.onPhase = [](std::string_view name) {
+      if (name == flow::phase::kClosingScreen) platform::RequestClose();
+    };
+    EXPECT_EQ(RunToChoice(), Outcome::Exit);
+    EXPECT_EQ(host.Entered(flow::phase::kClosingScreen), 1);
+    const TracedLine* closing = host.First(PhaseLine(flow::phase::kClosingScreen));
+    ASSERT_NE(closing, nullptr);
+    int noticeLines = 0;
+    for (const TracedLine& line : host.lines)
+      noticeLines += line.seconds >= closing->seconds && line.text.starts_with("text ");
+    EXPECT_EQ(noticeLines, 15) << "the notice printed once, every line";
+    EXPECT_FALSE(platform::Display().graphics);
+  }
 }
 
 // ---- The scene under the panel and the cursor, at every opening -------------------------------

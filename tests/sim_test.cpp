@@ -132,12 +132,12 @@ TEST_F(SimTest, ARecordingsSettingsApplyUnlessTheCommandLineSaysOtherwise) {
     std::string phase;  // at the end
     double timer;       // TimerSeconds at the snapshot, one second in
   } cases[] = {
-      {"", "", "AwaitPanelChoice", 12 * 3600 + 1},
-      {"start 23:59:59.75\n", "", "AwaitPanelChoice", 0.75},
-      {"start 23:59:59.75\n", "--start 10:00:00", "AwaitPanelChoice", 10 * 3600 + 1},
-      {"start 06:00:00.000000021\nmouse on\n", "", "AwaitPanelChoice", 6 * 3600 + 1},
-      {"mouse off\n", "", "NoMouseMessage", -1},
-      {"mouse on\n", "--no-mouse", "NoMouseMessage", -1},
+      {"", "", flow::phase::kAwaitPanelChoice, 12 * 3600 + 1},
+      {"start 23:59:59.75\n", "", flow::phase::kAwaitPanelChoice, 0.75},
+      {"start 23:59:59.75\n", "--start 10:00:00", flow::phase::kAwaitPanelChoice, 10 * 3600 + 1},
+      {"start 06:00:00.000000021\nmouse on\n", "", flow::phase::kAwaitPanelChoice, 6 * 3600 + 1},
+      {"mouse off\n", "", flow::phase::kNoMouseMessage, -1},
+      {"mouse on\n", "--no-mouse", flow::phase::kNoMouseMessage, -1},
   };
   for (const auto& c : cases) {
     const SimRun run =

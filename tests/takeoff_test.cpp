@@ -2,6 +2,7 @@
 // sweep, the idle tune while it waits, and the set-up of a new game.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -270,3 +271,28 @@ TEST_F(TakeOffTest, ABeginJustBeforeMidnightStillGetsItsPromptAfterMidnight) {
 }
 
 }  // namespace
+
+TEST_F(TakeOffTest, TheFirstCheckNeverPromptsEvenWithBeginSecondsBeforeMidnight) {
+  // Where BEGIN falls after the program's start, from a run at noon.
+  RunTakeOff(nullptr, 8);
+  const double beginAfterStart = flow::game.passStart - 12 * 3600.0;
+  ASSERT_GT(beginAfterStart, 1.0);
+  // In the first game `now` is still 0.0 at the first check: 4 to 5 seconds after a BEGIN taken
+  // that long before midnight, if it were a reading.
+  for (const double beforeMidnight : {4.1, 4.5, 4.9}) {
+    SCOPED_TRACE("BEGIN " + std::to_string(beforeMidnight) + " s before midnight");
+    host = WithLimit();
+    firstTakeOffRead = -1;
+    const double start = 24 * 3600.0 - beforeMidnight - beginAfterStart;
+    platform::MachineConfig config;
+    config.startSecondOfDay = static_cast<int>(start);
+    config.startCyclesIntoSecond =
+        std::llround((start - config.startSecondOfDay) * platform::kCyclesPerSecond);
+    RunTakeOff(nullptr, 15, kLeft, config);
+    EXPECT_NEAR(24 * 3600.0 - flow::game.passStart, beforeMidnight, 0.01);
+    const auto prompts = host.All(kPromptLine);
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_GT(prompts.front().seconds - firstTakeOffRead, 4.0) << "not in the first check";
+    EXPECT_LT(prompts.back().seconds - firstTakeOffRead, 5.05);
+  }
+}

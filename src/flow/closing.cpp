@@ -31,6 +31,7 @@ const std::array<std::string_view, 15> kClosingNotice{
 
 void ClosingScreen() {
   platform::EnterPhase(flow::phase::kClosingScreen);
+  platform::CloseHandlerBegun();  // closing the window now would only start this again
   platform::escapeTrap.Off();
   PollEvents();
   platform::secondTrap.Off();

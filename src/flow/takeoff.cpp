@@ -79,6 +79,9 @@ void SetUpGame() {
 
 void TakeOff() {
   platform::EnterPhase(flow::phase::kTakeOff);
+  // Until the loop has read the clock, `now` holds a reading from before BEGIN (0.0 in the first
+  // game), which the comparison across midnight would take for one after it.
+  bool readSinceBegin = false;
   for (;;) {
     mouse::MouseRead(game.leftDown, game.rightDown, game.mouseX, game.mouseY);
     PollEvents();
@@ -89,7 +92,7 @@ void TakeOff() {
     // `now` is still the previous iteration's reading here. Measured across midnight, so a
     // BEGIN just before it still gets its prompt.
     const float sinceBegin = platform::ElapsedSeconds(game.passStart, game.now);
-    if (sinceBegin > kPromptFrom && sinceBegin < kPromptUntil) {
+    if (readSinceBegin && sinceBegin > kPromptFrom && sinceBegin < kPromptUntil) {
       platform::Locate(kPromptRow, kPromptColumn);
       PollEvents();
       platform::PrintText(kPrompt, false);
@@ -97,6 +100,7 @@ void TakeOff() {
     }
     game.now = platform::TimerSeconds();
     PollEvents();
+    readSinceBegin = true;
     if (game.rightDown == -1) break;
   }
   SetUpGame();

@@ -67,22 +67,24 @@ void PrintUsing(std::string_view format, int n);
 void DrawLine(Point p1, Point p2, int colour, std::uint16_t style = 0xFFFF);
 /// Solid line from the last point to p.
 void DrawLineTo(Point p, int colour);
-/// Rectangle outline, both corners included.
+/// Rectangle outline, both corners included; p2 becomes the last point.
 void DrawBox(Point p1, Point p2, int colour);
-/// Solid rectangle, both corners included.
+/// Solid rectangle, both corners included; p2 becomes the last point.
 void FillBox(Point p1, Point p2, int colour);
 /// Ellipse outline, x radius r, y radius r * aspect; the centre becomes the last point.
 void DrawCircle(Point centre, int radius, int colour, double aspect = kDefaultAspect);
 /// 4-connected fill from p over every pixel not of the border colour (border < 0: the fill
-/// colour); nothing when p already has the border colour.
+/// colour); nothing when p already has the border colour. p becomes the last point.
 void Paint(Point p, int colour, int border = -1);
 /// One pixel (colour < 0: the foreground); p becomes the last point.
 void SetPixel(Point p, int colour = -1);
 /// Turtle commands from the last point: TA n, C n, N, U n (and "=" followed by a number).
 void TurtleDraw(std::string_view commands);
-/// Copies the rectangle p1-p2 of the active page into `into` (whose storeWords must hold it).
+/// Copies the rectangle p1-p2 of the active page into `into` (whose storeWords must hold it);
+/// p2 becomes the last point.
 void CaptureImage(Point p1, Point p2, Image& into);
 /// Puts an image with its top-left corner at p; the parts off the screen are dropped and counted.
+/// p becomes the last point.
 void PutImage(Point p, const Image& image, PutMode mode);
 
 // ---- 3. Inspection ---------------------------------------------------------------------------

@@ -36,6 +36,7 @@ void CaptureImage(Point p1, Point p2, Image& into) {
                 static_cast<size_t>(into.width));
   }
   Charge(static_cast<Cycles>(into.width) * into.height * kCost.putPixel);
+  State().lastPoint = p2;
 }
 
 void PutImage(Point p, const Image& image, PutMode mode) {
@@ -45,6 +46,7 @@ void PutImage(Point p, const Image& image, PutMode mode) {
   const int x1 = std::min(p.x + image.width, kScreenWidth);
   const int y1 = std::min(p.y + image.height, kScreenHeight);
   DisplayState& s = State();
+  s.lastPoint = p;
   if (x0 != p.x || y0 != p.y || x1 != p.x + image.width || y1 != p.y + image.height) {
     ++s.offscreenPuts;
   }

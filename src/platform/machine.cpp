@@ -144,6 +144,10 @@ void SetCloseHandler(void (*handler)()) {
   closeHandler = handler;
 }
 
+void CloseHandlerBegun() {
+  closeHandled = true;
+}
+
 void EnterPhase(const char* name) {
   phase = name;
   if (Tracing()) Trace(std::string("phase ") + name);

@@ -113,6 +113,10 @@ void RequestClose();
 /// The routine run once when the user closes the window (the program's closing screen).
 void SetCloseHandler(void (*handler)());
 
+/// Called by the close handler as it begins, whatever started it (Esc, a menu choice, a close
+/// request): a close request from then on is already answered and does not run it again.
+void CloseHandlerBegun();
+
 /// Records that the program entered a phase or routine; traced and passed to the host.
 void EnterPhase(const char* name);
 
