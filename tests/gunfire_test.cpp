@@ -34,6 +34,10 @@ class GunfireTest : public CombatTest {
     game.killPoints = static_cast<std::int16_t>(killPoints);
     game.passOver = 0;
   }
+  static bool InSight(int x, int y) {
+    return x >= scene::kSightAt.x && x <= scene::kSightBottomRight.x && y >= scene::kSightAt.y &&
+           y <= scene::kSightBottomRight.y;
+  }
   static void DrawJetAndSight() {
     platform::PutImage({game.enemyX, game.enemyY}, scene::sprites.evader, platform::PutMode::Pset);
     platform::PutImage({280, 60}, scene::sprites.sight, platform::PutMode::Or);
@@ -48,6 +52,36 @@ class GunfireTest : public CombatTest {
     return steps;
   }
 };
+
+// The tracers of both sides are erased by solid lines of sky, which must stop at the sky: the
+// canopy frame and the rest of the cockpit stay as they were, shot after shot. (The sight may be
+// cut, as a jet may: every frame puts it again.)
+TEST_F(GunfireTest, ABurstOfEitherSideLeavesTheCockpitAsItWas) {
+  const struct {
+    const char* burst;
+    void (*routine)();
+    int x, y;  // the enemy's corner: the opening fire's spawns, the lock box's corners
+  } rows[] = {
+      {"player", combat::GunFire, 150, 35},   {"enemy", combat::EnemyBurst, 80, 30},
+      {"enemy", combat::EnemyBurst, 410, 30}, {"enemy", combat::EnemyBurst, 259, 63},
+      {"enemy", combat::EnemyBurst, 284, 67},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.burst) + " at " + std::to_string(r.x) + "," + std::to_string(r.y));
+    NewGame({});
+    Place(r.x, r.y, 50);
+    const platform::Page before = ActivePage();
+    ASSERT_TRUE(Run([&] {
+      for (int shot = 0; shot < 3; ++shot) r.routine();
+    }));
+    std::vector<std::string> changed;
+    for (int y = 0; y < platform::kScreenHeight; ++y)
+      for (int x = 0; x < platform::kScreenWidth; ++x)
+        if (ActivePage()[y][x] != before[y][x] && !InSight(x, y))
+          changed.push_back("(" + std::to_string(x) + "," + std::to_string(y) + ")");
+    EXPECT_EQ(changed, std::vector<std::string>{});
+  }
+}
 
 TEST_F(GunfireTest, TheHitWindowIsX251To295AndY63To65) {
   struct Row {
@@ -81,7 +115,6 @@ TEST_F(GunfireTest, TracersShowDuringTheGunSoundWithTheMusicTrapHeld) {
   };
   ASSERT_TRUE(Run(combat::GunFire));
   // Two lines of about 127 pixels from the lower corners, half of each drawn in dashes of 8.
-  // (Their ends lie on the canopy's lower edge at y 135, which the solid erase nicks.)
   EXPECT_GT(tracerPixels, 100);
   EXPECT_LT(tracerPixels, 150);
   EXPECT_EQ(CountIn(ActivePage(), 200, 82, 241, 52, 8), before) << "the erasing lines are solid";

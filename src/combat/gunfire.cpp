@@ -26,8 +26,10 @@ using platform::PollEvents;
 namespace {
 
 // The player's tracers run from the lower corners of the view to either side of the sight's
-// centre.
-constexpr Tracers kPlayerTracers{{200, 135}, {315, 82}, {440, 135}, {322, 82}};
+// centre. The guns sit on the row just above the windscreen's lower rim (y 135), not on it, so
+// the solid erasing lines clear sky only and leave the frame whole; a line from there has as many
+// pixels as one from the rim, so a burst takes the same time.
+constexpr Tracers kPlayerTracers{{200, 134}, {315, 82}, {440, 134}, {322, 82}};
 constexpr std::uint16_t kDashed = 0xFF00;  // 8 pixels on, 8 off
 constexpr std::uint16_t kSolid = 0xFFFF;
 
