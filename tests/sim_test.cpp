@@ -12,10 +12,12 @@
 
 #include "flow/game.h"
 #include "sim_folder.h"
+#include "test_host.h"
 
 namespace {
 
 using testing_support::Lines;
+using testing_support::PhaseLine;
 using testing_support::ReadFile;
 using testing_support::SimRun;
 namespace fs = std::filesystem;
@@ -109,11 +111,42 @@ TEST_F(SimTest, SnapshotsCarryThePictureThePixelsAndTheState) {
 }
 
 TEST_F(SimTest, ThePhaseRuleSnapsAtTheFirstMouseReadAfterEachEntry) {
-  const SimRun run = Sim("--limit 8", "0 on TitleMenu snap title\n");
-  ASSERT_EQ(run.status, 0) << run.err;
-  const auto state = Json("title-1");
-  EXPECT_EQ(state["phase"], flow::phase::kAwaitPanelChoice);
-  EXPECT_FALSE(fs::exists(dir / "title-2.json"));
+  const std::string takeOff =
+      "5 move 250 95\n5.1 press left\n5.2 release left\n7 press right\n"
+      "7.1 release right\n";
+  const struct {
+    std::string script;
+    int limit;
+    int snapshots;      // NAME-1 to NAME-n; -1: one for each entry the trace shows
+    std::string shown;  // the phase each snapshot shows
+  } cases[] = {
+      // The title menu opens at 3.5 s; its first mouse read is the panel's.
+      {"0 on TitleMenu snap shot\n", 8, 1, flow::phase::kAwaitPanelChoice},
+      // A rule holds from its time on: the opening at 3.5 s came before it.
+      {"5 on TitleMenu snap shot\n", 8, 0, ""},
+      // Every wait of the sorties reads the mouse at once: one snapshot for each.
+      {"0 on RandomWait snap shot\n" + takeOff, 90, -1, flow::phase::kRandomWait},
+      // No mouse read follows the closing screen's entry: no snapshot.
+      {"0 on ClosingScreen snap shot\n5 key esc\n", 8, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().stem().string().starts_with("shot-")) fs::remove(entry.path());
+    const SimRun run = Sim(
+        "--limit " + std::to_string(c.limit) + " --trace " + (dir / "trace").string(), c.script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    int expected = c.snapshots;
+    if (expected < 0) {
+      expected = 0;
+      for (const std::string& line : Lines(ReadFile(dir / "trace")))
+        expected += line.ends_with(" " + PhaseLine(c.shown));
+      EXPECT_GE(expected, 2);
+    }
+    for (int n = 1; n <= expected; ++n)
+      EXPECT_EQ(Json("shot-" + std::to_string(n))["phase"], c.shown) << n;
+    EXPECT_FALSE(fs::exists(dir / ("shot-" + std::to_string(expected + 1) + ".json")));
+  }
 }
 
 TEST_F(SimTest, TheSameArgumentsGiveTheSameRunByteForByte) {

@@ -7,14 +7,17 @@
 //
 // Reasoning, against what the game must feel like:
 //  - BusyPause(2001) is 2001 steps and must take 0.2-0.3 s: a step costs 125 us (0.25 s).
-//  - A pass frame without firing is about 14 steps and three image puts: the jet twice (93x24) and
-//    the sight (81x41), 7785 pixels. At 4.5 us a put pixel that is 35.0 ms + 1.75 ms = 36.8 ms,
-//    within the 35-50 ms it must take (27 frames a second).
+//  - A pass frame without firing puts three images: the jet twice (93x24) and the sight (81x41),
+//    7785 pixels, 35.03 ms at 4.5 us a put pixel; with its steps (20 in an evader frame, the mouse
+//    read's included; 24 in an attacker frame) it takes 37.53 ms, or 38.03 ms, and 0.67 ms more
+//    when the clock hand moves during it: within the 35-50 ms a frame must take (about 26 frames
+//    a second). Measured: build/korvelin_tests --gtest_filter='*FrameWithoutFiring*'.
 //  - A kill's burst image is 156x77 = 12012 pixels: 54 ms a put, so each of its twelve puts stays
 //    on screen for at least three 60 Hz frames and the flicker is seen.
 //  - Lines, circles, fills and text are plotted pixel by pixel (1 us each); clearing the screen
 //    and filling boxes are block writes (0.1 us a pixel). The loading phase and the cockpit then
-//    take about half a second, well under the 2 s allowed before the cockpit shows.
+//    take 0.51 s (the clock starts at 0.507 s in the trace), well under the 2 s allowed before the
+//    cockpit shows.
 #pragma once
 
 #include <cstdint>
