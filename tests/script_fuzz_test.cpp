@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/game.h"
 #include "fuzz/script_check.h"
 #include "hosts/sim/sim_host.h"
 
@@ -90,8 +91,8 @@ const std::vector<std::string> kWords = {
     "caps",
     "num",
     "scroll",
-    "TitleMenu",
-    "EvaderPass",
+    flow::phase::kTitleMenu,
+    flow::phase::kEvaderPass,
     "korvelin-script",
     "korvelin-script 2\n",
     "2",
