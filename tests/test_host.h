@@ -1,6 +1,7 @@
 // The one host of the in-process tests: it records what the program does (phases, trace lines
 // with their times, mouse reads) and lets a test act at each moment a host can (a mouse read, a
-// phase entered, a trace line, a sample of the screen), and stop the run at a time or a phase.
+// phase entered, a trace line, a sample of the screen, a picture the display's scan completed),
+// and stop the run at a time or a phase.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/scan.h"
 
 namespace testing_support {
 
@@ -48,6 +50,9 @@ class TestHost final : public platform::Host {
   void TraceLine(platform::Cycles when, std::string_view line) override {
     lines.push_back({when, platform::SecondsOf(when), std::string(line)});
     if (onTrace) onTrace(lines.back());
+  }
+  void ScanCompleted(const platform::ScannedPicture& picture) override {
+    if (onScan) onScan(picture);
   }
 
   /// How many times the named phase or routine was entered.
@@ -89,6 +94,7 @@ class TestHost final : public platform::Host {
     onPhase = nullptr;
     onTrace = nullptr;
     onSample = nullptr;
+    onScan = nullptr;
     samplePeriod = kDefaultSamplePeriod;
   }
 
@@ -102,6 +108,7 @@ class TestHost final : public platform::Host {
   std::function<void(std::string_view name)> onPhase;  // at each phase or routine entered
   std::function<void(const TracedLine&)> onTrace;      // at each trace line
   std::function<void(platform::Cycles now)> onSample;  // about every samplePeriod
+  std::function<void(const platform::ScannedPicture&)> onScan;  // each picture the scan completes
 
   std::vector<platform::Cycles> readTimes;  // emulated time of every mouse read
   std::map<std::string, int> reads;         // mouse reads by the phase last entered

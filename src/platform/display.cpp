@@ -9,6 +9,7 @@
 
 #include "platform/display_internal.h"
 #include "platform/machine.h"
+#include "platform/scan.h"
 
 namespace platform {
 
@@ -57,6 +58,7 @@ void display_internal::HomeCursor() {
 // ---- 2. Screens, colours ---------------------------------------------------------------------
 
 void SetGraphicsScreen(int activePage, int visualPage) {
+  ScanBeforeChange();
   assert(activePage >= 0 && activePage < 2 && visualPage >= 0 && visualPage < 2);
   DisplayState& s = State();
   if (!s.graphics) {
@@ -71,6 +73,7 @@ void SetGraphicsScreen(int activePage, int visualPage) {
 }
 
 void SetTextScreen() {
+  ScanBeforeChange();
   DisplayState& s = State();
   s.graphics = false;
   s.activePage = 0;
@@ -82,11 +85,13 @@ void SetTextScreen() {
 }
 
 void SetColours(int foreground, int background) {
+  ScanBeforeChange();
   State().foreground = foreground & 0x0F;
   State().background = background & 0x0F;
 }
 
 void ClearScreen() {
+  ScanBeforeChange();
   if (State().graphics) {
     ClearPage(display_internal::ActivePage());
   } else {

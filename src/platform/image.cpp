@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/display_internal.h"
 #include "platform/machine.h"
+#include "platform/scan.h"
 
 namespace platform {
 
@@ -53,7 +54,9 @@ void PutImage(Point p, const Image& image, PutMode mode) {
   if (x0 >= x1 || y0 >= y1) return;
   const auto span = static_cast<size_t>(x1 - x0);
   Page& page = s.pages[s.activePage];
+  // Row by row, each charged as it is put, so the display's scan sees a large put under way.
   for (int y = y0; y < y1; ++y) {
+    ScanBeforeChange();
     const std::uint8_t* from =
         &image.pixels[static_cast<size_t>(y - p.y) * image.width + static_cast<size_t>(x0 - p.x)];
     std::uint8_t* to = &page[y][x0];
@@ -68,8 +71,8 @@ void PutImage(Point p, const Image& image, PutMode mode) {
         for (size_t i = 0; i < span; ++i) to[i] ^= from[i];
         break;
     }
+    Charge(static_cast<Cycles>(span) * kCost.putPixel);
   }
-  Charge(static_cast<Cycles>(span) * (y1 - y0) * kCost.putPixel);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/event_trap.h"
 #include "platform/mouse_driver.h"
 #include "platform/random.h"
+#include "platform/scan.h"
 #include "platform/sound.h"
 
 namespace platform {
@@ -104,6 +105,7 @@ void StartMachine(Host& newHost, const MachineConfig& newConfig) {
   phase = "";
   inCatchUp = false;
   ResetDisplay();
+  ResetScan();
   ResetSound();
   ResetMouseDriver(config.mouseInstalled);
   ResetTraps();

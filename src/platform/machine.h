@@ -63,6 +63,8 @@ void Reschedule();
 
 // ---- 2. Host ---------------------------------------------------------------------------------
 
+struct ScannedPicture;  // scan.h
+
 /// What a host implements. The machine calls it; it feeds input in through the device functions
 /// (keyboard.h, mouse_driver.h, RequestClose) and reads pages, sound and state out.
 class Host {
@@ -77,6 +79,9 @@ class Host {
   virtual void PhaseEntered(std::string_view /*name*/) {}
   /// One event of the trace, stamped with its emulated time; called only while tracing is on.
   virtual void TraceLine(Cycles /*when*/, std::string_view /*line*/) {}
+  /// The display's scan (scan.h, while on) completed a picture. Called from inside whatever
+  /// caught the scan up: read the picture, change nothing of the machine.
+  virtual void ScanCompleted(const ScannedPicture& /*picture*/) {}
 };
 
 // ---- 3. Running a program --------------------------------------------------------------------

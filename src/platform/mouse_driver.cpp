@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "platform/machine.h"
+#include "platform/scan.h"
 
 namespace platform {
 
@@ -70,6 +71,7 @@ void MouseInterrupt(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx, std::i
                     const std::uint8_t* dataSegment) {
   ++driver.calls;
   if (!driver.installed) return;
+  if (ax != 3) ScanBeforeChange();  // the cursor may change
   switch (ax) {
     case 0:
       ResetPositionAndRange();
@@ -118,6 +120,7 @@ void MouseInterrupt(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx, std::i
 // ---- 3. Host side ----------------------------------------------------------------------------
 
 void MouseMovedTo(int x, int y) {
+  ScanBeforeChange();
   driver.x = x;
   driver.y = y;
   ClampPosition();
@@ -132,23 +135,25 @@ void MouseButton(int buttonBit, bool down) {
   driver.buttons = down ? (driver.buttons | bits) : (driver.buttons & ~bits);
 }
 
+void DrawMouseCursorRow(int y, std::array<std::uint8_t, kScreenWidth>& line) {
+  if (!MouseCursorShown()) return;
+  const int row = y - (driver.y - driver.hotY);
+  if (row < 0 || row >= kCursorSize) return;
+  const int left = driver.x - driver.hotX;
+  for (int column = 0; column < kCursorSize; ++column) {
+    const int x = left + column;
+    if (x < 0 || x >= kScreenWidth) continue;
+    const int bit = 15 - column;  // bit 15 is the leftmost pixel
+    const int keep = (driver.screenMask[row] >> bit) & 1 ? 0xF : 0;
+    const int flip = (driver.cursorMask[row] >> bit) & 1 ? 0xF : 0;
+    std::uint8_t& pixel = line[static_cast<std::size_t>(x)];
+    pixel = static_cast<std::uint8_t>((pixel & keep) ^ flip);
+  }
+}
+
 void DrawMouseCursor(Page& shown) {
   if (!MouseCursorShown()) return;
-  const int left = driver.x - driver.hotX;
-  const int top = driver.y - driver.hotY;
-  for (int row = 0; row < kCursorSize; ++row) {
-    const int y = top + row;
-    if (y < 0 || y >= kScreenHeight) continue;
-    for (int column = 0; column < kCursorSize; ++column) {
-      const int x = left + column;
-      if (x < 0 || x >= kScreenWidth) continue;
-      const int bit = 15 - column;  // bit 15 is the leftmost pixel
-      const int keep = (driver.screenMask[row] >> bit) & 1 ? 0xF : 0;
-      const int flip = (driver.cursorMask[row] >> bit) & 1 ? 0xF : 0;
-      std::uint8_t& pixel = shown[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-      pixel = static_cast<std::uint8_t>((pixel & keep) ^ flip);
-    }
-  }
+  for (int y = 0; y < kScreenHeight; ++y) DrawMouseCursorRow(y, shown[static_cast<std::size_t>(y)]);
 }
 
 }  // namespace platform

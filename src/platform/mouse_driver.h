@@ -53,6 +53,8 @@ inline bool MouseCursorShown() {
 
 /// Draws the cursor, when shown, over the shown picture by the screen-mask and cursor-mask rule.
 void DrawMouseCursor(Page& shown);
+/// The same for row `y` of the picture alone (the display's scan draws it row by row).
+void DrawMouseCursorRow(int y, std::array<std::uint8_t, kScreenWidth>& line);
 
 /// Back to power-on; `installed` says whether a driver answers at all.
 void ResetMouseDriver(bool installed);

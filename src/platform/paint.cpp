@@ -6,12 +6,14 @@
 #include "platform/display.h"
 #include "platform/display_internal.h"
 #include "platform/machine.h"
+#include "platform/scan.h"
 
 namespace platform {
 
 using display_internal::State;
 
 void Paint(Point p, int colour, int border) {
+  ScanBeforeChange();
   State().lastPoint = p;
   if (!display_internal::OnScreen(p.x, p.y)) return;
   Page& page = display_internal::ActivePage();

@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/display_internal.h"
 #include "platform/machine.h"
+#include "platform/scan.h"
 
 namespace platform {
 
@@ -24,11 +25,13 @@ using display_internal::State;
 // ---- 1. Points and lines ---------------------------------------------------------------------
 
 void SetPixel(Point p, int colour) {
+  ScanBeforeChange();
   Plot(ActivePage(), p.x, p.y, Colour4(colour < 0 ? State().foreground : colour));
   State().lastPoint = p;
 }
 
 void display_internal::RasterLine(Point p1, Point p2, std::uint8_t colour, std::uint16_t style) {
+  ScanBeforeChange();
   // The style runs from the end with the smaller x, so a line looks the same drawn either way.
   Point from = p1;
   Point to = p2;
@@ -81,6 +84,7 @@ Rect Normalised(Point p1, Point p2) {
 }  // namespace
 
 void DrawBox(Point p1, Point p2, int colour) {
+  ScanBeforeChange();
   const Rect r = Normalised(p1, p2);
   const auto c = Colour4(colour);
   Page& page = ActivePage();
@@ -96,6 +100,7 @@ void DrawBox(Point p1, Point p2, int colour) {
 }
 
 void FillBox(Point p1, Point p2, int colour) {
+  ScanBeforeChange();
   Rect r = Normalised(p1, p2);
   r.left = std::max(r.left, 0);
   r.top = std::max(r.top, 0);
@@ -152,6 +157,7 @@ std::vector<Point> QuarterOutline(int rx, double ry) {
 }  // namespace
 
 void DrawCircle(Point centre, int radius, int colour, double aspect) {
+  ScanBeforeChange();
   assert(radius >= 0);
   const auto c = Colour4(colour);
   Page& page = ActivePage();

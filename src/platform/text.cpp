@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/display_internal.h"
 #include "platform/machine.h"
+#include "platform/scan.h"
 
 namespace platform {
 
@@ -18,6 +19,7 @@ constexpr int kCell = 8;  // pixels per side of a text cell
 
 /// Moves everything on the screen one text row up and blanks the bottom row.
 void ScrollUp() {
+  ScanBeforeChange();
   DisplayState& s = State();
   if (s.graphics) {
     Page& page = display_internal::ActivePage();
@@ -42,6 +44,7 @@ void NextRow() {
 }
 
 void PutCharacter(char c) {
+  ScanBeforeChange();
   DisplayState& s = State();
   if (s.cursorColumn > kTextColumns) NextRow();
   const int row = s.cursorRow - 1;

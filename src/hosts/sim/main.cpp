@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/time_of_day.h"
@@ -63,6 +64,29 @@ std::string ParseLimit(const std::string& text, double& seconds) {
   const bool number = !text.empty() && end == text.c_str() + text.size();
   if (number && std::isfinite(seconds) && seconds > 0 && seconds <= kLongestLimitSeconds) return "";
   return "--limit wants seconds above 0 and at most 1e11, not " + QuotedInput(text);
+}
+
+/// The three --frames values into `options`; returns the complaint, or "" when they are an
+/// interval of seconds from 0 that the clock holds and a folder name (or not given at all).
+std::string ParseFrames(const std::vector<std::string>& values, hosts::sim::SimOptions& options) {
+  if (values.empty()) return "";
+  double seconds[2] = {0, 0};
+  bool numbers = true;
+  for (int i = 0; i < 2; ++i) {
+    char* end = nullptr;
+    seconds[i] = std::strtod(values[i].c_str(), &end);
+    numbers = numbers && !values[i].empty() && end == values[i].c_str() + values[i].size() &&
+              std::isfinite(seconds[i]);
+  }
+  if (!numbers || seconds[0] < 0 || seconds[1] < seconds[0] || seconds[1] > kLongestLimitSeconds ||
+      values[2].empty()) {
+    return "--frames wants FROM TO DIR, seconds 0 <= FROM <= TO <= 1e11, not " +
+           QuotedInput(values[0] + " " + values[1] + " " + values[2]);
+  }
+  options.framesFrom = seconds[0];
+  options.framesTo = seconds[1];
+  options.framesDir = values[2];
+  return "";
 }
 
 /// Reads the script at `path` ("-": standard input); returns the complaint, or "" when it was
@@ -144,6 +168,12 @@ int main(int argc, char** argv) {
                  "let the test pilot play GAMES games, 1 to 1000 (default: none)")
       ->type_name("GAMES")
       ->check(CLI::Range(1, 1000).description(""));
+  std::vector<std::string> frames;
+  app.add_option("--frames", frames,
+                 "write the pictures the display's scan showed from FROM to TO emulated seconds "
+                 "into DIR: frame-N.pix and .png, N the refresh, 60 a second (default: none)")
+      ->expected(3)
+      ->type_name("FROM TO DIR");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -161,6 +191,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (const std::string complaint = ParseLimit(limit, options.limitSeconds); !complaint.empty()) {
+    Say(complaint);
+    return 2;
+  }
+  if (const std::string complaint = ParseFrames(frames, options); !complaint.empty()) {
     Say(complaint);
     return 2;
   }

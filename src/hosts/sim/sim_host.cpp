@@ -15,11 +15,13 @@
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/wav_writer.h"
 #include "hosts/sim/pilot.h"
+#include "hosts/sim/scanned_frames.h"
 #include "hosts/sim/script_input.h"
 #include "hosts/sim/snapshot.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/scan.h"
 #include "platform/sound.h"
 
 namespace hosts::sim {
@@ -37,7 +39,10 @@ Cycles CyclesAt(double seconds) {
 class SimHost final : public Host {
  public:
   SimHost(const SimOptions& options, const std::vector<ScriptEvent>& script)
-      : options_(options), script_(script), limit_(CyclesAt(options.limitSeconds)) {
+      : options_(options),
+        script_(script),
+        limit_(CyclesAt(options.limitSeconds)),
+        frames_(options.framesFrom, options.framesTo, options.framesDir) {
     if (options.pilotGames > 0) pilot_ = std::make_unique<Pilot>(options.pilotGames);
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
@@ -62,6 +67,11 @@ class SimHost final : public Host {
     }
     if (now >= limit_ || now > endAt_ || failed()) StopMachine();
     Cycles wanted = std::min(limit_, endAt_ == kNever ? kNever : endAt_ + 1);
+    if (frames_.wanted()) {
+      if (now >= frames_.startAt()) SetScanning(now <= frames_.stopAfter());
+      if (now < frames_.startAt()) wanted = std::min(wanted, frames_.startAt());
+      if (now <= frames_.stopAfter()) wanted = std::min(wanted, frames_.stopAfter() + 1);
+    }
     if (next_ < script_.size()) wanted = std::min(wanted, script_[next_].at);
     if (wav_) wanted = std::min(wanted, nextRender_);
     return wanted;
@@ -88,6 +98,11 @@ class SimHost final : public Host {
     if (failed()) StopMachine();
   }
 
+  void ScanCompleted(const ScannedPicture& picture) override {
+    const std::string err = frames_.Take(picture);
+    if (!err.empty()) Fail(err);
+  }
+
   void TraceLine(Cycles when, std::string_view line) override {
     if (!trace_ || trace_->file() == nullptr) return;
     if (std::fprintf(trace_->file(), "%.6f %.*s\n", SecondsOf(when), static_cast<int>(line.size()),
@@ -101,6 +116,7 @@ class SimHost final : public Host {
   // and the trace and sound put in place. After a failure nothing more is written, and the
   // trace and sound of the stopped run are dropped with their temporary files.
   void Finish(const RunResult& run) {
+    ScanUpTo(Now());
     Snap("final", run.ended ? std::optional<int>(run.exitStatus) : std::nullopt);
     if (cockpitBegun_ && !spritesWritten_ && flow::CapturedImages().back().image->width > 0)
       WriteSprites();
@@ -198,6 +214,7 @@ class SimHost final : public Host {
   std::uint8_t shiftState_ = 0;
   std::vector<OnRule> rules_;
   std::unique_ptr<Pilot> pilot_;
+  ScannedFrames frames_;
   std::unique_ptr<OutputFile> trace_;
   std::unique_ptr<WavStream> wav_;
   std::vector<std::int16_t> samples_;  // rendered and not yet written

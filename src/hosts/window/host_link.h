@@ -4,7 +4,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,13 +18,6 @@ namespace hosts::window {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
-/// The steady clock in nanoseconds, the unit both threads use for picture times.
-inline std::int64_t SteadyNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 /// One piece of input for the machine, in the order it happened.
 struct InputEvent {
   enum class Kind : std::uint8_t { MoveTo, MoveBy, ButtonDown, ButtonUp, EscPress, Close, Speed };
@@ -34,7 +26,8 @@ struct InputEvent {
   int b = 0;  // y or dy
 };
 
-/// One picture as shown: colour numbers with the mouse cursor drawn in, and their RGB.
+/// One picture as shown: a completed scan of the display (colour numbers of the standard
+/// palette, the mouse cursor drawn in) and their RGB.
 struct Frame {
   Page pixels{};
   std::array<std::uint32_t, 16> rgb{};  // 0xRRGGBB of each colour number
@@ -48,13 +41,10 @@ struct HostLink {
   // Window thread to machine, under `lock`.
   std::deque<InputEvent> input;
 
-  // Machine to window thread: the latest picture that differed from the one before, under
-  // `lock`. The machine composes one at each `composeAt` (steady-clock nanoseconds), then every
-  // `periodNs`; the window thread moves `composeAt` to just before the display's next refresh.
+  // Machine to window thread: the latest completed scan that differed from the one before, under
+  // `lock`.
   Frame frame;
   std::uint64_t frameSerial = 0;
-  std::atomic<std::int64_t> composeAt{0};
-  std::atomic<std::int64_t> periodNs{16'666'667};  // one display refresh
   /// Called on the machine thread when a new picture (or the end of the run) is ready.
   std::function<void()> notify = [] {};
 

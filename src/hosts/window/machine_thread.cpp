@@ -4,8 +4,8 @@
 //                after a stall; holds while paused
 //   input      - mouse, buttons, Esc with its shift state, speed and window close, from the link
 //   audio      - the shared synthesis rendered as the wall clock passes, into the device's ring
-//   pictures   - the shown picture with the mouse cursor, composed once a display refresh and
-//                handed over only when it changed
+//   pictures   - the display's scan (platform/scan.h): each completed picture handed over when
+//                it differs from the one before
 //   clock      - TimerSeconds starts at the local time of day, or the one asked for
 #include "hosts/window/machine_thread.h"
 
@@ -18,6 +18,7 @@
 #include "hosts/window/pacer.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/scan.h"
 #include "platform/sound.h"
 
 namespace hosts::window {
@@ -57,11 +58,11 @@ class MachineHost final : public Host {
     }
     TakeInput(now);
     HoldWhilePaused(now);
+    ScanUpTo(now);
     for (;;) {
       if (pacer_.ForgiveLag(now)) link_.stalls.store(pacer_.stalls());
       const WallClock::time_point wall = WallClock::now();
       PlaySound(std::min(now, pacer_.EmulatedAt(wall)));
-      ServeFrame();
       const WallClock::time_point due = pacer_.WallAt(now);
       if (wall >= due || closing_) break;
       std::this_thread::sleep_until(std::min(due, wall + kSleepSlice));
@@ -75,8 +76,10 @@ class MachineHost final : public Host {
 
   void PhaseEntered(std::string_view) override { link_.phase.store(CurrentPhase()); }
 
-  /// The picture the program left, whenever it is due.
-  void ServeFinalFrame() { ServeFrame(true); }
+  void ScanCompleted(const ScannedPicture& picture) override { Publish(picture); }
+
+  /// The picture the program left: the display goes on showing it after the program's end.
+  void ServeFinalFrame() { ScanUpTo(Now() + 2 * kRefreshCycles); }
 
  private:
   struct HeldButton {
@@ -141,7 +144,6 @@ class MachineHost final : public Host {
     if (!link_.paused.load() || closing_) return;
     audio_.SetFlowing(false);
     while (link_.paused.load() && !closing_) {
-      ServeFrame();
       {
         std::unique_lock<std::mutex> hold(link_.lock);
         link_.wake.wait_for(hold, kPausedPoll);
@@ -160,28 +162,20 @@ class MachineHost final : public Host {
     audio_.Play(samples_, pacer_.speed());
   }
 
-  // Composes the shown picture when it is due and hands it over when it changed.
-  void ServeFrame(bool now = false) {
-    const std::int64_t wall = SteadyNanoseconds();
-    std::int64_t due = link_.composeAt.load();
-    if (!now && wall < due) return;
-    std::int64_t next = due + link_.periodNs.load();
-    if (next <= wall) next = wall + link_.periodNs.load();
-    link_.composeAt.compare_exchange_strong(due, next);
-
-    ComposeShown(scratch_.pixels);
-    DrawMouseCursor(scratch_.pixels);
-    for (int c = 0; c < 16; ++c) scratch_.rgb[static_cast<std::size_t>(c)] = ShownRgb(c);
-    scratch_.text = !Display().graphics;
-    if (published_ && scratch_.text == last_.text && scratch_.rgb == last_.rgb &&
-        std::memcmp(scratch_.pixels.data(), last_.pixels.data(), sizeof(Page)) == 0) {
+  // Hands a completed scan over when it differs from the picture handed over last.
+  void Publish(const ScannedPicture& picture) {
+    const bool text = picture.text;
+    if (published_ && text == last_.text &&
+        std::memcmp(picture.pixels.data(), last_.pixels.data(), sizeof(Page)) == 0) {
       return;
     }
-    last_ = scratch_;
+    last_.pixels = picture.pixels;
+    last_.text = text;
+    for (int c = 0; c < 16; ++c) last_.rgb[static_cast<std::size_t>(c)] = PaletteRgb(c);
     published_ = true;
     {
       std::lock_guard<std::mutex> hold(link_.lock);
-      link_.frame = scratch_;
+      link_.frame = last_;
       ++link_.frameSerial;
     }
     link_.notify();
@@ -196,7 +190,6 @@ class MachineHost final : public Host {
   HeldButton held_[3];
   Cycles rendered_ = 0;
   std::vector<std::int16_t> samples_;
-  Frame scratch_;
   Frame last_;  // the picture handed over last
   bool published_ = false;
 };
@@ -212,6 +205,7 @@ std::thread StartMachineThread(HostLink& link, AudioOut& audio, const CommandLin
     config.mouseInstalled = !options.noMouse;
     SetSoundRendering(audio.open());
     StartMachine(host, config);
+    SetScanning(true);
     audio.SetFlowing(true);
     const RunResult result = RunProgram(flow::Program);
     audio.SetFlowing(false);

@@ -1,9 +1,10 @@
 // korvelin: the game in a window. Implements:
 //   options      - command_line.cpp, read before anything needs a display
-//   window       - opened here; no display is an error of its own (one line, status 1)
+//   window       - opened here; no display is an error of its own (one line, status 1), and so
+//                  is a display lost on the way (x11_errors.cpp)
 //   audio        - the default device when there is one; none is no error
-//   pacing       - the machine thread paces itself (machine_thread.cpp) and composes a picture
-//                  once a display refresh; this thread presents the ones that changed
+//   pacing       - the machine thread paces itself (machine_thread.cpp) and hands over the
+//                  display's scan once a refresh; this thread presents the ones that changed
 //   capture      - controls.cpp
 //   screenshot   - Ctrl+F5, controls.cpp and screenshot.cpp
 //   ending       - a program that ended on the text screen leaves it on standard output, and the
@@ -24,6 +25,7 @@
 #include "hosts/window/host_link.h"
 #include "hosts/window/machine_thread.h"
 #include "hosts/window/window.h"
+#include "hosts/window/x11_errors.h"
 #include "platform/display.h"
 
 namespace {
@@ -31,9 +33,7 @@ namespace {
 using namespace hosts::window;
 using Clock = std::chrono::steady_clock;
 
-// When presents wait for the display, the machine composes this long before the next refresh.
-constexpr std::int64_t kComposeAhead = 3'000'000;  // nanoseconds
-constexpr int kIdleWaitMs = 250;                   // the title's notices expire meanwhile
+constexpr int kIdleWaitMs = 250;  // the title's notices expire meanwhile
 constexpr int kFinalWaitMs = 100;
 
 /// Counts for KORVELIN_STATS: one line a second on standard error.
@@ -153,7 +153,6 @@ int RunWindowed(const CommandLine& options) {
   AudioOut audio;
   audio.Open();
   HostLink link;
-  link.periodNs.store(static_cast<std::int64_t>(1e9 / window.RefreshHz()));
   const Uint32 frameEvent = SDL_RegisterEvents(1);
   link.notify = [frameEvent] {
     SDL_Event e{};
@@ -182,13 +181,7 @@ int RunWindowed(const CommandLine& options) {
     if (fresh || force) {
       fresh = false;
       TakeFrame(link, frame, serial);
-      if (serial != 0 && window.Present(frame, force)) {
-        ++stats.presents;
-        // Presents wait for the refresh: compose the next picture just before the next one.
-        if (window.PresentWaits()) {
-          link.composeAt.store(SteadyNanoseconds() + link.periodNs.load() - kComposeAhead);
-        }
-      }
+      if (serial != 0 && window.Present(frame, force)) ++stats.presents;
     }
     window.SetTitle(controls.Title());
     stats.Tick(link, audio, window);
@@ -227,6 +220,7 @@ int main(int argc, char** argv) {
     SDL_Quit();
     return 1;
   }
+  HandleX11Errors();
   const int status = RunWindowed(options);
   SDL_Quit();
   return status;

@@ -268,13 +268,4 @@ void GameWindow::SetIcon() {
   SDL_FreeSurface(surface);
 }
 
-double GameWindow::RefreshHz() const {
-  SDL_DisplayMode mode;
-  const int display = SDL_GetWindowDisplayIndex(window_);
-  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
-    return mode.refresh_rate;
-  }
-  return 60.0;
-}
-
 }  // namespace hosts::window

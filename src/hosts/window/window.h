@@ -45,9 +45,6 @@ class GameWindow {
   /// Textures were lost (a renderer reset): make them anew.
   void ResetTextures();
 
-  /// The display's refresh rate in Hz (60 when it does not say).
-  double RefreshHz() const;
-
   /// Whether presenting waits for the display (learned from how long presents take).
   bool PresentWaits() const { return presentMicros_ > 2000; }
 

@@ -1,0 +1,38 @@
+// korvelin-sim --frames FROM TO DIR: the pictures the display's scan completed in an interval of
+// emulated time, written as the player would have seen them.
+#pragma once
+
+#include <string>
+
+#include "platform/scan.h"
+
+namespace hosts::sim {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+class ScannedFrames {
+ public:
+  /// Writes the scans of the refreshes that start from `fromSeconds` to `toSeconds` (emulated,
+  /// since program start) into `dir`; an empty `dir` writes nothing.
+  ScannedFrames(double fromSeconds, double toSeconds, std::string dir);
+
+  /// Whether anything is to be written at all.
+  bool wanted() const { return !dir_.empty(); }
+  /// The moment the scan must be on by (one refresh early, so the first one is whole).
+  Cycles startAt() const { return from_ > kRefreshCycles ? from_ - kRefreshCycles : 0; }
+  /// The moment after which no more pictures are wanted: the refresh starting at TO is complete.
+  Cycles stopAfter() const { return to_ + kRefreshCycles; }
+
+  /// One completed scan (the host's ScanCompleted): DIR/frame-NNNNNN.pix and .png, NNNNNN the
+  /// number of its first refresh in the interval. A picture that repeats is written once. Returns
+  /// an error text, or "" when written or not wanted.
+  std::string Take(const ScannedPicture& picture);
+
+ private:
+  Cycles from_;
+  Cycles to_;
+  std::string dir_;
+  bool madeDir_ = false;
+};
+
+}  // namespace hosts::sim

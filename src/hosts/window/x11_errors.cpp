@@ -1,0 +1,52 @@
+// X11 errors. Implements:
+//   protocol errors - SDL wakes its waiting thread with a message sent to the window from a
+//                     second connection; when the server handles it after the window was
+//                     recreated or closed it answers BadWindow, which Xlib's default handler
+//                     would turn into exit status 1. That one is dropped; others go on to the
+//                     handler that was there before (SDL's, then Xlib's).
+//   a lost server   - one "korvelin:" line and status 1 (Xlib allows the handler no return)
+// libX11 is the one SDL loaded; it is looked up, not linked, so a build without X runs as well.
+#include "hosts/window/x11_errors.h"
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace hosts::window {
+
+namespace {
+
+XErrorHandler previousHandler = nullptr;
+
+int OnProtocolError(Display* display, XErrorEvent* error) {
+  if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
+  return previousHandler != nullptr ? previousHandler(display, error) : 0;
+}
+
+int OnLostServer(Display*) {
+  static constexpr char kLine[] = "korvelin: lost the connection to the display\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  _exit(1);
+}
+
+}  // namespace
+
+void HandleX11Errors() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+  using SetIOErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+  const auto setError = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
+  const auto setIOError = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+  if (setError != nullptr) previousHandler = setError(OnProtocolError);
+  if (setIOError != nullptr) setIOError(OnLostServer);
+  dlclose(x11);  // SDL holds it loaded
+}
+
+}  // namespace hosts::window

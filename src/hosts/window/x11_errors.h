@@ -1,0 +1,11 @@
+// What the X server's complaints do to the window: a wake-up that SDL sends to a window the
+// server has already let go of is no error, and a lost server ends the game with one line.
+#pragma once
+
+namespace hosts::window {
+
+/// Installs the handlers when SDL's video runs on X11; call after SDL_Init. Does nothing on any
+/// other video driver.
+void HandleX11Errors();
+
+}  // namespace hosts::window
