@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "combat/attacker.h"
+#include "combat/gunfire.h"
 #include "combat/sortie.h"
 #include "combat_fixture.h"
 #include "flow/game.h"
@@ -59,17 +60,25 @@ Page InstantPicture() {
   return page;
 }
 
-/// The pixels of the player's two tracers, row by row (drawn once on a scratch machine).
+/// The pixels of the player's two tracers, row by row: a burst fired once on a scratch machine,
+/// the page taken while both tracers stand (when the burst stops musicTrap).
 std::vector<std::vector<int>> TracerPixels() {
   testing_support::TestHost scratch;
-  platform::StartMachine(scratch, {});
-  platform::SetGraphicsScreen(0, 0);
-  platform::DrawLine({200, 135}, {315, 82}, kTracerColour, 0xFF00);
-  platform::DrawLine({440, 135}, {322, 82}, kTracerColour, 0xFF00);
+  platform::MachineConfig config;
+  config.trace = true;
+  platform::StartMachine(scratch, config);
+  Page page{};
+  scratch.onTrace = [&page](const testing_support::TracedLine& line) {
+    if (line.text == "trap musicTrap Stop") page = platform::Display().pages[0];
+  };
+  platform::RunProgram([] {
+    platform::SetGraphicsScreen(0, 0);
+    combat::GunFire();
+  });
   std::vector<std::vector<int>> rows(kScreenHeight);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      if (platform::Display().pages[0][y][x] == kTracerColour) rows[y].push_back(x);
+      if (page[y][x] == kTracerColour) rows[y].push_back(x);
     }
   }
   return rows;
@@ -107,6 +116,12 @@ class Watcher {
   }
 
   testing_support::TestHost host;
+
+  /// Rows the two tracers cross.
+  int tracerRows() const {
+    return static_cast<int>(
+        std::count_if(tracer_.begin(), tracer_.end(), [](const auto& xs) { return !xs.empty(); }));
+  }
 
   // Once a refresh, for comparison: the page at that one instant, as a picture taken at one
   // moment per refresh would show it.
@@ -221,6 +236,7 @@ TEST(ScannedGameTest, ThePilotsTracersPassFramesAndKillsShowInTheScannedPictures
   platform::SetScanning(false);
   ASSERT_TRUE(result.ended);
 
+  ASSERT_GT(watcher.tracerRows(), 30) << "the tracers as a burst draws them";
   // Tracers: a burst is seen when a scanned picture shows at least one whole row of them.
   ASSERT_GT(watcher.bursts.size(), 500u);
   const auto seen = std::count_if(watcher.bursts.begin(), watcher.bursts.end(),
