@@ -40,6 +40,11 @@ TEST(FloatTextTest, WriterMatchesTheStandardLibraryOverASweepOfFloats) {
   for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 40009) {
     ExpectSameText(std::bit_cast<float>(bits));
   }
+  for (int n = -100000; n <= 100000; n += 7) ExpectSameText(static_cast<float>(n));
+  for (float p = 1; p < 1e30f; p *= 10) {
+    ExpectSameText(p);
+    ExpectSameText(std::nextafter(p, 0.0f));
+  }
   for (int e = -149; e <= 127; ++e) {
     const float p = std::ldexp(1.0f, e);
     ExpectSameText(p);

@@ -18,7 +18,8 @@ namespace platform {
 
 namespace {
 
-constexpr int kMaxFloatDigits = 9;  // enough for every float to read back exactly
+constexpr int kMaxFloatDigits = 9;               // enough for every float to read back exactly
+constexpr float kExactWholeBelow = 16777216.0f;  // 2^24: every whole number below is a float
 
 /// `mantissa` (all its digits) times ten to (exponent - digits + 1), as "d.ddde+x" text.
 std::string ScientificOf(std::uint64_t mantissa, int exponent) {
@@ -36,6 +37,14 @@ bool ReadsBackAs(std::uint64_t mantissa, int exponent, float value) {
 
 /// The fewest decimal digits of a finite positive float, and the exponent of the first one.
 void ShortestDigits(float value, std::string& digits, int& exponent) {
+  // A whole number below 2^24: floats there are at most 1 apart, so its own digits (trailing
+  // zeros left off) are the fewest that read back. The clock hand's angles are all such.
+  if (value < kExactWholeBelow && value == std::trunc(value)) {
+    digits = std::to_string(static_cast<long>(value));
+    exponent = static_cast<int>(digits.size()) - 1;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return;
+  }
   std::uint64_t power = 1;  // ten to (precision - 1)
   for (int precision = 1; precision <= kMaxFloatDigits; ++precision, power *= 10) {
     char text[48];
