@@ -34,7 +34,8 @@ asan:
 bench:
 	@tools/deps.sh bench
 	@$(MAKE) --no-print-directory build BUILD=build-release CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release"
-	@tools/bench.sh build-release
+	@tools/build_web.sh $(WEB)
+	@tools/bench.sh build-release $(WEB)
 
 # The page, its JavaScript, the .wasm and the audio worklet in $(WEB)/site; korvelin-sim for Node.
 web:

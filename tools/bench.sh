@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The speed figures of a release build, each beside its goal, in one table.
-# Usage: tools/bench.sh BUILD_DIR   (make bench builds BUILD_DIR=build-release first)
+# Usage: tools/bench.sh BUILD_DIR [WEB_BUILD]   (make bench builds BUILD_DIR=build-release and
+# WEB_BUILD=build-web first; with WEB_BUILD the web figures follow, from tools/bench_web.mjs)
 # Component goals come from the whole-game goal: at 2000 times real time, work the machine
 # charges E nanoseconds of emulated time may cost the host at most E / 2000.
 set -euo pipefail
 build=${1:-build-release}
+web=${2:-}
 sim="$build/korvelin-sim"
 bench="$build/korvelin_bench"
 speedGoal=2000
@@ -110,3 +112,9 @@ echo
 echo "Frame and Paint goals: their emulated time ($(printf '%.0f' "$frame_emulated") ns and" \
   "$(printf '%.0f' "$paint_emulated") ns) divided by $speedGoal. Synthesis goal: 1% of one" \
   "core while a window plays in real time."
+if [ -n "$web" ]; then
+  echo
+  echo "KORVELIN in the browser: $web, Chromium $(chromium --version 2>/dev/null | awk '{print $2}'), headless, software rendering"
+  row "figure" "measured" "goal" ""
+  node "$(dirname "$0")/bench_web.mjs" "$sim" "$web" "${KORVELIN_PACING_SECONDS:-60}"
+fi

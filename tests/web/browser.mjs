@@ -77,3 +77,43 @@ export async function canvasPoint(page, x, y) {
   const box = await (await page.$('#screen')).boundingBox();
   return [box.x + ((x + 0.5) * box.width) / 640, box.y + ((y + 0.5) * box.height) / 200];
 }
+
+/// Flies the page's game for `seconds` of wall time as the test pilot of korvelin-sim does: the
+/// evader steered towards the hit window (its top-left corner to x 273, y 64), the left button
+/// held against the attacker and, with `shoot`, against the evader too. The pilot runs inside the
+/// page, 25 times a second, and moves the captured mouse by mouse events of its own making (no
+/// traffic with the browser meanwhile, so that it costs the page next to nothing). Returns the
+/// score.
+export async function flyLikeThePilot(page, seconds, shoot = false) {
+  return page.evaluate((ms, shootEvaders) => new Promise((done) => {
+    const canvas = document.getElementById('screen');
+    const k = window.korvelin;
+    let fireHeld = false;
+    const button = (type) => canvas.dispatchEvent(new MouseEvent(type, { button: 0, bubbles: true }));
+    const toward = (at, mid, step) => (Math.abs(at + step - mid) <= Math.abs(at - step - mid) ? step : -step);
+    const end = performance.now() + ms;
+    const timer = setInterval(() => {
+      if (performance.now() >= end || k.ended || !k.game) {
+        clearInterval(timer);
+        if (fireHeld) button('mouseup');
+        done(k.game?.score ?? 0);
+        return;
+      }
+      const attacking = k.phases.lastIndexOf('EnemyBurst') > k.phases.lastIndexOf('RandomWait');
+      const wantFire = attacking || shootEvaders;
+      if (wantFire !== fireHeld) {
+        fireHeld = wantFire;
+        button(fireHeld ? 'mousedown' : 'mouseup');
+      }
+      if (attacking) return;
+      const right = toward(k.game.enemyX, 273, 6) > 0;
+      const down = toward(k.game.enemyY, 64, 3) > 0;
+      const r = canvas.getBoundingClientRect();
+      const dx = ((right ? k.game.enemyX - 12 : k.game.enemyX + 12) - k.mouse.x) * (r.width / 640);
+      const dy = ((down ? k.game.enemyY + 12 : k.game.enemyY - 12) - k.mouse.y) * (r.height / 200);
+      if (Math.abs(dx) >= 1 || Math.abs(dy) >= 1) {
+        document.dispatchEvent(new MouseEvent('mousemove', { movementX: Math.round(dx), movementY: Math.round(dy) }));
+      }
+    }, 40);
+  }), seconds * 1000, shoot);
+}

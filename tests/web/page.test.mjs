@@ -42,7 +42,7 @@ async function canvasAgainst(page, pngFile) {
     off.getContext('2d').drawImage(bitmap, 0, 0);
     const want = off.getContext('2d').getImageData(0, 0, 640, 200).data;
     const canvas = document.getElementById('screen');
-    const got = canvas.getContext('2d').getImageData(0, 0, 640, 200).data;
+    const got = window.korvelin.pixels();  // what the canvas holds
     let differ = 0;
     let first = null;
     for (let i = 0; i < want.length; i += 4) {

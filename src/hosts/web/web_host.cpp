@@ -44,16 +44,20 @@ EM_JS(double, PageNow, (), { return performance.now(); });
 // Moves up to `max` input events (three ints each) into `into`; returns how many.
 EM_JS(int, PageTakeInput, (int* into, int max),
       { return Module.page.takeInput(HEAP32.subarray(into >> 2, (into >> 2) + max * 3)); });
-// Shows a 640x200 RGBA picture on the canvas.
-EM_JS(void, PagePresent, (const std::uint8_t* rgba),
-      { Module.page.present(HEAPU8.subarray(rgba, rgba + 640 * 200 * 4)); });
+// Shows the rectangle (x, y, w, h) of a 640x200 RGBA picture on the canvas.
+EM_JS(void, PagePresent, (const std::uint8_t* rgba, int x, int y, int w, int h),
+      { Module.page.present(HEAPU8.subarray(rgba, rgba + 640 * 200 * 4), x, y, w, h); });
 // Plays `n` 16-bit samples of emulated sound at the machine's speed in percent.
 EM_JS(void, PagePlay, (const std::int16_t* samples, int n, int speed),
       { Module.page.play(HEAP16.subarray(samples >> 1, (samples >> 1) + n), speed); });
 // The program entered a phase; the page shows it and, in its test mode, may hold there.
 EM_JS(int, PagePhase, (const char* name), { return Module.page.phase(UTF8ToString(name)); });
-// The mouse driver's position and buttons changed (for the page's tests).
-EM_JS(void, PageMouse, (int x, int y, int buttons), { Module.page.mouse(x, y, buttons); });
+// Emulated seconds since program start, once a display refresh (for the page's figures).
+EM_JS(void, PageClock, (double seconds), { Module.page.clock(seconds); });
+// The mouse driver's position and buttons, and the enemy jet's place and the score, changed (for
+// the page's tests and figures).
+EM_JS(void, PageMouse, (int x, int y, int buttons, int enemyX, int enemyY, int score),
+      { Module.page.mouse(x, y, buttons, enemyX, enemyY, score); });
 // The time of day the program starts at, seconds since midnight.
 EM_JS(int, PageStartSecond, (), { return Module.page.startSecond(); });
 
@@ -65,12 +69,12 @@ enum class InputKind : int { MoveTo, MoveBy, ButtonDown, ButtonUp, EscPress, Spe
 constexpr Cycles kServiceEvery = kCyclesPerSecond / 1000;  // 1 ms: the input and sound latency
 constexpr double kRefreshMs = 1000.0 / 60;                 // the display's refresh
 constexpr double kMaxLagMs = 100;  // further behind than this is a stall: rebase, no catching up
-constexpr double kShortestWaitMs = 1;  // the machine runs ahead of the wall clock this far at most
+constexpr double kShortestWaitMs = 8;  // the machine runs ahead of the wall clock this far at most
 // A click shorter than the program's gap between two mouse reads still reaches it: the release
 // waits for the next read, or for this long at most.
 constexpr Cycles kHoldClickFor = kCyclesPerSecond / 10;
 constexpr int kInputBatch = 64;
-constexpr Cycles kSoundBatch = kCyclesPerSecond / 200;  // 5 ms of sound posted at once at most
+constexpr Cycles kSoundBatch = kCyclesPerSecond / 50;  // 20 ms of sound posted at once at most
 
 int ButtonIndex(int bit) {
   return bit == button::kLeft ? 0 : bit == button::kRight ? 1 : 2;
@@ -224,19 +228,24 @@ class WebHost final : public Host {
     const double wall = PageNow();
     if (!now && wall < composeAtMs_) return;
     composeAtMs_ = std::max(composeAtMs_ + kRefreshMs, wall);
+    PageClock(SecondsOf(Now()));
     const MouseDriverState& mouse = MouseDriver();
-    if (mouse.x != mouseSeen_.x || mouse.y != mouseSeen_.y || mouse.buttons != buttonsSeen_) {
-      mouseSeen_ = {mouse.x, mouse.y};
-      buttonsSeen_ = mouse.buttons;
-      PageMouse(mouse.x, mouse.y, mouse.buttons);
+    const std::array<int, 6> seen = {mouse.x,           mouse.y,           mouse.buttons,
+                                     flow::game.enemyX, flow::game.enemyY, flow::game.score};
+    if (seen != seen_) {
+      seen_ = seen;
+      PageMouse(seen[0], seen[1], seen[2], seen[3], seen[4], seen[5]);
     }
     ComposeShown(shown_);
     DrawMouseCursor(shown_);
     std::array<std::uint32_t, 16> rgb{};
     for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = ShownRgb(c);
-    if (!now && published_ && rgb == lastRgb_ &&
-        std::memcmp(shown_.data(), last_.data(), sizeof(Page)) == 0) {
-      return;
+    // Only the rectangle that changed is converted and handed over: the canvas then redraws,
+    // and the browser composites, that part alone.
+    Rect dirty{0, 0, kScreenWidth, kScreenHeight};
+    if (published_ && rgb == lastRgb_ && !now) {
+      dirty = ChangedRect(last_, shown_);
+      if (dirty.w == 0) return;
     }
     published_ = true;
     last_ = shown_;
@@ -245,10 +254,38 @@ class WebHost final : public Host {
     for (std::size_t c = 0; c < rgba.size(); ++c) {
       rgba[c] = 0xFF000000u | ((rgb[c] & 0xFF) << 16) | (rgb[c] & 0xFF00) | ((rgb[c] >> 16) & 0xFF);
     }
-    std::uint32_t* out = rgbaPixels_.data();
-    for (const auto& row : shown_)
-      for (const std::uint8_t colour : row) *out++ = rgba[colour & 15];
-    PagePresent(reinterpret_cast<const std::uint8_t*>(rgbaPixels_.data()));
+    for (int y = dirty.y; y < dirty.y + dirty.h; ++y) {
+      const auto& row = shown_[static_cast<std::size_t>(y)];
+      std::uint32_t* out = &rgbaPixels_[static_cast<std::size_t>(y * kScreenWidth + dirty.x)];
+      for (int x = dirty.x; x < dirty.x + dirty.w; ++x)
+        *out++ = rgba[row[static_cast<std::size_t>(x)] & 15];
+    }
+    PagePresent(reinterpret_cast<const std::uint8_t*>(rgbaPixels_.data()), dirty.x, dirty.y,
+                dirty.w, dirty.h);
+  }
+
+  struct Rect {
+    int x, y, w, h;  // w == 0: nothing
+  };
+
+  // The smallest rectangle holding every pixel that differs between two pictures.
+  static Rect ChangedRect(const Page& before, const Page& after) {
+    int top = kScreenHeight, bottom = -1, left = kScreenWidth, right = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const auto& a = before[static_cast<std::size_t>(y)];
+      const auto& b = after[static_cast<std::size_t>(y)];
+      if (std::memcmp(a.data(), b.data(), a.size()) == 0) continue;
+      top = std::min(top, y);
+      bottom = y;
+      int x = 0;
+      while (a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(x)]) ++x;
+      left = std::min(left, x);
+      x = kScreenWidth - 1;
+      while (a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(x)]) --x;
+      right = std::max(right, x);
+    }
+    if (bottom < 0) return {0, 0, 0, 0};
+    return {left, top, right - left + 1, bottom - top + 1};
   }
 
   bool started_ = false;
@@ -268,8 +305,7 @@ class WebHost final : public Host {
   Page last_{};
   std::array<std::uint32_t, 16> lastRgb_{};
   bool published_ = false;
-  Point mouseSeen_{-1, -1};  // the driver's state last reported to the page
-  int buttonsSeen_ = -1;
+  std::array<int, 6> seen_{-1};  // the mouse and the game as last reported to the page
   std::array<std::uint32_t, kScreenWidth * kScreenHeight> rgbaPixels_{};
 };
 

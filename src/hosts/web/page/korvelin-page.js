@@ -33,7 +33,10 @@
   const again = document.getElementById('again');
   const muteButton = document.getElementById('mute');
   const touchBar = document.getElementById('touch');
-  const draw = canvas.getContext('2d', { alpha: false });
+  // Drawn through an OffscreenCanvas where the browser has one: its pictures go straight to the
+  // compositor, without a paint of the page for each.
+  const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+  const draw = surface.getContext('2d', { alpha: false });
   const image = draw.createImageData(kWidth, kHeight);
 
   const query = new URLSearchParams(location.search);
@@ -43,8 +46,9 @@
   // What the tests and the figures read; nothing here is needed to play.
   const korvelin = {
     phase: '', phases: [], presents: 0, firstPictureMs: null, held: false, ended: null,
-    mode: 'following', mouse: null, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
+    mode: 'following', mouse: null, game: null, emulated: 0, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
     resume() { holding = false; wakePaused(); },
+    pixels() { return Array.from(draw.getImageData(0, 0, kWidth, kHeight).data); },
   };
   window.korvelin = korvelin;
 
@@ -268,6 +272,9 @@
   let audio = null;  // { context, node } once the worklet runs
   let audioAsked = false;
   let muted = false;
+  let lastLoudAt = 0;
+  let suspending = false;
+  const kIdleSuspendMs = 1500;  // silence this long and the audio context is suspended
 
   // Browsers start sound only from a user's gesture: the first click, key or touch.
   function startAudio() {
@@ -359,19 +366,36 @@
       queue = queue.slice(n);
       return n / 3;
     },
-    present(rgba) {
-      image.data.set(rgba);
-      draw.putImageData(image, 0, 0);
+    present(rgba, x, y, w, h) {
+      const rows = [y * kWidth * 4, (y + h) * kWidth * 4];
+      image.data.set(rgba.subarray(rows[0], rows[1]), rows[0]);
+      draw.putImageData(image, 0, 0, x, y, w, h);
       korvelin.presents += 1;
       if (korvelin.firstPictureMs === null) korvelin.firstPictureMs = performance.now();
     },
     play(samples, speed) {
-      if (!audio || audio.context.state !== 'running') return;  // before the first gesture
+      if (!audio) return;  // before the first gesture: the queue runs on, unheard
+      const now = performance.now();
+      if (samples.some((v) => v !== 0)) lastLoudAt = now;
+      const { context } = audio;
+      if (now - lastLoudAt > kIdleSuspendMs) {
+        // A long silence (the title panel waiting): the sound device rests until the next note.
+        if (context.state === 'running' && !suspending) {
+          suspending = true;
+          context.suspend().finally(() => { suspending = false; });
+        }
+        return;
+      }
+      if (context.state === 'suspended' && !suspending) context.resume().catch(() => {});
       const copy = new Int16Array(samples);
       audio.node.port.postMessage({ samples: copy, speed }, [copy.buffer]);
     },
-    mouse(x, y, buttons) {
+    clock(seconds) {
+      korvelin.emulated = seconds;
+    },
+    mouse(x, y, buttons, enemyX, enemyY, score) {
       korvelin.mouse = { x, y, buttons };
+      korvelin.game = { enemyX, enemyY, score };
     },
     phase(name) {
       korvelin.phase = name;

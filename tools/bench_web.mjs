@@ -1,0 +1,146 @@
+// The web figures of make bench, one table row each (tools/bench.sh prints them after its own):
+//   wasm speed   korvelin-sim --pilot 1 under Node against the native one, best of 5 each, taken
+//                in turns; the wasm run is timed from its instantiation to its exit
+//   site size    every file of the site, gzipped at level 9
+//   first picture  page load (navigation start) to the game's first picture, loopback, 5 loads
+//   CPU          all of Chromium's processes (headless, software rendering) while the title
+//                panel waits and during a pass (the seconds in which the jet flies, steered by
+//                the mouse as the test pilot steers it), in % of one core
+//   pacing       emulated seconds per wall second over a minute at the title panel
+// Usage: node tools/bench_web.mjs NATIVE_SIM WEB_BUILD [PACING_SECONDS]
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+import { canvasPoint, flyLikeThePilot, openBrowser, openPage, until } from '../tests/web/browser.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [nativeSim, web, pacingArg] = process.argv.slice(2);
+const pacingSeconds = Number(pacingArg ?? 60);
+const site = join(web, 'site');
+const work = mkdtempSync(join(tmpdir(), 'korvelin-bench-web-'));
+const row = (figure, measured, goal = '', verdict = '') =>
+  console.log(`${figure.padEnd(44)} ${measured.padEnd(22)} ${goal.padEnd(18)} ${verdict}`.trimEnd());
+const ok = (good) => (good ? 'ok' : 'MISSED');
+
+// ---- The pilot's game under Node against the native one ---------------------------------------
+function pilotRuns() {
+  let nativeBest = Infinity;
+  let wasmBest = Infinity;
+  let emulated = 0;
+  for (let i = 0; i < 5; ++i) {
+    const start = process.hrtime.bigint();
+    const native = spawnSync(nativeSim, ['--pilot', '1', '--out', join(work, 'native')], { encoding: 'utf8' });
+    nativeBest = Math.min(nativeBest, Number(process.hrtime.bigint() - start) / 1e6);
+    emulated = Number(/seconds=([0-9.]+)/.exec(native.stdout)?.[1] ?? 0);
+    const timing = join(work, `wasm-${i}.txt`);
+    spawnSync('node', ['--no-experimental-fetch', '-r', join(here, 'wasm_clock.cjs'),
+                       join(web, 'korvelin-sim.js'), '--pilot', '1', '--out', join(work, 'wasm')],
+              { env: { ...process.env, KORVELIN_TIMING_FILE: timing } });
+    wasmBest = Math.min(wasmBest, Number(readFileSync(timing, 'utf8')));
+  }
+  return { nativeBest, wasmBest, emulated };
+}
+
+// ---- Chromium's CPU: every process under the browser ------------------------------------------
+const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+function processTree(root) {
+  const children = new Map();
+  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(pid));
+    } catch { /* gone meanwhile */ }
+  }
+  const all = [];
+  const walk = (pid) => { all.push(pid); for (const c of children.get(pid) ?? []) walk(c); };
+  walk(root);
+  return all;
+}
+function cpuSeconds(root) {
+  let ticks = 0;
+  for (const pid of processTree(root)) {
+    try {
+      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);  // utime, stime
+    } catch { /* gone meanwhile */ }
+  }
+  return ticks / ticksPerSecond;
+}
+async function cpuOver(page, pid, seconds, during = async () => {}) {
+  const before = await page.evaluate(() => [window.korvelin.presents, performance.now()]);
+  const cpu = cpuSeconds(pid);
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) await during();
+  const after = await page.evaluate(() => [window.korvelin.presents, performance.now()]);
+  const wall = (after[1] - before[1]) / 1000;
+  return { percent: ((cpuSeconds(pid) - cpu) / wall) * 100, presents: (after[0] - before[0]) / wall };
+}
+
+const pilot = pilotRuns();
+const ratio = pilot.nativeBest / pilot.wasmBest;
+row('wasm korvelin-sim --pilot 1 / native', `${ratio.toFixed(2)} of native speed`, '>= 0.3', ok(ratio >= 0.3));
+row('  wasm (Node) / native wall ms, best of 5', `${pilot.wasmBest.toFixed(1)} / ${pilot.nativeBest.toFixed(1)}`);
+row('  wasm emulated s / wall s', `${Math.round(pilot.emulated / (pilot.wasmBest / 1000))}x real time`);
+
+let gzipped = 0;
+for (const f of readdirSync(site)) gzipped += gzipSync(readFileSync(join(site, f)), { level: 9 }).length;
+row('site, gzipped (all files)', `${(gzipped / 1024).toFixed(1)} KiB`, '< 400 KiB', ok(gzipped < 400 * 1024));
+
+const session = await openBrowser(site);
+try {
+  const firsts = [];
+  for (let i = 0; i < 5; ++i) {
+    const page = await openPage(session);
+    firsts.push(await until(page, () => window.korvelin.firstPictureMs, null, 'the first picture'));
+    await page.close();
+  }
+  firsts.sort((a, b) => a - b);
+  row('page load to first picture (loopback)', `${firsts[2].toFixed(0)} ms median`, '< 1000 ms', ok(firsts[2] < 1000));
+  row('  best, worst of 5', `${firsts[0].toFixed(0)}, ${firsts[4].toFixed(0)} ms`);
+
+  const pid = session.browser.process().pid;
+  const page = await openPage(session);
+  await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the title panel');
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 1000)));
+  const title = await cpuOver(page, pid, 10);
+  row('CPU, Chromium, title panel waiting (10 s)', `${title.percent.toFixed(1)}% of a core`, '< 10%', ok(title.percent < 10));
+  row('  pictures handed to the canvas', `${title.presents.toFixed(1)} a second`);
+
+  const [e0, w0] = await page.evaluate(() => [window.korvelin.emulated, performance.now()]);
+  await page.evaluate((s) => new Promise((r) => setTimeout(r, s * 1000)), pacingSeconds);
+  const [e1, w1] = await page.evaluate(() => [window.korvelin.emulated, performance.now()]);
+  const pace = (e1 - e0) / ((w1 - w0) / 1000);
+  row(`pacing, emulated s / wall s (${pacingSeconds} s)`, pace.toFixed(4), '1 +- 0.01', ok(Math.abs(pace - 1) <= 0.01));
+
+  await page.mouse.move(...(await canvasPoint(page, 250, 97)));
+  await until(page, () => window.korvelin.mouse?.x === 250, null, 'the mouse on BEGIN');
+  await page.mouse.down();
+  await page.mouse.up();
+  await until(page, () => window.korvelin.phase === 'TakeOff', null, 'the take-off');
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.up({ button: 'right' });
+  await until(page, () => window.korvelin.phases.includes('EvaderPass'), null, 'a pass', 30000);
+  // One-second windows while the test pilot's tactic steers the evader (sparing it, so that its
+  // pass runs long); those in which the jet flies (pictures at the game's frame rate) count.
+  const flight = flyLikeThePilot(page, 45);
+  const flying = [];
+  for (let i = 0; i < 40; ++i) {
+    const w = await cpuOver(page, pid, 1);
+    if (w.presents >= 15) flying.push(w);
+  }
+  await flight;
+  const mean = (key) => flying.reduce((sum, w) => sum + w[key], 0) / Math.max(flying.length, 1);
+  row('CPU, Chromium, a pass, the mouse steering', `${mean('percent').toFixed(1)}% of a core`,
+      '< 15%', ok(flying.length > 0 && mean('percent') < 15));
+  row('  pictures handed to the canvas', `${mean('presents').toFixed(1)} a second (${flying.length} s of flight)`);
+  await page.close();
+} finally {
+  await session.close();
+  rmSync(work, { recursive: true, force: true });
+}
