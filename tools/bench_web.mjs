@@ -1,6 +1,6 @@
 // The web figures of make bench, one table row each (tools/bench.sh prints them after its own):
-//   wasm speed   korvelin-sim --pilot 1 under Node against the native one, best of 5 each, taken
-//                in turns; the wasm run is timed from its instantiation to its exit
+//   wasm speed   korvelin-sim --pilot 1 (and 10) under Node against the native one, best of 5
+//                each, taken in turns; the wasm run is timed from its instantiation to its exit
 //   site size    every file of the site, gzipped at level 9
 //   first picture  page load (navigation start) to the game's first picture, loopback, 5 loads
 //   CPU          all of Chromium's processes (headless, software rendering) while the title
@@ -27,18 +27,18 @@ const row = (figure, measured, goal = '', verdict = '') =>
 const ok = (good) => (good ? 'ok' : 'MISSED');
 
 // ---- The pilot's game under Node against the native one ---------------------------------------
-function pilotRuns() {
+function pilotRuns(games) {
   let nativeBest = Infinity;
   let wasmBest = Infinity;
   let emulated = 0;
   for (let i = 0; i < 5; ++i) {
     const start = process.hrtime.bigint();
-    const native = spawnSync(nativeSim, ['--pilot', '1', '--out', join(work, 'native')], { encoding: 'utf8' });
+    const native = spawnSync(nativeSim, ['--pilot', String(games), '--out', join(work, 'native')], { encoding: 'utf8' });
     nativeBest = Math.min(nativeBest, Number(process.hrtime.bigint() - start) / 1e6);
     emulated = Number(/seconds=([0-9.]+)/.exec(native.stdout)?.[1] ?? 0);
     const timing = join(work, `wasm-${i}.txt`);
     spawnSync('node', ['--no-experimental-fetch', '-r', join(here, 'wasm_clock.cjs'),
-                       join(web, 'korvelin-sim.js'), '--pilot', '1', '--out', join(work, 'wasm')],
+                       join(web, 'korvelin-sim.js'), '--pilot', String(games), '--out', join(work, 'wasm')],
               { env: { ...process.env, KORVELIN_TIMING_FILE: timing } });
     wasmBest = Math.min(wasmBest, Number(readFileSync(timing, 'utf8')));
   }
@@ -82,11 +82,14 @@ async function cpuOver(page, pid, seconds, during = async () => {}) {
   return { percent: ((cpuSeconds(pid) - cpu) / wall) * 100, presents: (after[0] - before[0]) / wall };
 }
 
-const pilot = pilotRuns();
-const ratio = pilot.nativeBest / pilot.wasmBest;
-row('wasm korvelin-sim --pilot 1 / native', `${ratio.toFixed(2)} of native speed`, '>= 0.3', ok(ratio >= 0.3));
-row('  wasm (Node) / native wall ms, best of 5', `${pilot.wasmBest.toFixed(1)} / ${pilot.nativeBest.toFixed(1)}`);
-row('  wasm emulated s / wall s', `${Math.round(pilot.emulated / (pilot.wasmBest / 1000))}x real time`);
+for (const games of [1, 10]) {
+  const pilot = pilotRuns(games);
+  const ratio = pilot.nativeBest / pilot.wasmBest;
+  row(`wasm korvelin-sim --pilot ${games} / native`, `${ratio.toFixed(2)} of native speed`,
+      games === 1 ? '>= 0.3' : '', games === 1 ? ok(ratio >= 0.3) : '');
+  row('  wasm (Node) / native wall ms, best of 5', `${pilot.wasmBest.toFixed(1)} / ${pilot.nativeBest.toFixed(1)}`);
+  row('  wasm emulated s / wall s', `${Math.round(pilot.emulated / (pilot.wasmBest / 1000))}x real time`);
+}
 
 let gzipped = 0;
 for (const f of readdirSync(site)) gzipped += gzipSync(readFileSync(join(site, f)), { level: 9 }).length;
