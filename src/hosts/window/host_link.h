@@ -1,6 +1,6 @@
 // What the window thread and the machine thread hand each other: input going in, pictures coming
 // out, and the run's state. Only this struct is touched by both threads; everything in it is
-// either atomic or taken under `lock`.
+// either atomic or taken under its lock: `lock` for input, `frameLock` for the picture.
 #pragma once
 
 #include <atomic>
@@ -42,7 +42,9 @@ struct HostLink {
   std::deque<InputEvent> input;
 
   // Machine to window thread: the latest completed scan that differed from the one before, under
-  // `lock`.
+  // `frameLock`. A lock of its own, because applying input can complete a scan: the machine hands
+  // the picture over while it still holds `lock`.
+  std::mutex frameLock;
   Frame frame;
   std::uint64_t frameSerial = 0;
   /// Called on the machine thread when a new picture (or the end of the run) is ready.

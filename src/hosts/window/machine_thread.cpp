@@ -174,7 +174,7 @@ class MachineHost final : public Host {
     for (int c = 0; c < 16; ++c) last_.rgb[static_cast<std::size_t>(c)] = PaletteRgb(c);
     published_ = true;
     {
-      std::lock_guard<std::mutex> hold(link_.lock);
+      std::lock_guard<std::mutex> hold(link_.frameLock);
       link_.frame = last_;
       ++link_.frameSerial;
     }

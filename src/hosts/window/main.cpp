@@ -75,7 +75,7 @@ struct Stats {
 
 /// Takes the machine's latest picture into `frame`; false when there is none newer.
 bool TakeFrame(HostLink& link, Frame& frame, std::uint64_t& serial) {
-  std::lock_guard<std::mutex> hold(link.lock);
+  std::lock_guard<std::mutex> hold(link.frameLock);
   if (link.frameSerial == serial) return false;
   serial = link.frameSerial;
   frame = link.frame;
