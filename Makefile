@@ -3,6 +3,8 @@ PREFIX ?= /usr/local
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build
 CMAKE_FLAGS ?=
+# Seconds any one test may take before ctest stops it: a hang fails its test instead of the run.
+TEST_TIMEOUT ?= 900
 WEB    ?= build-web
 
 .PHONY: all build run test bench soak asan fuzz install deb clean deps web web-serve
@@ -24,12 +26,12 @@ test:
 	@tools/deps.sh test
 	@$(MAKE) --no-print-directory build
 	@tools/build_web.sh $(WEB)
-	cd $(BUILD) && KORVELIN_WEB=$(abspath $(WEB)) ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && KORVELIN_WEB=$(abspath $(WEB)) ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 
 asan:
 	@tools/deps.sh test
 	@$(MAKE) --no-print-directory build BUILD=build-asan CMAKE_FLAGS="-DKORVELIN_SANITIZE=ON"
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 
 bench:
 	@tools/deps.sh bench
