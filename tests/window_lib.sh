@@ -71,11 +71,11 @@ sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$work/sim/final.txt" >"$work/notice.txt"
 # ---- Helpers -----------------------------------------------------------------------------------
 
 # Starts korvelin for run $1 (with the options after it) and waits for its window; sets game,
-# wid, W, H.
+# wid, W, H. KORVELIN_LOG goes to $work/log$1.txt.
 start_game() {
   local run=$1
   shift
-  "$korvelin" "$@" >"$work/out$run.txt" 2>"$work/err$run.txt" &
+  KORVELIN_LOG=$work/log$run.txt "$korvelin" "$@" >"$work/out$run.txt" 2>"$work/err$run.txt" &
   game=$!
   wid=""
   for _ in $(seq 300); do
@@ -149,7 +149,7 @@ EOF
 }
 
 # Reads the window's own pixels from the X server at the panel face's points of the 640x200
-# screen (the window is 4:3, so the whole window spans the screen). Prints "panel" or "no panel".
+# screen, through the picture's letterbox. Prints "panel" or "no panel".
 check_window() {
   python3 - "$wid" "$W" "$H" <<'EOF'
 import ctypes, sys
@@ -165,8 +165,11 @@ d = x.XOpenDisplay(None)
 wid, w, h = (int(a) for a in sys.argv[1:4])
 image = x.XGetImage(d, wid, 0, 0, w, h, 0xFFFFFFFF, 2)  # ZPixmap
 assert image, "cannot read the window"
+bw, bh = (h * 4 // 3, h) if w * 3 > h * 4 else (w, w * 3 // 4)
+bx, by = (w - bw) // 2, (h - bh) // 2
 def rgb(sx, sy):
-    return "%06x" % (x.XGetPixel(image, (2 * sx + 1) * w // 1280, (2 * sy + 1) * h // 400) & 0xFFFFFF)
+    px, py = bx + (2 * sx + 1) * bw // 1280, by + (2 * sy + 1) * bh // 400
+    return "%06x" % (x.XGetPixel(image, px, py) & 0xFFFFFF)
 face = [(212, 44), (425, 44), (212, 110), (420, 110), (300, 114), (205, 92)]
 print("panel" if all(rgb(*p) == "55ff55" for p in face) and rgb(100, 60) != "55ff55" else "no panel")
 EOF
@@ -220,6 +223,29 @@ wait_for_end() {
   wait "$game"
   status=$?
   game=""
+}
+
+# Waits (20 s at most) for a line of the game's log ($work/log$1.txt) matching the pattern $2 after
+# the line count $3 (default 0); sets found to its line number.
+wait_for_log() {
+  local after=${3:-0}
+  for _ in $(seq 200); do
+    found=$(awk -v after="$after" -v pat="$2" 'NR > after && $0 ~ pat { print NR; exit }' \
+      "$work/log$1.txt" 2>/dev/null)
+    [ -n "$found" ] && return 0
+    kill -0 "$game" 2>/dev/null || fail "run $1: korvelin ended while waiting for '$2'"
+    sleep 0.1
+  done
+  fail "run $1: no '$2' in the game's log within 20 s"
+}
+
+# Moves the pointer to the window's pixel for point (x, y) of the 640x200 screen, through the
+# picture's letterbox.
+point_at() {
+  local bw bh
+  if [ $((W * 3)) -gt $((H * 4)) ]; then bw=$((H * 4 / 3)) bh=$H; else bw=$W bh=$((W * 3 / 4)); fi
+  xdotool mousemove --window "$wid" $(((W - bw) / 2 + (2 * $1 + 1) * bw / 1280)) \
+    $(((H - bh) / 2 + (2 * $2 + 1) * bh / 400))
 }
 
 # The window's close button: the window manager's WM_DELETE_WINDOW message to the window.

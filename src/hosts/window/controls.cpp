@@ -1,6 +1,8 @@
 // The window's input. Implements:
-//   capture   - the pointer followed until the first left or right click, then relative motion
-//               at the same scale; Ctrl+F10, a middle click or losing focus releases it
+//   capture   - the pointer followed until the first left or right click (which the game gets
+//               too), then relative motion at the same scale; Ctrl+F10, a middle click or losing
+//               focus releases it; the click that captures it again is the window's alone
+//   mapping   - the pointer's place through the picture's letterbox, not the whole window
 //   keyboard  - Esc with SDL's live modifier and lock state; Alt+Enter fullscreen; Ctrl+F5
 //               screenshot; Page Up/Down speed; P or Pause; M mute
 //   title     - speed, pause, mute, how to release the mouse, where a screenshot went
@@ -163,11 +165,10 @@ void Controls::Key(const SDL_KeyboardEvent& key) {
 
 void Controls::Motion(const SDL_MouseMotionEvent& motion) {
   if (paused_) return;
-  int width = 1, height = 1;
-  window_.Size(width, height);
+  const SDL_Rect box = window_.PictureBox();
   if (mode_ == MouseMode::Captured) {
-    carryX_ += motion.xrel * static_cast<double>(kScreenWidth) / width;
-    carryY_ += motion.yrel * static_cast<double>(kScreenHeight) / height;
+    carryX_ += motion.xrel * static_cast<double>(kScreenWidth) / std::max(box.w, 1);
+    carryY_ += motion.yrel * static_cast<double>(kScreenHeight) / std::max(box.h, 1);
     const int dx = static_cast<int>(std::trunc(carryX_));
     const int dy = static_cast<int>(std::trunc(carryY_));
     carryX_ -= dx;
@@ -194,6 +195,11 @@ void Controls::Button(const SDL_MouseButtonEvent& b) {
     return;
   }
   if (paused_) return;
+  if (mode_ == MouseMode::Released) {
+    // This click only takes the mouse back; its release is not the game's either.
+    Capture();
+    return;
+  }
   if (mode_ == MouseMode::Following) {
     int x = 0, y = 0;
     ScreenPoint(b.x, b.y, x, y);
@@ -250,10 +256,9 @@ bool Controls::Focused() const {
 }
 
 void Controls::ScreenPoint(int windowX, int windowY, int& x, int& y) const {
-  int width = 1, height = 1;
-  window_.Size(width, height);
-  x = std::clamp(windowX * kScreenWidth / std::max(width, 1), 0, kScreenWidth - 1);
-  y = std::clamp(windowY * kScreenHeight / std::max(height, 1), 0, kScreenHeight - 1);
+  const SDL_Rect box = window_.PictureBox();
+  x = std::clamp((windowX - box.x) * kScreenWidth / std::max(box.w, 1), 0, kScreenWidth - 1);
+  y = std::clamp((windowY - box.y) * kScreenHeight / std::max(box.h, 1), 0, kScreenHeight - 1);
 }
 
 bool Controls::TakeForcePresent() {

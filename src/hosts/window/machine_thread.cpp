@@ -2,7 +2,10 @@
 //   pacing     - Service sleeps until the wall clock reaches emulated time (at the chosen speed),
 //                in slices short enough to keep input and pictures flowing; never catches up
 //                after a stall; holds while paused
-//   input      - mouse, buttons, Esc with its shift state, speed and window close, from the link
+//   input      - mouse, buttons, Esc with its shift state, speed and window close, from the link;
+//                a click the program's mouse reads would miss is held for the next read, and
+//                clicks meanwhile merge into it, so nothing queues
+//   log        - phases and mouse reads into KORVELIN_LOG (event_log.h)
 //   audio      - the shared synthesis rendered as the wall clock passes, into the device's ring
 //   pictures   - the display's scan (platform/scan.h): each completed picture handed over when
 //                it differs from the one before
@@ -15,6 +18,7 @@
 #include <ctime>
 
 #include "flow/game.h"
+#include "hosts/window/event_log.h"
 #include "hosts/window/pacer.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -32,9 +36,6 @@ using WallClock = Pacer::WallClock;
 constexpr Cycles kServiceEvery = kCyclesPerSecond / 1000;   // 1 ms: the input and sound latency
 constexpr auto kSleepSlice = std::chrono::milliseconds(2);  // longest sleep between input looks
 constexpr auto kPausedPoll = std::chrono::milliseconds(5);
-// A click shorter than the program's gap between two mouse reads still reaches it: the release
-// waits for the next read, or for this long at most.
-constexpr Cycles kHoldClickFor = kCyclesPerSecond / 10;
 
 int SecondOfDayNow() {
   const std::time_t t = std::time(nullptr);
@@ -56,7 +57,7 @@ class MachineHost final : public Host {
       started_ = true;
       pacer_.Rebase(now);
     }
-    TakeInput(now);
+    TakeInput();
     HoldWhilePaused(now);
     ScanUpTo(now);
     for (;;) {
@@ -66,15 +67,22 @@ class MachineHost final : public Host {
       const WallClock::time_point due = pacer_.WallAt(now);
       if (wall >= due || closing_) break;
       std::this_thread::sleep_until(std::min(due, wall + kSleepSlice));
-      TakeInput(now);
+      TakeInput();
     }
     link_.emulatedNow.store(now);
     return now + kServiceEvery;
   }
 
-  void BeforeMouseRead() override { ++mouseReads_; }
+  void BeforeMouseRead() override {
+    ReleaseSeenClicks();
+    ++mouseReads_;
+    if (EventLog::Get().on()) EventLog::Get().Write("read");
+  }
 
-  void PhaseEntered(std::string_view) override { link_.phase.store(CurrentPhase()); }
+  void PhaseEntered(std::string_view name) override {
+    link_.phase.store(CurrentPhase());
+    if (EventLog::Get().on()) EventLog::Get().Write("phase " + std::string(name));
+  }
 
   void ScanCompleted(const ScannedPicture& picture) override { Publish(picture); }
 
@@ -82,36 +90,50 @@ class MachineHost final : public Host {
   void ServeFinalFrame() { ScanUpTo(Now() + 2 * kRefreshCycles); }
 
  private:
+  /// One button as the driver shows it to the program.
   struct HeldButton {
-    bool down = false;
-    long reads = 0;   // mouse reads counted when it went down
-    Cycles when = 0;  // emulated time it went down
+    bool down = false;        // down in the driver
+    bool releaseDue = false;  // up on the mouse, held down until a mouse read has seen it
+    long readsAtPress = 0;    // mouse reads counted when it went down
   };
 
-  void TakeInput(Cycles now) {
+  void TakeInput() {
     std::lock_guard<std::mutex> hold(link_.lock);
-    int deferred = 0;  // button bits whose events wait behind a held click
-    for (auto it = link_.input.begin(); it != link_.input.end();) {
-      const InputEvent e = *it;
-      const bool buttonEvent =
-          e.kind == InputEvent::Kind::ButtonDown || e.kind == InputEvent::Kind::ButtonUp;
-      if (buttonEvent && ((deferred & e.a) != 0 || (e.kind == InputEvent::Kind::ButtonUp &&
-                                                    ClickUnseen(ButtonIndex(e.a), now)))) {
-        deferred |= e.a;
-        ++it;
-        continue;
-      }
-      Apply(e, now);
-      it = link_.input.erase(it);
+    for (const InputEvent& e : link_.input) Apply(e);
+    link_.input.clear();
+  }
+
+  // A press is shown to the program until one of its mouse reads has seen it; a press that
+  // comes while a click is held merges into it.
+  void Press(int bit) {
+    HeldButton& b = held_[ButtonIndex(bit)];
+    b.releaseDue = false;
+    if (b.down) return;
+    b.down = true;
+    b.readsAtPress = mouseReads_;
+    MouseButton(bit, true);
+  }
+
+  void Release(int bit) {
+    HeldButton& b = held_[ButtonIndex(bit)];
+    if (!b.down) return;
+    if (mouseReads_ == b.readsAtPress) {
+      b.releaseDue = true;
+      return;
+    }
+    b.down = false;
+    b.releaseDue = false;
+    MouseButton(bit, false);
+  }
+
+  // Before a mouse read: the held clicks a read has seen go up.
+  void ReleaseSeenClicks() {
+    for (const int bit : {button::kLeft, button::kRight, button::kMiddle}) {
+      if (held_[ButtonIndex(bit)].releaseDue) Release(bit);
     }
   }
 
-  bool ClickUnseen(int index, Cycles now) const {
-    const HeldButton& b = held_[index];
-    return b.down && b.reads == mouseReads_ && now - b.when < kHoldClickFor;
-  }
-
-  void Apply(const InputEvent& e, Cycles now) {
+  void Apply(const InputEvent& e) {
     switch (e.kind) {
       case InputEvent::Kind::MoveTo:
         MouseMovedTo(e.a, e.b);
@@ -120,12 +142,10 @@ class MachineHost final : public Host {
         MouseMovedBy(e.a, e.b);
         break;
       case InputEvent::Kind::ButtonDown:
-        MouseButton(e.a, true);
-        held_[ButtonIndex(e.a)] = HeldButton{true, mouseReads_, now};
+        Press(e.a);
         break;
       case InputEvent::Kind::ButtonUp:
-        MouseButton(e.a, false);
-        held_[ButtonIndex(e.a)].down = false;
+        Release(e.a);
         break;
       case InputEvent::Kind::EscPress:
         KeyPress(kScanEsc, static_cast<std::uint8_t>(e.a));
@@ -148,7 +168,7 @@ class MachineHost final : public Host {
         std::unique_lock<std::mutex> hold(link_.lock);
         link_.wake.wait_for(hold, kPausedPoll);
       }
-      TakeInput(now);
+      TakeInput();
     }
     pacer_.Rebase(now);
     audio_.SetFlowing(true);

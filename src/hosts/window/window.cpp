@@ -243,6 +243,12 @@ bool GameWindow::PresentOnSurface(const Frame& frame, bool force) {
   return true;
 }
 
+SDL_Rect GameWindow::PictureBox() const {
+  int width = 1, height = 1;
+  SDL_GetWindowSize(window_, &width, &height);
+  return Letterbox(width, height);
+}
+
 void GameWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -54,8 +54,9 @@ class GameWindow {
   /// The SDL renderer in use ("opengl", "software", ...) or "window surface".
   const std::string& rendererName() const { return rendererName_; }
 
-  /// Window size in the units of mouse events.
-  void Size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+  /// Where the picture stands in the window, in the units of mouse events: the largest 4:3
+  /// rectangle centred in it, with black bars beside or above and below.
+  SDL_Rect PictureBox() const;
 
  private:
   bool PresentOnSurface(const Frame& frame, bool force);
