@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
   }
   HandleX11Errors();
   const int status = RunWindowed(options);
+  HandleX11Errors();
   SDL_Quit();
   return status;
 }

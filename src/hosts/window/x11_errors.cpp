@@ -44,7 +44,10 @@ void HandleX11Errors() {
   using SetIOErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
   const auto setError = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
   const auto setIOError = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
-  if (setError != nullptr) previousHandler = setError(OnProtocolError);
+  if (setError != nullptr) {
+    const XErrorHandler was = setError(OnProtocolError);
+    if (was != OnProtocolError) previousHandler = was;
+  }
   if (setIOError != nullptr) setIOError(OnLostServer);
   dlclose(x11);  // SDL holds it loaded
 }

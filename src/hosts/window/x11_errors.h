@@ -4,8 +4,9 @@
 
 namespace hosts::window {
 
-/// Installs the handlers when SDL's video runs on X11; call after SDL_Init. Does nothing on any
-/// other video driver.
+/// Installs the handlers when SDL's video runs on X11; call after SDL_Init, and again before
+/// SDL_Quit (whose closing of the connections reports what is still pending, and libraries met
+/// on the way may have put handlers of their own in). Does nothing on any other video driver.
 void HandleX11Errors();
 
 }  // namespace hosts::window
