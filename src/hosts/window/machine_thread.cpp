@@ -97,10 +97,14 @@ class MachineHost final : public Host {
     long readsAtPress = 0;    // mouse reads counted when it went down
   };
 
+  // Applied outside the lock: applying input can complete a scan, which hands a picture over.
   void TakeInput() {
-    std::lock_guard<std::mutex> hold(link_.lock);
-    for (const InputEvent& e : link_.input) Apply(e);
-    link_.input.clear();
+    {
+      std::lock_guard<std::mutex> hold(link_.lock);
+      taken_.swap(link_.input);
+    }
+    for (const InputEvent& e : taken_) Apply(e);
+    taken_.clear();
   }
 
   // A press is shown to the program until one of its mouse reads has seen it; a press that
@@ -208,6 +212,7 @@ class MachineHost final : public Host {
   bool closing_ = false;
   long mouseReads_ = 0;
   HeldButton held_[3];
+  std::deque<InputEvent> taken_;  // input taken from the link, being applied
   Cycles rendered_ = 0;
   std::vector<std::int16_t> samples_;
   Frame last_;  // the picture handed over last
