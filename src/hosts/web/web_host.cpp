@@ -4,8 +4,8 @@
 //               (rebase); holds while paused
 //   input     - mouse, buttons, Esc with its shift state, speed and pause, from the page's queue;
 //               a click shorter than the program's gap between two mouse reads still reaches it
-//   pictures  - the shown picture with the mouse cursor, composed once a display refresh and
-//               handed to the canvas only when it changed
+//   pictures  - the display's scan (platform/scan.h): each completed picture handed to the
+//               canvas when it differs from the one before, only the rectangle that changed
 //   sound     - the shared synthesis rendered as the wall clock passes, posted to the worklet
 //   clock     - TimerSeconds starts at the local time of day (or at the page's test start)
 //   the end   - the closing notice stays; the page's fly-again starts a new program on a freshly
@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "flow/game.h"
@@ -25,6 +26,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "platform/scan.h"
 #include "platform/sound.h"
 
 namespace {
@@ -67,7 +69,6 @@ EM_JS(int, PageStartSecond, (), { return Module.page.startSecond(); });
 enum class InputKind : int { MoveTo, MoveBy, ButtonDown, ButtonUp, EscPress, Speed, Pause };
 
 constexpr Cycles kServiceEvery = kCyclesPerSecond / 1000;  // 1 ms: the input and sound latency
-constexpr double kRefreshMs = 1000.0 / 60;                 // the display's refresh
 constexpr double kMaxLagMs = 100;  // further behind than this is a stall: rebase, no catching up
 constexpr double kShortestWaitMs = 8;  // the machine runs ahead of the wall clock this far at most
 // A click shorter than the program's gap between two mouse reads still reaches it: the release
@@ -93,7 +94,7 @@ class WebHost final : public Host {
     const double wait = WallAt(now) - PageNow();
     const Cycles heard = std::min(now, EmulatedAt(PageNow()));
     if (wait >= kShortestWaitMs || heard - rendered_ >= kSoundBatch) PlaySound(heard);
-    ServeFrame(false);
+    ScanUpTo(now);
     if (wait >= kShortestWaitMs) {
       PageWait(wait);
       TakeInput(now);
@@ -104,19 +105,31 @@ class WebHost final : public Host {
   void BeforeMouseRead() override {
     ++mouseReads_;
     if (holdAtRead_) {
-      // The page's test mode: the picture of this very moment, held until the page resumes.
+      // The page's test mode: the picture of this very moment (as korvelin-sim's snapshots take
+      // it), held until the page resumes.
       holdAtRead_ = false;
       holdPending_ = true;
-      ServeFrame(true);
+      ComposeShown(moment_.pixels);
+      DrawMouseCursor(moment_.pixels);
+      std::array<std::uint32_t, 16> rgb{};
+      for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = ShownRgb(c);
+      Publish(moment_.pixels, rgb, true);
     }
+  }
+
+  void ScanCompleted(const ScannedPicture& picture) override {
+    Report();
+    std::array<std::uint32_t, 16> rgb{};
+    for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = PaletteRgb(c);
+    Publish(picture.pixels, rgb, false);
   }
 
   void PhaseEntered(std::string_view) override {
     if (PagePhase(CurrentPhase()) != 0) holdAtRead_ = true;
   }
 
-  /// The picture the program left, shown whatever changed.
-  void ServeFinalFrame() { ServeFrame(true); }
+  /// The picture the program left: the display goes on showing it after the program's end.
+  void ServeFinalFrame() { ScanUpTo(Now() + 2 * kRefreshCycles); }
 
  private:
   struct HeldButton {
@@ -223,11 +236,8 @@ class WebHost final : public Host {
     if (!samples_.empty()) PagePlay(samples_.data(), static_cast<int>(samples_.size()), speed_);
   }
 
-  // Composes the shown picture once a refresh (or now) and hands it over when it changed.
-  void ServeFrame(bool now) {
-    const double wall = PageNow();
-    if (!now && wall < composeAtMs_) return;
-    composeAtMs_ = std::max(composeAtMs_ + kRefreshMs, wall);
+  // Once a refresh: the clock, the mouse and the game's figures the page shows or tests read.
+  void Report() {
     PageClock(SecondsOf(Now()));
     const MouseDriverState& mouse = MouseDriver();
     const std::array<int, 6> seen = {mouse.x,           mouse.y,           mouse.buttons,
@@ -236,26 +246,26 @@ class WebHost final : public Host {
       seen_ = seen;
       PageMouse(seen[0], seen[1], seen[2], seen[3], seen[4], seen[5]);
     }
-    ComposeShown(shown_);
-    DrawMouseCursor(shown_);
-    std::array<std::uint32_t, 16> rgb{};
-    for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = ShownRgb(c);
-    // Only the rectangle that changed is converted and handed over: the canvas then redraws,
-    // and the browser composites, that part alone.
+  }
+
+  // Hands a picture (colour numbers and their RGB) to the canvas when it differs from the one
+  // before (or always): only the rectangle that changed is converted and drawn, and the browser
+  // composites that part alone.
+  void Publish(const Page& pixels, const std::array<std::uint32_t, 16>& rgb, bool always) {
     Rect dirty{0, 0, kScreenWidth, kScreenHeight};
-    if (published_ && rgb == lastRgb_ && !now) {
-      dirty = ChangedRect(last_, shown_);
+    if (published_ && rgb == lastRgb_ && !always) {
+      dirty = ChangedRect(last_, pixels);
       if (dirty.w == 0) return;
     }
     published_ = true;
-    last_ = shown_;
+    last_ = pixels;
     lastRgb_ = rgb;
     std::array<std::uint32_t, 16> rgba{};  // as the canvas lays out its bytes: R, G, B, A
     for (std::size_t c = 0; c < rgba.size(); ++c) {
       rgba[c] = 0xFF000000u | ((rgb[c] & 0xFF) << 16) | (rgb[c] & 0xFF00) | ((rgb[c] >> 16) & 0xFF);
     }
     for (int y = dirty.y; y < dirty.y + dirty.h; ++y) {
-      const auto& row = shown_[static_cast<std::size_t>(y)];
+      const auto& row = pixels[static_cast<std::size_t>(y)];
       std::uint32_t* out = &rgbaPixels_[static_cast<std::size_t>(y * kScreenWidth + dirty.x)];
       for (int x = dirty.x; x < dirty.x + dirty.w; ++x)
         *out++ = rgba[row[static_cast<std::size_t>(x)] & 15];
@@ -300,8 +310,7 @@ class WebHost final : public Host {
   std::vector<Input> pending_;
   Cycles rendered_ = 0;
   std::vector<std::int16_t> samples_;
-  double composeAtMs_ = 0;
-  Page shown_{};
+  ScannedPicture moment_;  // the test mode's picture of a moment
   Page last_{};
   std::array<std::uint32_t, 16> lastRgb_{};
   bool published_ = false;
@@ -313,12 +322,13 @@ class WebHost final : public Host {
 
 int main() {
   for (;;) {
-    WebHost host;
+    const auto host = std::make_unique<WebHost>();  // its pictures are too big for the stack
     MachineConfig config;
     config.startSecondOfDay = PageStartSecond();
-    StartMachine(host, config);
+    StartMachine(*host, config);
+    SetScanning(true);
     const RunResult result = RunProgram(flow::Program);
-    host.ServeFinalFrame();
+    host->ServeFinalFrame();
     PageEnded(result.ended ? 1 : 0, result.exitStatus);
   }
 }
