@@ -1,0 +1,58 @@
+// A whole game in the page, flown by the test pilot's tactic through the page's own mouse, with
+// screenshots of the title, the take-off, a kill, the attacker, the rating and the closing notice:
+// for a person to look at. Usage: node play-by-hand.mjs SITE_DIR OUT_DIR
+import { mkdirSync } from 'node:fs';
+
+import { canvasPoint, flyLikeThePilot, openBrowser, openPage, until } from './browser.mjs';
+
+const [site, out] = process.argv.slice(2);
+mkdirSync(out, { recursive: true });
+const s = await openBrowser(site);
+const shot = (page, name) => page.screenshot({ path: `${out}/${name}.png` });
+const k = (page) => page.evaluate(() => window.korvelin);
+try {
+  const page = await openPage(s);
+  await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'title');
+  await shot(page, '1-title');
+  await page.mouse.move(...await canvasPoint(page, 250, 97));
+  await until(page, () => window.korvelin.mouse?.x === 250, null, 'm');
+  await page.mouse.down(); await page.mouse.up();
+  await until(page, () => window.korvelin.phase === 'TakeOff', null, 't');
+  await shot(page, '2-takeoff');
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.up({ button: 'right' });
+  await until(page, () => window.korvelin.phases.includes('SortieLoop'), null, 'the take-off');
+  const flight = flyLikeThePilot(page, 30, true);
+  await until(page, () => window.korvelin.phases.includes('KillSequence'), null, 'a kill', 60000);
+  await new Promise((r) => setTimeout(r, 120));
+  await shot(page, '3-kill');
+  await flight;
+  for (let i = 0; i < 4; ++i) await page.keyboard.press('PageUp');  // 200% for the rest
+  let attackerShot = false;
+  const t0 = Date.now();
+  while (Date.now() - t0 < 400000) {
+    await flyLikeThePilot(page, 0.3, true);
+    const now = await k(page);
+    if (!attackerShot && now.phase === 'EnemyBurst') {
+      await shot(page, '4-attacker');
+      attackerShot = true;
+    }
+    if (now.phases.includes('Rating')) break;
+  }
+  await until(page, () => window.korvelin.phase === 'AwaitPanelChoice' && window.korvelin.phases.includes('Rating'), null, 'rating panel', 60000);
+  for (let i = 0; i < 4; ++i) await page.keyboard.press('PageDown');
+  await new Promise(r => setTimeout(r, 500));
+  await shot(page, '5-rating');
+  console.log('rating', JSON.stringify((await k(page)).game), (await page.$eval('#status', e => e.textContent)));
+  // EXIT on the rating panel: the captured mouse moved right onto EXIT, then a click
+  await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    document.dispatchEvent(new MouseEvent('mousemove', { movementX: Math.round(((360 - window.korvelin.mouse.x) * r.width) / 640), movementY: 0 }));
+  });
+  await until(page, () => window.korvelin.mouse.x > 330, null, 'on EXIT');
+  await page.mouse.down(); await page.mouse.up();
+  await until(page, () => window.korvelin.ended, null, 'end');
+  await new Promise(r => setTimeout(r, 500));
+  await shot(page, '6-closing');
+  console.log('ended', JSON.stringify((await k(page)).ended), await page.$eval('#status', e => e.textContent));
+} finally { await s.close(); }
