@@ -59,8 +59,13 @@ fuzz:
 	build-fuzz/script_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  build-fuzz/corpus tests/fuzz/seeds
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# The release build of the game alone (no tests, no test libraries), installed stripped.
+INSTALL_BUILD ?= build-install
+install:
+	@tools/deps.sh build
+	@$(MAKE) --no-print-directory build BUILD=$(INSTALL_BUILD) \
+	  CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF"
+	cmake --install $(INSTALL_BUILD) --prefix $(PREFIX) --strip
 
 # The Debian package, unsigned, in build-deb/; lintian's findings are printed after it.
 deb:
@@ -69,4 +74,4 @@ deb:
 	lintian --info --display-level '>=pedantic' build-deb/korvelin_*.changes
 
 clean:
-	rm -rf build build-asan build-release build-fuzz build-deb build-web
+	rm -rf build build-asan build-release build-fuzz build-deb build-web build-install

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # The window's faults under Xvfb:
-#   lost   - the X server goes away under a running game: one "korvelin:" line, status 1
+#   shot    - Ctrl+F5 with no pictures folder, from a current folder that was removed: ~/Pictures
+#             is made and the PNG is there, whole; a pictures folder that cannot be made: the
+#             title says why, the game goes on; a home that a run without screenshots leaves
+#             as empty as it was (the renderer probe writes nothing there)
+#   hangup  - SIGHUP ends it through the closing screen, as SIGTERM does: status 0, the notice
+#   lost    - the X server goes away under a running game: one "korvelin:" line, status 1
 # Usage: window_faults.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with
 # CI=true a skip is a failure.
 set -uo pipefail
@@ -9,6 +14,57 @@ test_name="window faults test"
 display_base=160
 # shellcheck source=tests/window_lib.sh
 source "$(dirname "$0")/window_lib.sh"
+
+# ---- Shot: the pictures folder ----------------------------------------------------------------
+
+home=$work/home
+mkdir -p "$home" "$work/gone"
+pictures=$XDG_PICTURES_DIR
+unset XDG_PICTURES_DIR
+cd "$work/gone" || fail "shot: no folder to start in"
+HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache start_game shot
+cd "$work" || fail "shot: cannot leave the folder"
+rmdir "$work/gone"
+sleep 2
+xdotool key --window "$wid" ctrl+F5 2>/dev/null || xdotool key ctrl+F5
+for _ in $(seq 50); do ls "$home/Pictures"/*.png >/dev/null 2>&1 && break; sleep 0.1; done
+shot=$(ls "$home/Pictures"/*.png 2>/dev/null | head -1)
+[ -n "$shot" ] || fail "shot: no screenshot in the ~/Pictures made for it"
+check_shot "$shot" >/dev/null || fail "shot: $shot is no whole PNG"
+[ "$(ls -A "$home/Pictures" | wc -l)" -eq 1 ] ||
+  fail "shot: more than the PNG in the pictures folder: $(ls -A "$home/Pictures")"
+kill -0 "$game" 2>/dev/null || fail "shot: korvelin ended after the screenshot"
+close_window "$wid"
+wait_for_end shot
+[ "$status" -eq 0 ] || fail "shot: exit status $status"
+rm -rf "$home/Pictures"
+[ -z "$(ls -A "$home")" ] || fail "shot: the run left $(cd "$home" && find . -mindepth 1 | head -3) in the home folder"
+echo "shot: no pictures folder and the current folder gone: ~/Pictures made, the PNG whole; nothing else left in the home folder"
+
+touch "$work/file"
+XDG_PICTURES_DIR=$work/file/pictures start_game unwritable
+sleep 2
+xdotool key --window "$wid" ctrl+F5 2>/dev/null || xdotool key ctrl+F5
+sleep 1
+title=$(xdotool getwindowname "$wid")
+[[ $title == *"screenshot not saved: cannot make $work/file/pictures"* ]] ||
+  fail "unwritable: the title does not say why: $title"
+kill -0 "$game" 2>/dev/null || fail "unwritable: korvelin ended after the failed screenshot"
+close_window "$wid"
+wait_for_end unwritable
+echo "unwritable: the title said why the screenshot was not saved; the game went on"
+
+# ---- Hangup: SIGHUP as SIGTERM ---------------------------------------------------------------
+
+export XDG_PICTURES_DIR=$pictures  # wait_for_panel's screenshots
+
+start_game hangup
+wait_for_panel hangup
+kill -HUP "$game"
+wait_for_end hangup
+[ "$status" -eq 0 ] || fail "hangup: exit status $status after SIGHUP"
+check_notice hangup
+echo "hangup: SIGHUP ended it through the closing screen with status 0"
 
 # ---- Lost: the X server ends under the game (the last run: it takes the server) ---------------
 

@@ -246,8 +246,9 @@ void Controls::Close() {
 }
 
 void Controls::Screenshot() {
-  const std::filesystem::path path = SaveScreenshot(window_.shown());
-  notice_ = path.empty() ? "screenshot not saved" : "saved " + path.string();
+  const ShotResult shot = SaveScreenshot(window_.shown());
+  notice_ =
+      shot.error.empty() ? "saved " + shot.path.string() : "screenshot not saved: " + shot.error;
   noticeUntil_ = std::chrono::steady_clock::now() + kNoticeFor;
 }
 

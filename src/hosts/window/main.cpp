@@ -7,11 +7,13 @@
 //                  display's scan once a refresh; this thread presents the ones that changed
 //   capture      - controls.cpp
 //   screenshot   - Ctrl+F5, controls.cpp and screenshot.cpp
+//   signals      - SIGINT and SIGTERM (SDL's) and SIGHUP end it through the closing screen
 //   ending       - a program that ended on the text screen leaves it on standard output, and the
 //                  window shows it until a key, a click or the close button
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -132,6 +134,12 @@ void ShowUntilDismissed(GameWindow& window, const Frame& frame) {
   }
 }
 
+/// SIGHUP (the terminal went away) ends the game as SIGTERM does: SDL turns that one into a close
+/// request, which runs the closing screen.
+void OnHangUp(int) {
+  std::raise(SIGTERM);
+}
+
 /// SDL falls back to a video driver without a screen; that only counts when asked for by name.
 bool RealDisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -221,6 +229,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   HandleX11Errors();
+  struct sigaction hangUp {};
+  hangUp.sa_handler = OnHangUp;
+  sigemptyset(&hangUp.sa_mask);
+  sigaction(SIGHUP, &hangUp, nullptr);
   const int status = RunWindowed(options);
   HandleX11Errors();
   SDL_Quit();

@@ -1,5 +1,6 @@
-// Screenshot. Implements: the XDG pictures folder (or the current one), a new file name per
-// picture, the PNG of what the window shows at 4:3.
+// Screenshot. Implements: the XDG pictures folder, made when missing (never the current folder,
+// which may be gone), a new file name per picture, the PNG of what the window shows at 4:3
+// written under a temporary name and renamed, and the reason when it could not be.
 #include "hosts/window/screenshot.h"
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "hosts/common/output_file.h"
 #include "hosts/common/png_writer.h"
 
 namespace hosts::window {
@@ -43,42 +45,45 @@ fs::path FromUserDirsFile(const std::string& home) {
   return {};
 }
 
-bool IsFolder(const fs::path& p) {
-  std::error_code ec;
-  return !p.empty() && fs::is_directory(p, ec);
-}
-
 }  // namespace
 
 fs::path PicturesFolder() {
   const std::string home = EnvOr("HOME", "");
-  const fs::path candidates[] = {
-      EnvOr("XDG_PICTURES_DIR", ""),
-      home.empty() ? fs::path() : FromUserDirsFile(home),
-      home.empty() ? fs::path() : fs::path(home) / "Pictures",
-  };
-  for (const fs::path& p : candidates) {
-    if (IsFolder(p)) return p;
-  }
-  return fs::current_path();
+  if (const std::string xdg = EnvOr("XDG_PICTURES_DIR", ""); !xdg.empty()) return xdg;
+  if (home.empty()) return {};
+  if (fs::path fromFile = FromUserDirsFile(home); !fromFile.empty()) return fromFile;
+  return fs::path(home) / "Pictures";
 }
 
-fs::path SaveScreenshot(const Frame& frame) {
+ShotResult SaveScreenshot(const Frame& frame) {
+  ShotResult result;
+  const fs::path folder = PicturesFolder();
+  if (folder.empty()) {
+    result.error = "no pictures folder (neither XDG_PICTURES_DIR nor HOME is set)";
+    return result;
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder, ec)) {
+    result.error = "cannot make " + folder.string() + (ec ? ": " + ec.message() : "");
+    return result;
+  }
   const std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "korvelin-%Y%m%d-%H%M%S", &local);
-  const fs::path folder = PicturesFolder();
   fs::path path = folder / (std::string(stamp) + ".png");
-  std::error_code ec;
   for (int n = 2; fs::exists(path, ec); ++n) {
     path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
   }
   PngPalette palette{};
   for (std::size_t c = 0; c < palette.size(); ++c) palette[c] = frame.rgb[c];
-  if (!WritePagePng(path.string(), frame.pixels, palette, kShotScaleX, kShotScaleY)) return {};
-  return path;
+  result.error = WriteWholeFile(path.string(), [&](std::FILE* file) {
+    return WritePagePng(file, frame.pixels, palette, kShotScaleX, kShotScaleY);
+  });
+  if (result.error.empty()) result.path = path;
+  return result;
 }
 
 }  // namespace hosts::window

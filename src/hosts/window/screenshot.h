@@ -14,12 +14,18 @@ using namespace platform;  // a host speaks the machine's terms throughout
 inline constexpr int kShotScaleX = 5;
 inline constexpr int kShotScaleY = 12;
 
-/// The user's pictures folder (XDG_PICTURES_DIR, then the user-dirs file, then ~/Pictures when it
-/// exists), or the current folder when there is none.
+/// The user's pictures folder: XDG_PICTURES_DIR, then the user-dirs file's, then ~/Pictures.
+/// Empty when none can be named (no HOME either); never the current folder.
 std::filesystem::path PicturesFolder();
 
-/// Writes `frame` into the pictures folder under a new time-stamped name. Returns the file's path,
-/// or an empty path when it could not be written.
-std::filesystem::path SaveScreenshot(const Frame& frame);
+/// What became of a screenshot.
+struct ShotResult {
+  std::filesystem::path path;  // the file written, when it was
+  std::string error;           // why it was not, else ""
+};
+
+/// Writes `frame` into the pictures folder (made when missing) under a new time-stamped name,
+/// through a temporary file renamed into place, so a failed write leaves no partial file.
+ShotResult SaveScreenshot(const Frame& frame);
 
 }  // namespace hosts::window

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace hosts::window {
@@ -100,6 +101,10 @@ bool GameWindow::Create(int width, int height, bool fullscreen, std::string& err
   }
   SDL_SetWindowMinimumSize(window_, kMinWidth, kMinWidth * 3 / 4);
   SetIcon();
+  // Trying OpenGL must leave nothing behind when it is let go again: no shader cache in the
+  // home folder (Mesa's, NVIDIA's), unless the user asked for one.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  setenv("__GL_SHADER_DISK_CACHE", "0", 0);
   renderer_ = SDL_CreateRenderer(
       window_, -1,
       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
