@@ -37,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kIdleWaitMs = 250;  // the title's notices expire meanwhile
 constexpr int kFinalWaitMs = 100;
+constexpr Uint32 kLastWakeUpMs = 100;
 
 /// Counts for KORVELIN_STATS: one line a second on standard error.
 struct Stats {
@@ -206,6 +207,10 @@ int RunWindowed(const CommandLine& options) {
     std::fflush(stdout);
     if (!controls.closeRequested()) ShowUntilDismissed(window, frame);
   }
+  // SDL wakes a waiting thread with a message to the window over a second connection; the
+  // event that ended the run sent one. Let the server take it before the window goes, or it
+  // answers BadWindow.
+  SDL_Delay(kLastWakeUpMs);
   return status;
 }
 
