@@ -4,6 +4,8 @@
 #             is made and the PNG is there, whole; a pictures folder that cannot be made: the
 #             title says why, the game goes on; a home that a run without screenshots leaves
 #             as empty as it was (the renderer probe writes nothing there)
+#   silent  - no sound device (ALSA without a configuration): one line says so, none of the
+#             library's own, and the game runs
 #   hangup  - SIGHUP ends it through the closing screen, as SIGTERM does: status 0, the notice
 #   lost    - the X server goes away under a running game: one "korvelin:" line, status 1
 # Usage: window_faults.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with
@@ -53,6 +55,22 @@ kill -0 "$game" 2>/dev/null || fail "unwritable: korvelin ended after the failed
 close_window "$wid"
 wait_for_end unwritable
 echo "unwritable: the title said why the screenshot was not saved; the game went on"
+
+# ---- Silent: no sound device ------------------------------------------------------------------
+
+: >"$work/no-alsa.conf"
+"$sim" --no-mouse --out "$work/sim-nomouse" --limit 5 >/dev/null || fail "korvelin-sim --no-mouse"
+cp "$work/notice.txt" "$work/closing-notice.txt"
+sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$work/sim-nomouse/final.txt" >"$work/notice.txt"
+SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=$work/no-alsa.conf start_game silent --no-mouse
+wait_for_notice silent
+xdotool key Return
+wait_for_end silent
+[ "$status" -eq 0 ] || fail "silent: exit status $status"
+[ "$(cat "$work/errsilent.txt")" = "korvelin: no sound device, so the game plays silently" ] ||
+  fail "silent: standard error is not the one line: $(head -5 "$work/errsilent.txt")"
+echo "silent: no sound device, one line about it and nothing of the library's"
+mv "$work/closing-notice.txt" "$work/notice.txt"
 
 # ---- Hangup: SIGHUP as SIGTERM ---------------------------------------------------------------
 

@@ -3,15 +3,24 @@
 //   ring       - lock-free hand-over from the machine thread, a margin that grows after underruns,
 //                drift against the steady clock followed by stretching the samples slightly
 //   gaps       - a pause or an underrun fades out; a device that stopped taking is caught up
+//   fades      - a few milliseconds of gain ramp on mute and unmute, pause and resume, the start
+//                after an underrun and the end of the program, so none of them clicks
+//   no device  - the libraries' complaints kept off standard error; the caller says it once
 //   speed      - the machine's speed plays as a faster or slower tape would
 //   mute       - M
 #include "hosts/window/audio_out.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "platform/costs.h"
 
@@ -65,6 +74,7 @@ void Resampler::Process(const std::vector<std::int16_t>& in, double step,
 namespace {
 
 constexpr int kFadeSamples = 64;  // a gap in the stream fades out instead of clicking
+constexpr auto kCloseFadeLimit = std::chrono::milliseconds(100);
 // The device's crystal and the steady clock drift apart by parts per million; the machine's
 // samples are stretched by at most this much (a pitch change far below hearing) to follow.
 constexpr double kMaxStretch = 0.002;
@@ -74,7 +84,36 @@ constexpr int kMaxMarginSamples = 1024;
 
 }  // namespace
 
+namespace {
+
+/// Standard error sent to /dev/null while it lives: the sound libraries (ALSA's above all) print
+/// lines of their own when there is no device, which say nothing the player can act on.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
 bool AudioOut::Open() {
+  const QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   const char* driver = SDL_GetCurrentAudioDriver();
   if (driver == nullptr || std::string_view(driver) == "dummy" ||
@@ -102,6 +141,11 @@ bool AudioOut::Open() {
 
 void AudioOut::Close() {
   if (device_ == 0) return;
+  closing_.store(true);
+  const auto until = std::chrono::steady_clock::now() + kCloseFadeLimit;
+  while (!faded_.load() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   SDL_CloseAudioDevice(device_);
   device_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -134,9 +178,11 @@ void AudioOut::Fill(std::int16_t* out, int n) {
     ++resyncs_;
   }
   if (priming_ && ring_.Filled() >= prime) {
-    // Coming out of a gap anyway: start from exactly the margin, not from whatever came meanwhile.
+    // Coming out of a gap anyway: start from exactly the margin, not from whatever came meanwhile,
+    // and fade in.
     ring_.Drop(ring_.Filled() - prime);
     priming_ = false;
+    ramp_.Silence();
   }
   int taken = 0;
   if (!priming_) {
@@ -159,7 +205,8 @@ void AudioOut::Fill(std::int16_t* out, int n) {
     out[i] = static_cast<std::int16_t>(last_ * fade / kFadeSamples);
   }
   last_ = out[n - 1];
-  if (muted_.load()) std::memset(out, 0, static_cast<std::size_t>(n) * sizeof(std::int16_t));
+  ramp_.Apply(out, n, !muted_.load() && flowing_.load() && !closing_.load());
+  if (closing_.load() && ramp_.gain() == 0) faded_.store(true);
 }
 
 }  // namespace hosts::window

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/window/gain_ramp.h"
+
 namespace hosts::window {
 
 // ---- 1. SampleRing ---------------------------------------------------------------------------
@@ -64,14 +66,15 @@ class AudioOut {
   ~AudioOut() { Close(); }
 
   /// Opens the default device (window thread). False when there is none, or SDL's dummy driver
-  /// stands in for one: the game then runs silent on the wall clock, which is no error.
+  /// stands in for one: the game then runs silent on the wall clock, which is no error. The
+  /// sound libraries' own complaints meanwhile are kept off standard error.
   bool Open();
-  /// Stops the callback and lets the device go.
+  /// Fades out (5 ms, 100 ms at most), stops the callback and lets the device go.
   void Close();
   /// Whether a device plays (else nothing is rendered at all).
   bool open() const { return device_ != 0; }
 
-  /// M: silence the output (the queue plays on, unheard).
+  /// M: silence the output with a short fade (the queue plays on, unheard).
   void ToggleMute() { muted_.store(!muted_.load()); }
   /// Whether the output is silenced, for the title.
   bool muted() const { return muted_.load(); }
@@ -108,7 +111,10 @@ class AudioOut {
   std::atomic<long> resyncs_{0};
   std::atomic<int> margin_{kMarginSamples};
   std::atomic<int> marginAfter_{0};
+  std::atomic<bool> closing_{false};  // Close: fade out
+  std::atomic<bool> faded_{false};    // the callback has faded out for Close
   // Callback thread only.
+  GainRamp ramp_;
   bool priming_ = true;
   std::int16_t last_ = 0;
   double smoothedMargin_ = 0;

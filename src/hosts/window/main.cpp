@@ -2,7 +2,7 @@
 //   options      - command_line.cpp, read before anything needs a display
 //   window       - opened here; no display is an error of its own (one line, status 1), and so
 //                  is a display lost on the way (x11_errors.cpp)
-//   audio        - the default device when there is one; none is no error
+//   audio        - the default device when there is one; none is no error, said in one line
 //   pacing       - the machine thread paces itself (machine_thread.cpp) and hands over the
 //                  display's scan once a refresh; this thread presents the ones that changed
 //   capture      - controls.cpp
@@ -141,6 +141,14 @@ void OnHangUp(int) {
   std::raise(SIGTERM);
 }
 
+/// Whether the user asked SDL for no sound (SDL_AUDIODRIVER=dummy or disk): then silence needs no
+/// word.
+bool SilenceAskedFor() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return driver != nullptr &&
+         (std::string_view(driver) == "dummy" || std::string_view(driver) == "disk");
+}
+
 /// SDL falls back to a video driver without a screen; that only counts when asked for by name.
 bool RealDisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -160,7 +168,9 @@ int RunWindowed(const CommandLine& options) {
     return 1;
   }
   AudioOut audio;
-  audio.Open();
+  if (!audio.Open() && !SilenceAskedFor()) {
+    std::fprintf(stderr, "korvelin: no sound device, so the game plays silently\n");
+  }
   HostLink link;
   const Uint32 frameEvent = SDL_RegisterEvents(1);
   link.notify = [frameEvent] {
