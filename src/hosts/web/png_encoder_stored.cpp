@@ -1,4 +1,4 @@
-// The PNG writer of korvelin-sim built to WebAssembly, where there is no libpng: the same
+// The PNG encoder of korvelin-sim built to WebAssembly, where there is no libpng: the same
 // pictures (indexed, 16 colours, enlarged by whole pixels) in uncompressed deflate blocks. The
 // files differ in bytes from the native ones, not in pixels.
 #include <algorithm>
@@ -9,18 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/output_file.h"
-#include "hosts/common/png_writer.h"
+#include "hosts/common/png_encoder.h"
 
 namespace hosts {
-
-using namespace platform;  // a host speaks the machine's terms throughout
-
-PngPalette ShownPalette() {
-  PngPalette palette{};
-  for (int c = 0; c < 16; ++c) palette[static_cast<size_t>(c)] = ShownRgb(c);
-  return palette;
-}
 
 namespace {
 
@@ -71,9 +62,10 @@ Bytes Stored(const Bytes& raw) {
   return z;
 }
 
-template <typename ColourAt>
-bool WriteIndexedPng(std::FILE* file, int width, int height, ColourAt colourAt,
-                     const PngPalette& palette, int scaleX, int scaleY) {
+}  // namespace
+
+bool EncodeIndexedPng(std::FILE* file, int width, int height, const ColourAt& colourAt,
+                      const PngPalette& palette, int scaleX, int scaleY) {
   assert(scaleX >= 1 && scaleY >= 1);
   const std::uint32_t w = static_cast<std::uint32_t>(width * scaleX);
   const std::uint32_t h = static_cast<std::uint32_t>(height * scaleY);
@@ -106,38 +98,6 @@ bool WriteIndexedPng(std::FILE* file, int width, int height, ColourAt colourAt,
   PutChunk(png, "IDAT", Stored(raw));
   PutChunk(png, "IEND", {});
   return std::fwrite(png.data(), 1, png.size(), file) == png.size();
-}
-
-}  // namespace
-
-bool WritePagePng(std::FILE* file, const Page& page, const PngPalette& palette, int scaleX,
-                  int scaleY) {
-  const auto colourAt = [&page](int x, int y) { return page[y][x]; };
-  return WriteIndexedPng(file, kScreenWidth, kScreenHeight, colourAt, palette, scaleX, scaleY);
-}
-
-bool WriteImagePng(std::FILE* file, const Image& image, const PngPalette& palette, int scaleX,
-                   int scaleY) {
-  if (image.width <= 0 || image.height <= 0) return false;
-  const auto colourAt = [&image](int x, int y) { return image.at(x, y); };
-  return WriteIndexedPng(file, image.width, image.height, colourAt, palette, scaleX, scaleY);
-}
-
-bool WritePagePng(const std::string& path, const Page& page, const PngPalette& palette, int scaleX,
-                  int scaleY) {
-  const auto fill = [&](std::FILE* file) {
-    return WritePagePng(file, page, palette, scaleX, scaleY);
-  };
-  return WriteWholeFile(path, fill).empty();
-}
-
-bool WriteImagePng(const std::string& path, const Image& image, const PngPalette& palette,
-                   int scaleX, int scaleY) {
-  if (image.width <= 0 || image.height <= 0) return false;
-  const auto fill = [&](std::FILE* file) {
-    return WriteImagePng(file, image, palette, scaleX, scaleY);
-  };
-  return WriteWholeFile(path, fill).empty();
 }
 
 }  // namespace hosts
