@@ -92,9 +92,11 @@ start_game() {
 }
 
 # Checks a screenshot: 4:3, and the panel face light green at points of the 640x200 screen.
-# Prints "panel" when the title panel shows, "no panel" otherwise; fails on a broken file.
+# Prints "panel" when the title panel shows, "no panel" otherwise; fails on a broken file. With
+# a second argument "white" it prints instead how many pixels of the top left (x 0-319, y 0-14)
+# are white.
 check_shot() {
-  python3 - "$1" <<'EOF'
+  python3 - "$1" "${2:-}" <<'EOF'
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
 assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
@@ -141,12 +143,16 @@ def rgb(x, y):
     index = rows[py][px] if rows else raw[py * stride + 1 + px]
     return palette[index].hex()
 
+if sys.argv[2] == "white":
+    print(sum(1 for y in range(15) for x in range(320) if rgb(x, y) == "ffffff"))
+    sys.exit(0)
 face = [(212, 44), (425, 44), (212, 110), (420, 110), (300, 114), (205, 92)]
 sky = (100, 60)
 on_face = [rgb(x, y) for x, y in face]
 print("panel" if all(c == "55ff55" for c in on_face) and rgb(*sky) != "55ff55" else "no panel")
 EOF
 }
+shot_white() { check_shot "$1" white; }
 
 # Reads the window's own pixels from the X server at the panel face's points of the 640x200
 # screen, through the picture's letterbox. Prints "panel" or "no panel".
@@ -172,6 +178,34 @@ def rgb(sx, sy):
     return "%06x" % (x.XGetPixel(image, px, py) & 0xFFFFFF)
 face = [(212, 44), (425, 44), (212, 110), (420, 110), (300, 114), (205, 92)]
 print("panel" if all(rgb(*p) == "55ff55" for p in face) and rgb(100, 60) != "55ff55" else "no panel")
+EOF
+}
+
+# Counts the white pixels of the window in the picture's top left (x 0-319, y 0-14 of the
+# 640x200 screen), where the window draws its notices; the game draws no white there.
+overlay_white() {
+  python3 - "$wid" "$W" "$H" <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XGetImage.restype = ctypes.c_void_p
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x.XGetPixel.restype = ctypes.c_ulong
+x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+d = x.XOpenDisplay(None)
+wid, w, h = (int(a) for a in sys.argv[1:4])
+image = x.XGetImage(d, wid, 0, 0, w, h, 0xFFFFFFFF, 2)
+assert image, "cannot read the window"
+bw, bh = (h * 4 // 3, h) if w * 3 > h * 4 else (w, w * 3 // 4)
+bx, by = (w - bw) // 2, (h - bh) // 2
+white = 0
+for sy in range(15):
+    for sx in range(320):
+        px, py = bx + (2 * sx + 1) * bw // 1280, by + (2 * sy + 1) * bh // 400
+        white += (x.XGetPixel(image, px, py) & 0xFFFFFF) == 0xFFFFFF
+print(white)
 EOF
 }
 

@@ -6,6 +6,8 @@
 //   keyboard  - Esc with SDL's live modifier and lock state; Alt+Enter fullscreen; Ctrl+F5
 //               screenshot; Page Up/Down speed; P or Pause; M mute
 //   title     - speed, pause, mute, how to release the mouse, where a screenshot went
+//   overlay   - the same drawn over the picture, for two seconds after each change and all
+//               through a pause, so it shows in fullscreen too
 //   close     - the window's close button (and SIGINT/SIGTERM) ends the program at its next step
 #include "hosts/window/controls.h"
 
@@ -147,6 +149,8 @@ void Controls::Key(const SDL_KeyboardEvent& key) {
       if (next == speed_) break;
       speed_ = next;
       link_.Send({InputEvent::Kind::Speed, speed_});
+      overlay_.Show(Overlay::Kind::Speed, "Speed " + std::to_string(speed_) + "%",
+                    Overlay::Clock::now());
       break;
     }
     case SDLK_p:
@@ -154,9 +158,13 @@ void Controls::Key(const SDL_KeyboardEvent& key) {
       paused_ = !paused_;
       link_.paused.store(paused_);
       link_.wake.notify_one();
+      overlay_.Show(Overlay::Kind::Pause, paused_ ? "Paused: P resumes" : "Resumed",
+                    Overlay::Clock::now(), paused_);
       break;
     case SDLK_m:
       audio_.ToggleMute();
+      overlay_.Show(Overlay::Kind::Sound, audio_.muted() ? "Sound off: M turns it on" : "Sound on",
+                    Overlay::Clock::now());
       break;
     default:
       break;
@@ -215,6 +223,8 @@ void Controls::Capture() {
   if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) return;
   mode_ = MouseMode::Captured;
   carryX_ = carryY_ = 0;
+  overlay_.Show(Overlay::Kind::Mouse, "Ctrl+F10 or a middle click releases the mouse",
+                Overlay::Clock::now());
 }
 
 void Controls::Release() {
@@ -222,6 +232,8 @@ void Controls::Release() {
   SDL_SetRelativeMouseMode(SDL_FALSE);
   SDL_ShowCursor(SDL_ENABLE);
   mode_ = MouseMode::Released;
+  overlay_.Show(Overlay::Kind::Mouse, "Mouse released: click in the window to take it back",
+                Overlay::Clock::now());
 }
 
 void Controls::LiftButtons() {
@@ -233,7 +245,8 @@ void Controls::LiftButtons() {
 
 void Controls::LetGo() {
   Release();
-  SDL_ShowCursor(SDL_ENABLE);
+  // Over the closing notice, no pointer: the game draws its cursor on graphics screens only.
+  SDL_ShowCursor(SDL_DISABLE);
   paused_ = false;
 }
 
@@ -250,6 +263,13 @@ void Controls::Screenshot() {
   notice_ =
       shot.error.empty() ? "saved " + shot.path.string() : "screenshot not saved: " + shot.error;
   noticeUntil_ = std::chrono::steady_clock::now() + kNoticeFor;
+  overlay_.Show(Overlay::Kind::Screenshot,
+                shot.error.empty() ? "Saved " + shot.path.string() : "Not saved: " + shot.error,
+                Overlay::Clock::now());
+}
+
+std::vector<std::string> Controls::OverlayLines() const {
+  return overlay_.Lines(Overlay::Clock::now());
 }
 
 bool Controls::Focused() const {

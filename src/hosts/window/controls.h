@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hosts/window/audio_out.h"
 #include "hosts/window/host_link.h"
+#include "hosts/window/overlay.h"
 #include "hosts/window/window.h"
 
 namespace hosts::window {
@@ -36,6 +38,8 @@ class Controls {
 
   /// The window title for the state now.
   std::string Title() const;
+  /// The notices to draw over the picture now.
+  std::vector<std::string> OverlayLines() const;
 
   /// The user asked to close the window.
   bool closeRequested() const { return closeSent_; }
@@ -73,6 +77,7 @@ class Controls {
   bool forcePresent_ = true;
   std::string notice_;  // a screenshot's path, shown for a while
   std::chrono::steady_clock::time_point noticeUntil_{};
+  Overlay overlay_;
 };
 
 }  // namespace hosts::window

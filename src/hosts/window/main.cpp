@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "hosts/window/audio_out.h"
 #include "hosts/window/command_line.h"
@@ -104,8 +105,9 @@ std::string TextScreenRows() {
   return out;
 }
 
-/// Shows the final picture until a key, a click or the close button.
+/// Shows the final picture until a key, a click or the close button, with a line that says so.
 void ShowUntilDismissed(GameWindow& window, const Frame& frame) {
+  window.SetOverlay({"A key or a click closes the window"}, true);
   window.Present(frame, true);
   for (;;) {
     SDL_Event e;
@@ -195,6 +197,11 @@ int RunWindowed(const CommandLine& options) {
           controls.Handle(e);
         }
       } while (SDL_PollEvent(&e));
+    }
+    // The notices changed (a new one, or one ran out): present again with them.
+    if (std::vector<std::string> lines = controls.OverlayLines(); lines != window.overlay()) {
+      window.SetOverlay(std::move(lines));
+      fresh = true;
     }
     const bool force = controls.TakeForcePresent();
     if (fresh || force) {

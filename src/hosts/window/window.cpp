@@ -146,7 +146,7 @@ bool GameWindow::MakeSourceTexture() {
 }
 
 void GameWindow::ResetTextures() {
-  shownValid_ = false;
+  presentedValid_ = false;
   if (renderer_ == nullptr) return;
   if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
   scaled_ = nullptr;
@@ -154,7 +154,7 @@ void GameWindow::ResetTextures() {
   if (source_ != nullptr) SDL_DestroyTexture(source_);
   source_ = nullptr;
   MakeSourceTexture();
-  shownValid_ = false;
+  presentedValid_ = false;
 }
 
 SDL_Texture* GameWindow::ScaledTexture(int width, int height) {
@@ -168,12 +168,15 @@ SDL_Texture* GameWindow::ScaledTexture(int width, int height) {
   return scaled_;
 }
 
-bool GameWindow::Present(const Frame& frame, bool force) {
+bool GameWindow::Present(const Frame& game, bool force) {
+  shown_ = game;
+  Frame frame = game;
+  Overlay::Draw(overlay_, frame.pixels, overlayAtBottom_);
   if (renderer_ == nullptr) return PresentOnSurface(frame, force);
   if (source_ == nullptr) return false;
-  if (!force && shownValid_ && SamePicture(frame, shown_)) return false;
-  shown_ = frame;
-  shownValid_ = true;
+  if (!force && presentedValid_ && SamePicture(frame, presented_)) return false;
+  presented_ = frame;
+  presentedValid_ = true;
 
   std::uint32_t lut[16];
   for (int c = 0; c < 16; ++c) lut[c] = 0xFF000000u | frame.rgb[static_cast<std::size_t>(c)];
@@ -216,10 +219,10 @@ bool GameWindow::PresentOnSurface(const Frame& frame, bool force) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!UsableSurface(surface)) return false;
   const SDL_Rect box = Letterbox(surface->w, surface->h);
-  const bool whole = force || !shownValid_ || frame.rgb != shown_.rgb || surface != surface_ ||
-                     box.w != scaler_.width() || box.h != scaler_.height();
+  const bool whole = force || !presentedValid_ || frame.rgb != presented_.rgb ||
+                     surface != surface_ || box.w != scaler_.width() || box.h != scaler_.height();
   const ScreenBox changed = whole ? ScreenBox{0, 0, kScreenWidth - 1, kScreenHeight - 1}
-                                  : ChangedBox(shown_.pixels, frame.pixels);
+                                  : ChangedBox(presented_.pixels, frame.pixels);
   if (changed.empty()) return false;
   surface_ = surface;
   scaler_.Resize(box.w, box.h);
@@ -235,8 +238,8 @@ bool GameWindow::PresentOnSurface(const Frame& frame, bool force) {
   auto* origin = static_cast<std::uint8_t*>(surface->pixels) + box.y * surface->pitch + box.x * 4;
   scaler_.Draw(frame.pixels, lut, changed, origin, surface->pitch, drawn);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  shown_ = frame;
-  shownValid_ = true;
+  presented_ = frame;
+  presentedValid_ = true;
   const SDL_Rect part{box.x + drawn[0], box.y + drawn[1], drawn[2], drawn[3]};
   const SDL_Rect all{0, 0, surface->w, surface->h};
 

@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "hosts/window/host_link.h"
+#include "hosts/window/overlay.h"
 #include "hosts/window/sharp_scaler.h"
 
 namespace hosts::window {
@@ -27,11 +29,20 @@ class GameWindow {
   /// the desktop), in desktop fullscreen when `fullscreen`. Fills `error` on failure.
   bool Create(int width, int height, bool fullscreen, std::string& error);
 
-  /// Shows `frame` unless it is the picture already shown (`force`: show it anyway, after an
-  /// expose or a resize). Returns whether it presented.
+  /// Shows `frame` with the overlay's notices over it, unless that is the picture already shown
+  /// (`force`: show it anyway, after an expose or a resize). Returns whether it presented.
   bool Present(const Frame& frame, bool force);
 
-  /// The picture shown last.
+  /// The notices drawn over the picture from the next Present on, at the top left (at the
+  /// bottom when `bottom`).
+  void SetOverlay(std::vector<std::string> lines, bool bottom = false) {
+    overlay_ = std::move(lines);
+    overlayAtBottom_ = bottom;
+  }
+  /// The notices drawn now.
+  const std::vector<std::string>& overlay() const { return overlay_; }
+
+  /// The game's picture shown last, without the notices (what a screenshot saves).
   const Frame& shown() const { return shown_; }
 
   /// Alt+Enter: desktop fullscreen on and off.
@@ -72,8 +83,11 @@ class GameWindow {
   int scaledWidth_ = 0;
   int scaledHeight_ = 0;
   bool targets_ = false;  // the renderer can draw into textures
-  Frame shown_;
-  bool shownValid_ = false;
+  Frame shown_;           // the game's picture, last given to Present
+  Frame presented_;       // what was drawn last: the picture with the notices
+  bool presentedValid_ = false;
+  std::vector<std::string> overlay_;
+  bool overlayAtBottom_ = false;
   std::string title_;
   std::string rendererName_;
   double presentMicros_ = 0;  // smoothed duration of a present
