@@ -25,7 +25,10 @@ constexpr float kExactWholeBelow = 16777216.0f;  // 2^24: every whole number bel
 std::string ScientificOf(std::uint64_t mantissa, int exponent) {
   const std::string digits = std::to_string(mantissa);
   std::string text = digits.substr(0, 1);
-  if (digits.size() > 1) text += "." + digits.substr(1);
+  if (digits.size() > 1) {
+    text += '.';
+    text += digits.substr(1);
+  }
   char tail[16];
   std::snprintf(tail, sizeof tail, "e%+03d", exponent);
   return text + tail;
@@ -92,7 +95,10 @@ std::string FloatText(float value) {
     fixed = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." +
             digits.substr(static_cast<size_t>(exponent + 1));
   } else {
-    fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of "literal" + string.
+    fixed = "0.";
+    fixed.append(static_cast<size_t>(-exponent - 1), '0');
+    fixed += digits;
   }
   return sign + (fixed.size() <= scientific.size() ? fixed : scientific);
 }
