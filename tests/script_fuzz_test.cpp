@@ -100,6 +100,7 @@ const std::vector<std::string> kWords = {
     "mouse",
     "end",
     "rshift",
+    "shot",
     "insert",
     "12:00:00",
     "23:59:59.999999999",
@@ -154,11 +155,24 @@ std::string WordSoup(Rng& rng) {
 /// A script the reader must accept: times in order, every command with good arguments, every
 /// snapshot name its own (the line's number ends it).
 std::string ValidScript(Rng& rng) {
-  static const std::vector<std::string> kCommands = {
-      "move 320 100",   "move -5 700",    "press left",   "release left",   "press right",
-      "release middle", "key esc",        "hold ctrl on", "hold shift off", "lock caps on",
-      "lock num off",   "snap s1_",       "snap a.b-c_d", "quit",           "on EvaderPass snap e",
-      "hold rshift on", "lock insert off"};
+  static const std::vector<std::string> kCommands = {"move 320 100",
+                                                     "move -5 700",
+                                                     "press left",
+                                                     "release left",
+                                                     "press right",
+                                                     "release middle",
+                                                     "key esc",
+                                                     "hold ctrl on",
+                                                     "hold shift off",
+                                                     "lock caps on",
+                                                     "lock num off",
+                                                     "snap s1_",
+                                                     "snap a.b-c_d",
+                                                     "quit",
+                                                     "on EvaderPass snap e",
+                                                     "hold rshift on",
+                                                     "lock insert off",
+                                                     "shot korvelin-20250101-120000"};
   // Every other one is a recording as korvelin writes it: the first line, the settings, times
   // to the nanosecond and an end.
   const bool recording = rng.Below(2) == 0;

@@ -156,6 +156,8 @@ TEST(ScriptReader, TheNewLinesAreRefusedOneLineAtATime) {
       {"1 end now\n", "script line 1: 'end' takes 0 argument(s)"},
       {"1 end\n2 quit\n", "script line 2: nothing may follow 'end'"},
       {"1 hold super on\n", "script line 1: unknown modifier 'super'"},
+      {"1 shot a\n2 snap a\n", "script line 2: snapshot name 'a' used again (first at line 1)"},
+      {"1 shot ../a\n", "script line 1: bad snapshot name '../a'"},
   };
   for (const auto& c : cases) {
     const ParsedScript s = Parse(c.script);
@@ -178,6 +180,7 @@ TEST(ScriptReader, SettingsAndTheEndAreKept) {
   EXPECT_EQ(s.events[0].bit, platform::shift::kRightShift);
   EXPECT_EQ(s.events[1].bit, platform::shift::kInsert);
   EXPECT_EQ(s.events[2].command, Command::End);
+  EXPECT_EQ(s.endNote, "ended=1");
 }
 
 class ScriptRecorderTest : public testing_support::SimFolderTest {};
@@ -199,7 +202,7 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
     rec.Esc(48'002, shift::kNumLock | shift::kCapsLock);
     rec.Esc(48'003, 0);
     rec.Button(50'000, button::kLeft, false);
-    rec.Snap(50'000, "korvelin-20250101-120000");
+    rec.Shot(50'000, "korvelin-20250101-120000");
     rec.WindowClosed(kCyclesPerSecond * 90 + 7);
     rec.End(kCyclesPerSecond * 91, "ended=1 status=0");
     ASSERT_TRUE(rec.Finish()) << rec.error();
@@ -212,6 +215,7 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   EXPECT_EQ(*s.startCycleOfDay, (23 * 3600 + 59 * 60) * kCyclesPerSecond + 17);
   EXPECT_EQ(*s.mouse, true);
   EXPECT_EQ(*s.endAt, kCyclesPerSecond * 91);
+  EXPECT_EQ(s.endNote, "ended=1 status=0");
 
   struct Want {
     Command command;
@@ -231,7 +235,7 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
       {Command::Lock, 48'003},
       {Command::Key, 48'003},
       {Command::Release, 50'000},
-      {Command::Snap, 50'000},
+      {Command::Shot, 50'000},
       {Command::Quit, kCyclesPerSecond * 90 + 7},
       {Command::End, kCyclesPerSecond * 91},
   };

@@ -183,6 +183,27 @@ TEST_F(SimTest, ARecordingsSettingsApplyUnlessTheCommandLineSaysOtherwise) {
   }
 }
 
+// A shot is the display's last completed scan at its moment: the same picture --frames wrote for
+// the last refresh scanned whole by then.
+TEST_F(SimTest, AShotIsTheLastCompletedScanOfTheDisplay) {
+  const SimRun run = Sim("--limit 6 --frames 0 4.5 " + (dir / "frames").string(),
+                         "korvelin-script 2\n2 move 300 95\n4.5 shot s\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string shot = ReadFile(dir / "s.pix");
+  ASSERT_EQ(Lines(shot).size(), 200u);
+  // 4.5 s is the start of refresh 270, whose last row comes later: 269 is the last one whole.
+  std::string last;
+  for (int n = 269; n >= 0 && last.empty(); --n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.pix", n);
+    if (fs::exists(dir / "frames" / name)) last = ReadFile(dir / "frames" / name);
+  }
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(shot, last);
+  EXPECT_TRUE(fs::exists(dir / "s.png"));
+  EXPECT_FALSE(fs::exists(dir / "s.json")) << "a shot is the picture alone";
+}
+
 TEST_F(SimTest, TheEndLineStopsTheRunJustAfterItEvenPastTheDefaultLimit) {
   struct {
     std::string script, args, closing;

@@ -218,6 +218,7 @@ int main(int argc, char** argv) {
     options.startCyclesIntoSecond = *script.startCycleOfDay % platform::kCyclesPerSecond;
   }
   if (script.mouse && app.count("--no-mouse") == 0) options.noMouse = !*script.mouse;
+  options.inputAtMouseReads = script.version >= 2;
   if (script.endAt && app.count("--limit") == 0)  // the end line stops it, however long it was
     options.limitSeconds = std::max(options.limitSeconds, platform::SecondsOf(*script.endAt) + 1);
   if (!options.wavPath.empty() && options.limitSeconds > static_cast<double>(longestWav)) {

@@ -49,7 +49,10 @@ std::string ScannedFrames::Take(const ScannedPicture& picture) {
   }
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06lld", static_cast<long long>(first));
-  const std::string base = (fs::path(dir_) / name).string();
+  return WriteScannedPicture((fs::path(dir_) / name).string(), picture);
+}
+
+std::string WriteScannedPicture(const std::string& base, const ScannedPicture& picture) {
   PngPalette palette{};
   for (int c = 0; c < 16; ++c) palette[static_cast<std::size_t>(c)] = PaletteRgb(c);
   std::string error = WriteWholeFile(

@@ -10,6 +10,10 @@ namespace hosts::sim {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
+/// Writes one completed scan as `base`.png (640x200, standard palette) and `base`.pix; returns an
+/// error text, or "" when written.
+std::string WriteScannedPicture(const std::string& base, const ScannedPicture& picture);
+
 class ScannedFrames {
  public:
   /// Writes the scans of the refreshes that start from `fromSeconds` to `toSeconds` (emulated,

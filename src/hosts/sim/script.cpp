@@ -182,6 +182,11 @@ std::optional<std::string> ParseWords(const std::vector<std::string>& w, int ver
     e.command = Command::Snap;
     e.name = w[2];
     if (!IsSafeName(e.name)) return "bad snapshot name " + QuotedInput(e.name);
+  } else if (cmd == "shot") {
+    if (auto err = expect(3)) return err;
+    e.command = Command::Shot;
+    e.name = w[2];
+    if (!IsSafeName(e.name)) return "bad snapshot name " + QuotedInput(e.name);
   } else if (cmd == "quit") {
     if (auto err = expect(2)) return err;
     e.command = Command::Quit;
@@ -236,13 +241,13 @@ std::optional<std::string> ParseSetting(const std::vector<std::string>& w, int l
   return std::nullopt;
 }
 
-// The snapshot names a script asks for, to find one asked for twice: `snap NAME` takes NAME,
-// `on PHASE snap NAME` takes NAME-1, NAME-2, ... and the end of the run takes "final".
+// The snapshot names a script asks for, to find one asked for twice: `snap NAME` and `shot NAME`
+// take NAME, `on PHASE snap NAME` takes NAME-1, NAME-2, ... and the end of the run takes "final".
 class SnapshotNames {
  public:
-  /// Why the snapshot of `e` (a Snap or OnPhase) takes a name taken before, or nothing.
+  /// Why the snapshot of `e` (a Snap, Shot or OnPhase) takes a name taken before, or nothing.
   std::optional<std::string> Take(const ScriptEvent& e) {
-    if (e.command == Command::Snap) {
+    if (e.command == Command::Snap || e.command == Command::Shot) {
       if (e.name == "final") return "snapshot name 'final' is the closing snapshot's";
       if (auto clash = Clash(e.name, plain_.find(e.name), plain_)) return clash;
       const std::string series = SeriesOf(e.name);
@@ -328,7 +333,11 @@ ParsedScript ParseScript(std::istream& in) {
     if (read == LineRead::kFailed) return fail("the script could not be read");
     if (read == LineRead::kTooLong)
       return fail("longer than " + std::to_string(kLongestLine) + " characters");
-    if (const auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+    std::string comment;
+    if (const auto hash = text.find('#'); hash != std::string::npos) {
+      comment = text.substr(hash + 1);
+      text.erase(hash);
+    }
     std::istringstream words(text);
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
@@ -344,7 +353,12 @@ ParsedScript ParseScript(std::istream& in) {
     if (auto why = names.Take(event)) return fail(*why);
     last = event.seconds;
     lastAt = event.at;
-    if (event.command == Command::End) result.endAt = event.at;
+    if (event.command == Command::End) {
+      result.endAt = event.at;
+      std::istringstream noteWords(comment);
+      for (std::string word; noteWords >> word;)
+        result.endNote += (result.endNote.empty() ? "" : " ") + word;
+    }
     result.events.push_back(std::move(event));
   }
   return result;

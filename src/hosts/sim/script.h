@@ -19,6 +19,7 @@ enum class Command {
   Hold,     // hold shift|rshift|ctrl|alt on|off (the shift-state bit, on); shift is the left one
   Lock,     // lock caps|num|scroll|insert on|off
   Snap,     // snap NAME
+  Shot,     // shot NAME: the picture the display shows, its last completed scan (a screenshot)
   Quit,     // the user closes the window
   OnPhase,  // on PHASE snap NAME: a snapshot at the first mouse read after each entry into PHASE
   End,      // end: the recorded flight ended here; the run stops just after unless it ended
@@ -50,6 +51,7 @@ struct ParsedScript {
   std::optional<std::int64_t> startCycleOfDay;  // start HH:MM:SS.F: cycles since midnight
   std::optional<bool> mouse;                    // mouse on|off: whether a mouse driver answers
   std::optional<std::int64_t> endAt;            // the end line's moment, cycles
+  std::string endNote;                          // the end line's comment, trimmed
 };
 ParsedScript ParseScript(std::istream& in);
 

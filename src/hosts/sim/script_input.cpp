@@ -30,6 +30,7 @@ bool ApplyInput(const ScriptEvent& e, std::uint8_t& shiftState) {
       RequestClose();
       return true;
     case Command::Snap:
+    case Command::Shot:
     case Command::OnPhase:
     case Command::End:
       return false;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/common/quoted_input.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
@@ -66,6 +67,7 @@ bool ScriptRecorder::Open(const std::string& path) {
 }
 
 void ScriptRecorder::Begin(std::int64_t startCycleOfDay, bool mouseInstalled) {
+  begun_ = true;
   Write("korvelin-script 2\n");
   Write(
       "# A flight recorded by korvelin. Replay: korvelin-sim --script FILE, or korvelin --replay "
@@ -102,8 +104,8 @@ void ScriptRecorder::WindowClosed(Cycles at) {
   Line(at, "quit");
 }
 
-void ScriptRecorder::Snap(Cycles at, const std::string& name) {
-  Line(at, "snap " + name);
+void ScriptRecorder::Shot(Cycles at, const std::string& name) {
+  Line(at, "shot " + name);
 }
 
 void ScriptRecorder::End(Cycles at, const std::string& note) {
@@ -142,7 +144,8 @@ void ScriptRecorder::Write(const std::string& text) {
 }
 
 void ScriptRecorder::Failed() {
-  if (error_.empty()) error_ = "cannot write " + path_ + " (" + std::strerror(errno) + ")";
+  if (error_.empty())
+    error_ = "cannot write " + QuotedPath(path_) + " (" + std::strerror(errno) + ")";
 }
 
 }  // namespace hosts::sim

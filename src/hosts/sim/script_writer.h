@@ -42,8 +42,9 @@ class ScriptRecorder {
   void Esc(Cycles at, std::uint8_t shiftState);
   /// The user closed the window.
   void WindowClosed(Cycles at);
-  /// A snapshot of the screen as it is at `at`, under a name IsSafeName accepts.
-  void Snap(Cycles at, const std::string& name);
+  /// A screenshot: the picture the display shows at `at` (its last completed scan), under a name
+  /// IsSafeName accepts.
+  void Shot(Cycles at, const std::string& name);
   /// The program ended at `at`; `note` follows as a comment (how it ended).
   void End(Cycles at, const std::string& note);
   /// Writes a waiting move and hands everything to the system, so a kill loses nothing written.
@@ -51,6 +52,8 @@ class ScriptRecorder {
   /// Flushes and closes the file; false when anything could not be written.
   bool Finish();
 
+  /// Whether Begin has been called (else the file holds nothing).
+  bool begun() const { return begun_; }
   /// Why the file could not be written, or "" while all is well.
   const std::string& error() const { return error_; }
 
@@ -62,6 +65,7 @@ class ScriptRecorder {
 
   std::FILE* file_ = nullptr;
   std::string path_;
+  bool begun_ = false;
   bool moveWaiting_ = false;
   Cycles moveAt_ = 0;
   int moveX_ = 0, moveY_ = 0;

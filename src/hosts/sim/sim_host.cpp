@@ -44,6 +44,7 @@ class SimHost final : public Host {
         limit_(CyclesAt(options.limitSeconds)),
         frames_(options.framesFrom, options.framesTo, options.framesDir) {
     if (options.pilotGames > 0) pilot_ = std::make_unique<Pilot>(options.pilotGames);
+    for (const ScriptEvent& e : script) shoots_ = shoots_ || e.command == Command::Shot;
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (ec) Fail("cannot make folder " + QuotedPath(options.outDir) + ": " + ec.message());
@@ -68,7 +69,7 @@ class SimHost final : public Host {
     if (now >= limit_ || now > endAt_ || failed()) StopMachine();
     Cycles wanted = std::min(limit_, endAt_ == kNever ? kNever : endAt_ + 1);
     if (frames_.wanted()) {
-      if (now >= frames_.startAt()) SetScanning(now <= frames_.stopAfter());
+      if (now >= frames_.startAt()) SetScanning(shoots_ || now <= frames_.stopAfter());
       if (now < frames_.startAt()) wanted = std::min(wanted, frames_.startAt());
       if (now <= frames_.stopAfter()) wanted = std::min(wanted, frames_.stopAfter() + 1);
     }
@@ -78,6 +79,9 @@ class SimHost final : public Host {
   }
 
   void BeforeMouseRead() override {
+    if (options_.inputAtMouseReads) {
+      while (next_ < script_.size() && script_[next_].at <= Now()) Apply(script_[next_++]);
+    }
     for (OnRule& rule : rules_) {
       if (!rule.armed) continue;
       rule.armed = false;
@@ -129,11 +133,16 @@ class SimHost final : public Host {
 
   const std::string& error() const { return error_; }
 
+  /// Whether the script takes screenshots: then the display is scanned from the start, as a
+  /// window scans it.
+  bool shoots() const { return shoots_; }
+
   /// The script's snaps the run ended before.
   std::vector<ScriptEvent> LateSnapshots() const {
     std::vector<ScriptEvent> late;
     for (std::size_t i = next_; i < script_.size(); ++i)
-      if (script_[i].command == Command::Snap) late.push_back(script_[i]);
+      if (script_[i].command == Command::Snap || script_[i].command == Command::Shot)
+        late.push_back(script_[i]);
     return late;
   }
 
@@ -150,6 +159,12 @@ class SimHost final : public Host {
     switch (e.command) {
       case Command::Snap:
         Snap(e.name);
+        break;
+      case Command::Shot:
+        ScanUpTo(Now());
+        if (!failed())
+          Fail(WriteScannedPicture((std::filesystem::path(options_.outDir) / e.name).string(),
+                                   LastScan()));
         break;
       case Command::OnPhase:
         rules_.push_back(OnRule{e.phase, e.name});
@@ -215,6 +230,7 @@ class SimHost final : public Host {
   std::vector<OnRule> rules_;
   std::unique_ptr<Pilot> pilot_;
   ScannedFrames frames_;
+  bool shoots_ = false;
   std::unique_ptr<OutputFile> trace_;
   std::unique_ptr<WavStream> wav_;
   std::vector<std::int16_t> samples_;  // rendered and not yet written
@@ -234,6 +250,7 @@ SimResult RunSim(const SimOptions& options, const std::vector<ScriptEvent>& scri
   config.trace = !options.tracePath.empty();
   SetSoundRendering(!options.wavPath.empty());
   StartMachine(host, config);
+  if (host.shoots()) SetScanning(true);
   SimResult result;
   result.run = RunProgram(flow::Program);
   host.Finish(result.run);

@@ -25,6 +25,8 @@ struct SimOptions {
   std::string wavPath;               // everything played, when not empty
   std::string spritesDir;            // the six captured images, when not empty
   int pilotGames = 0;                // games the test pilot plays (0: no pilot)
+  bool inputAtMouseReads = false;    // script lines due go in before each mouse read as well as
+                                     //   at the host's service (version 2 scripts, as recorded)
   std::string framesDir;             // the scanned pictures go here, when not empty,
   double framesFrom = 0;             //   those of the refreshes starting from this many
   double framesTo = 0;               //   emulated seconds to this many

@@ -51,6 +51,13 @@ void AddOptions(CLI::App& app, CommandLine& options, Texts& texts) {
   app.add_option("--start", texts.start, "time of day the game's clock starts at (default: now)")
       ->type_name("HH:MM:SS");
   app.add_flag("--no-mouse", options.noMouse, "run as if no mouse driver were installed");
+  app.add_option("--record", options.recordPath,
+                 "write the flight into FILE as it is played, for korvelin-sim --script FILE or "
+                 "korvelin --replay FILE")
+      ->type_name("FILE");
+  app.add_option("--replay", options.replayPath,
+                 "play a recorded flight in the window (Esc, speed, pause and mute still work)")
+      ->type_name("FILE");
 }
 
 /// "WxH" as two numbers, or false.
@@ -85,6 +92,9 @@ std::string CheckOptions(const Texts& texts, CommandLine& options) {
     }
     options.windowWidth = w;
     options.windowHeight = h;
+  }
+  if (!options.recordPath.empty() && !options.replayPath.empty()) {
+    return "--record and --replay do not go together: a replay is the recording already";
   }
   if (!texts.start.empty()) {
     options.startSecondOfDay = ParseTimeOfDay(texts.start);

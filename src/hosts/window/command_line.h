@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace hosts::window {
 
@@ -14,6 +15,8 @@ struct CommandLine {
   bool mute = false;          // --mute: start with the sound off (M turns it on)
   int startSecondOfDay = -1;  // --start HH:MM:SS; -1: the local time of day
   bool noMouse = false;       // --no-mouse: no mouse driver answers
+  std::string recordPath;     // --record FILE: the flight written as a korvelin-sim script
+  std::string replayPath;     // --replay FILE: a recorded flight played back in the window
 };
 
 /// Reads argv into `options`. Returns an exit status when the program must end at once: 0 after

@@ -9,6 +9,8 @@
 //   overlay   - the same drawn over the picture, for two seconds after each change and all
 //               through a pause, so it shows in fullscreen too
 //   close     - the window's close button (and SIGINT/SIGTERM) ends the program at its next step
+//   replay    - while a recorded flight plays, the mouse is not passed on
+//   shots     - Ctrl+F5 asks the machine for its picture; the window thread saves it
 #include "hosts/window/controls.h"
 
 #include <algorithm>
@@ -172,7 +174,7 @@ void Controls::Key(const SDL_KeyboardEvent& key) {
 }
 
 void Controls::Motion(const SDL_MouseMotionEvent& motion) {
-  if (paused_) return;
+  if (paused_ || replaying_) return;
   const SDL_Rect box = window_.PictureBox();
   if (mode_ == MouseMode::Captured) {
     carryX_ += motion.xrel * static_cast<double>(kScreenWidth) / std::max(box.w, 1);
@@ -191,7 +193,7 @@ void Controls::Motion(const SDL_MouseMotionEvent& motion) {
 
 void Controls::Button(const SDL_MouseButtonEvent& b) {
   const int bit = ButtonBit(b.button);
-  if (bit == 0) return;
+  if (bit == 0 || replaying_) return;
   if (b.type == SDL_MOUSEBUTTONUP) {
     if ((held_ & bit) == 0) return;
     held_ &= ~bit;
@@ -259,13 +261,26 @@ void Controls::Close() {
 }
 
 void Controls::Screenshot() {
-  const ShotResult shot = SaveScreenshot(window_.shown());
-  notice_ =
-      shot.error.empty() ? "saved " + shot.path.string() : "screenshot not saved: " + shot.error;
-  noticeUntil_ = std::chrono::steady_clock::now() + kNoticeFor;
-  overlay_.Show(Overlay::Kind::Screenshot,
-                shot.error.empty() ? "Saved " + shot.path.string() : "Not saved: " + shot.error,
-                Overlay::Clock::now());
+  link_.Send({InputEvent::Kind::Screenshot});
+}
+
+void Controls::SaveTakenShots() {
+  for (;;) {
+    Shot shot;
+    {
+      std::lock_guard<std::mutex> hold(link_.lock);
+      if (link_.shots.empty()) return;
+      shot = std::move(link_.shots.front());
+      link_.shots.pop_front();
+    }
+    if (shot.error.empty()) shot.error = SaveScreenshot(shot.frame, shot.path);
+    notice_ =
+        shot.error.empty() ? "saved " + shot.path.string() : "screenshot not saved: " + shot.error;
+    noticeUntil_ = std::chrono::steady_clock::now() + kNoticeFor;
+    overlay_.Show(Overlay::Kind::Screenshot,
+                  shot.error.empty() ? "Saved " + shot.path.string() : "Not saved: " + shot.error,
+                  Overlay::Clock::now());
+  }
 }
 
 std::vector<std::string> Controls::OverlayLines() const {
@@ -289,7 +304,7 @@ bool Controls::TakeForcePresent() {
 }
 
 std::string Controls::Title() const {
-  std::string title = "KORVELIN";
+  std::string title = replaying_ ? "KORVELIN - replay" : "KORVELIN";
   if (speed_ != 100) title += " - speed " + std::to_string(speed_) + "%";
   if (paused_) title += " - paused (P resumes)";
   if (audio_.muted()) title += " - muted (M)";

@@ -30,6 +30,13 @@ class Controls {
   /// at `speedPercent` (kSpeeds' range) and the sound muted when `muted`.
   Controls(HostLink& link, GameWindow& window, AudioOut& audio, int speedPercent, bool muted);
 
+  /// A recorded flight plays: the mouse is not passed on (Esc, the close button and the hotkeys
+  /// are).
+  void SetReplaying() { replaying_ = true; }
+
+  /// Saves the screenshots the machine has taken since the last call (on the window's thread).
+  void SaveTakenShots();
+
   /// Handles one event while the program runs.
   void Handle(const SDL_Event& e);
 
@@ -72,6 +79,7 @@ class Controls {
   double carryX_ = 0, carryY_ = 0;  // relative motion not yet a whole screen pixel
   int held_ = 0;                    // button bits passed down and not yet up
   int speed_ = 100;                 // percent
+  bool replaying_ = false;
   bool paused_ = false;
   bool closeSent_ = false;
   bool forcePresent_ = true;

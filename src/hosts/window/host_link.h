@@ -7,8 +7,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/display.h"
@@ -18,9 +20,19 @@ namespace hosts::window {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
-/// One piece of input for the machine, in the order it happened.
+/// One piece of input for the machine, in the order it happened. Screenshot asks the machine for
+/// the picture at the moment it takes the request (so a recording can name that moment).
 struct InputEvent {
-  enum class Kind : std::uint8_t { MoveTo, MoveBy, ButtonDown, ButtonUp, EscPress, Close, Speed };
+  enum class Kind : std::uint8_t {
+    MoveTo,
+    MoveBy,
+    ButtonDown,
+    ButtonUp,
+    EscPress,
+    Close,
+    Speed,
+    Screenshot
+  };
   Kind kind;
   int a = 0;  // x, dx, button bit, shift-state byte or speed in percent
   int b = 0;  // y or dy
@@ -32,6 +44,13 @@ struct Frame {
   Page pixels{};
   std::array<std::uint32_t, 16> rgb{};  // 0xRRGGBB of each colour number
   bool text = false;                    // the text screen rather than graphics
+};
+
+/// A screenshot the machine took, for the window thread to save under `path`.
+struct Shot {
+  Frame frame;
+  std::filesystem::path path;
+  std::string error;  // why there is no file to save it to, else ""
 };
 
 struct HostLink {
@@ -54,8 +73,11 @@ struct HostLink {
   std::atomic<long> stalls{0};          // times the machine fell too far behind and was rebased
   std::atomic<Cycles> emulatedNow{0};   // emulated time at the last service call
   std::atomic<const char*> phase{"-"};  // the phase the program entered last (a literal)
-  std::atomic<bool> done{false};        // RunProgram has returned
-  RunResult result;                     // valid once `done`
+  std::deque<Shot> shots;  // taken on Screenshot input, waiting to be saved; under `lock`
+
+  std::atomic<bool> done{false};  // RunProgram has returned
+  RunResult result;               // valid once `done`
+  std::string closingLine;        // valid once `done`: "ended=1 status=0 seconds=..."
 
   /// Queues input for the machine's next service call.
   void Send(InputEvent e) {

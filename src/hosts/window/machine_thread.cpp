@@ -9,17 +9,28 @@
 //   audio      - the shared synthesis rendered as the wall clock passes, into the device's ring
 //   pictures   - the display's scan (platform/scan.h): each completed picture handed over when
 //                it differs from the one before
-//   clock      - TimerSeconds starts at the local time of day, or the one asked for
+//   clock      - TimerSeconds starts at the local time of day (to the cycle), or the one asked for
+//   screenshot - the display's last completed scan at the moment the machine takes the request,
+//                handed to the window thread to save
+//   record     - every change of the driver's buttons and place, and every Esc with its shift
+//                state, written into the recording at the cycle it happened; flushed after each
+//                batch of input
+//   replay     - a recording's inputs fed at their cycles (replay_feed.cpp); its start and mouse
 #include "hosts/window/machine_thread.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include "flow/game.h"
 #include "hosts/window/event_log.h"
 #include "hosts/window/pacer.h"
+#include "hosts/window/replay_feed.h"
+#include "hosts/window/screenshot.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/scan.h"
@@ -37,11 +48,45 @@ constexpr Cycles kServiceEvery = kCyclesPerSecond / 1000;   // 1 ms: the input a
 constexpr auto kSleepSlice = std::chrono::milliseconds(2);  // longest sleep between input looks
 constexpr auto kPausedPoll = std::chrono::milliseconds(5);
 
-int SecondOfDayNow() {
-  const std::time_t t = std::time(nullptr);
+/// The machine's clock starts at the local time of day, its fraction of a second included.
+void StartAtLocalTimeOfDay(MachineConfig& config) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&t, &local);
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  config.startSecondOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         now - std::chrono::system_clock::from_time_t(t))
+                         .count();
+  config.startCyclesIntoSecond =
+      std::clamp<Cycles>(nanos * kCyclesPerSecond / 1'000'000'000, 0, kCyclesPerSecond - 1);
+}
+
+/// The machine for `options`, a replay's own start and mouse where the options leave them. A
+/// script without a start line starts at noon, as korvelin-sim runs it.
+MachineConfig ConfigFor(const CommandLine& options, const hosts::sim::ParsedScript* replay) {
+  MachineConfig config;
+  if (options.startSecondOfDay >= 0) {
+    config.startSecondOfDay = options.startSecondOfDay;
+  } else if (replay != nullptr) {
+    const Cycles start = replay->startCycleOfDay.value_or(12 * 3600 * kCyclesPerSecond);
+    config.startSecondOfDay = static_cast<int>(start / kCyclesPerSecond);
+    config.startCyclesIntoSecond = start % kCyclesPerSecond;
+  } else {
+    StartAtLocalTimeOfDay(config);
+  }
+  config.mouseInstalled = !options.noMouse && (replay == nullptr || replay->mouse.value_or(true));
+  return config;
+}
+
+/// How the run ended, in the words of korvelin-sim's closing line.
+std::string ClosingLine(const RunResult& result) {
+  const std::string phase = CurrentPhase();
+  char line[256];
+  std::snprintf(line, sizeof line, "ended=%d status=%d seconds=%.6f phase=%s score=%d",
+                result.ended ? 1 : 0, result.exitStatus, SecondsOf(Now()),
+                phase.empty() ? "-" : phase.c_str(), flow::game.score);
+  return line;
 }
 
 int ButtonIndex(int bit) {
@@ -50,13 +95,17 @@ int ButtonIndex(int bit) {
 
 class MachineHost final : public Host {
  public:
-  MachineHost(HostLink& link, AudioOut& audio) : link_(link), audio_(audio) {}
+  MachineHost(HostLink& link, AudioOut& audio, Flight flight)
+      : link_(link), audio_(audio), recorder_(flight.recorder) {
+    if (flight.replay != nullptr) replay_.emplace(*flight.replay);
+  }
 
   Cycles Service(Cycles now) override {
     if (!started_) {
       started_ = true;
       pacer_.Rebase(now);
     }
+    if (replay_) replay_->FeedDue(now);
     TakeInput();
     HoldWhilePaused(now);
     ScanUpTo(now);
@@ -70,10 +119,11 @@ class MachineHost final : public Host {
       TakeInput();
     }
     link_.emulatedNow.store(now);
-    return now + kServiceEvery;
+    return replay_ ? std::min(now + kServiceEvery, replay_->NextAt()) : now + kServiceEvery;
   }
 
   void BeforeMouseRead() override {
+    if (replay_) replay_->FeedDue(Now());  // as korvelin-sim feeds a version 2 script
     ReleaseSeenClicks();
     ++mouseReads_;
     if (EventLog::Get().on()) EventLog::Get().Write("read");
@@ -105,6 +155,35 @@ class MachineHost final : public Host {
     }
     for (const InputEvent& e : taken_) Apply(e);
     taken_.clear();
+    if (recorder_ != nullptr) recorder_->Flush();
+  }
+
+  // The picture the display shows now: the rows due by now are scanned as they were (the inputs
+  // taken at this same moment come after them), so the moment alone names the picture.
+  void TakeShot() {
+    ScanUpTo(Now());
+    Shot shot;
+    const ScannedPicture& picture = LastScan();
+    shot.frame.pixels = picture.pixels;
+    shot.frame.text = picture.text;
+    for (int c = 0; c < 16; ++c) shot.frame.rgb[static_cast<std::size_t>(c)] = PaletteRgb(c);
+    const ShotResult named = NewScreenshotPath();
+    shot.path = named.path;
+    shot.error = named.error;
+    if (recorder_ != nullptr && shot.error.empty())
+      recorder_->Shot(Now(), shot.path.stem().string());
+    {
+      std::lock_guard<std::mutex> hold(link_.lock);
+      link_.shots.push_back(std::move(shot));
+    }
+    link_.notify();
+  }
+
+  // The driver's buttons change here alone, so that the recording has each change at its cycle
+  // (a held click goes up at a mouse read).
+  void SetButton(int bit, bool down) {
+    MouseButton(bit, down);
+    if (recorder_ != nullptr) recorder_->Button(Now(), bit, down);
   }
 
   // A press is shown to the program until one of its mouse reads has seen it; a press that
@@ -115,7 +194,7 @@ class MachineHost final : public Host {
     if (b.down) return;
     b.down = true;
     b.readsAtPress = mouseReads_;
-    MouseButton(bit, true);
+    SetButton(bit, true);
   }
 
   void Release(int bit) {
@@ -127,7 +206,7 @@ class MachineHost final : public Host {
     }
     b.down = false;
     b.releaseDue = false;
-    MouseButton(bit, false);
+    SetButton(bit, false);
   }
 
   // Before a mouse read: the held clicks a read has seen go up.
@@ -138,6 +217,7 @@ class MachineHost final : public Host {
   }
 
   void Apply(const InputEvent& e) {
+    const int x = MouseDriver().x, y = MouseDriver().y;
     switch (e.kind) {
       case InputEvent::Kind::MoveTo:
         MouseMovedTo(e.a, e.b);
@@ -153,15 +233,24 @@ class MachineHost final : public Host {
         break;
       case InputEvent::Kind::EscPress:
         KeyPress(kScanEsc, static_cast<std::uint8_t>(e.a));
+        if (recorder_ != nullptr) recorder_->Esc(Now(), static_cast<std::uint8_t>(e.a));
         break;
       case InputEvent::Kind::Close:
         closing_ = true;
         RequestClose();
+        if (recorder_ != nullptr) recorder_->WindowClosed(Now());
         break;
       case InputEvent::Kind::Speed:
         pacer_.SetSpeed(e.a);
         break;
+      case InputEvent::Kind::Screenshot:
+        TakeShot();
+        break;
     }
+    // Motion goes in as the place the driver ended at, which is what a replay needs.
+    const MouseDriverState& mouse = MouseDriver();
+    if (recorder_ != nullptr && (mouse.x != x || mouse.y != y))
+      recorder_->MouseAt(Now(), mouse.x, mouse.y);
   }
 
   void HoldWhilePaused(Cycles now) {
@@ -207,6 +296,8 @@ class MachineHost final : public Host {
 
   HostLink& link_;
   AudioOut& audio_;
+  hosts::sim::ScriptRecorder* recorder_;
+  std::optional<ReplayFeed> replay_;
   Pacer pacer_;
   bool started_ = false;
   bool closing_ = false;
@@ -221,19 +312,24 @@ class MachineHost final : public Host {
 
 }  // namespace
 
-std::thread StartMachineThread(HostLink& link, AudioOut& audio, const CommandLine& options) {
-  return std::thread([&link, &audio, options] {
-    MachineHost host(link, audio);
-    MachineConfig config;
-    config.startSecondOfDay =
-        options.startSecondOfDay >= 0 ? options.startSecondOfDay : SecondOfDayNow();
-    config.mouseInstalled = !options.noMouse;
+std::thread StartMachineThread(HostLink& link, AudioOut& audio, const CommandLine& options,
+                               Flight flight) {
+  return std::thread([&link, &audio, options, flight] {
+    MachineHost host(link, audio, flight);
+    const MachineConfig config = ConfigFor(options, flight.replay);
+    if (flight.recorder != nullptr) {
+      flight.recorder->Begin(
+          config.startSecondOfDay * kCyclesPerSecond + config.startCyclesIntoSecond,
+          config.mouseInstalled);
+    }
     SetSoundRendering(audio.open());
     StartMachine(host, config);
     SetScanning(true);
     audio.SetFlowing(true);
     const RunResult result = RunProgram(flow::Program);
     audio.SetFlowing(false);
+    link.closingLine = ClosingLine(result);
+    if (flight.recorder != nullptr) flight.recorder->End(Now(), link.closingLine);
     host.ServeFinalFrame();
     link.result = result;
     link.done.store(true);

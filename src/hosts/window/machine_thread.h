@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "hosts/sim/script.h"
+#include "hosts/sim/script_writer.h"
 #include "hosts/window/audio_out.h"
 #include "hosts/window/command_line.h"
 #include "hosts/window/host_link.h"
@@ -12,9 +14,17 @@ namespace hosts::window {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
-/// Starts the program on a new thread, on a machine set up by `options` (its clock, its mouse);
-/// `audio` is played into when it is open. The thread sets `link.done` and `link.result` when the
-/// program has ended.
-std::thread StartMachineThread(HostLink& link, AudioOut& audio, const CommandLine& options);
+/// A recorded flight, for the machine thread: where to record one, or the one to replay.
+struct Flight {
+  hosts::sim::ScriptRecorder* recorder = nullptr;    // --record: each input written as taken
+  const hosts::sim::ParsedScript* replay = nullptr;  // --replay: its inputs, start and mouse
+};
+
+/// Starts the program on a new thread, on a machine set up by `options` (its clock, its mouse;
+/// a replay's own where the options leave them); `audio` is played into when it is open. The
+/// thread sets `link.done`, `link.result` and `link.closingLine` when the program has ended.
+/// `flight`'s objects outlive the thread.
+std::thread StartMachineThread(HostLink& link, AudioOut& audio, const CommandLine& options,
+                               Flight flight);
 
 }  // namespace hosts::window

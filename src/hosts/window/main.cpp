@@ -1,5 +1,9 @@
 // korvelin: the game in a window. Implements:
 //   options      - command_line.cpp, read before anything needs a display
+//   record       - --record FILE opened before the window (status 2 when it cannot be); written by
+//                  the machine thread; a file that could not be written whole is status 1
+//   replay       - --replay FILE read before the window (status 2 for a bad one); how the replay
+//                  ended beside how the flight had, on standard error
 //   window       - opened here; no display is an error of its own (one line, status 1), and so
 //                  is a display lost on the way (x11_errors.cpp)
 //   audio        - the default device when there is one; none is no error, said in one line
@@ -17,11 +21,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "hosts/common/quoted_input.h"
+#include "hosts/sim/script.h"
+#include "hosts/sim/script_writer.h"
 #include "hosts/window/audio_out.h"
 #include "hosts/window/command_line.h"
 #include "hosts/window/controls.h"
@@ -161,8 +169,31 @@ bool RealDisplay() {
   return wanted != nullptr && name == wanted;
 }
 
+/// Reads the recording to replay; the complaint, or "" when it can be played.
+std::string ReadReplay(const std::string& path, hosts::sim::ParsedScript& replay) {
+  std::ifstream in(path);
+  if (!in) return "cannot read the recording " + hosts::QuotedPath(path);
+  replay = hosts::sim::ParseScript(in);
+  if (replay.error) return hosts::QuotedPath(path) + ": " + replay.error->Message();
+  return "";
+}
+
+/// After a replay: how it ended beside how the recorded flight had.
+void SayHowTheReplayEnded(const HostLink& link, const hosts::sim::ParsedScript& replay) {
+  if (replay.endNote.empty()) {
+    std::fprintf(stderr, "korvelin: the replay ended: %s\n", link.closingLine.c_str());
+  } else if (replay.endNote == link.closingLine) {
+    std::fprintf(stderr, "korvelin: the replay ended as the flight did: %s\n",
+                 link.closingLine.c_str());
+  } else {
+    std::fprintf(stderr,
+                 "korvelin: the replay ended otherwise than the flight: %s (the flight: %s)\n",
+                 link.closingLine.c_str(), replay.endNote.c_str());
+  }
+}
+
 /// The window, the machine and the sound from start to end; returns the exit status.
-int RunWindowed(const CommandLine& options) {
+int RunWindowed(const CommandLine& options, Flight flight) {
   GameWindow window;
   std::string error;
   if (!window.Create(options.windowWidth, options.windowHeight, options.fullscreen, error)) {
@@ -181,7 +212,8 @@ int RunWindowed(const CommandLine& options) {
     SDL_PushEvent(&e);
   };
   Controls controls(link, window, audio, options.speedPercent, options.mute);
-  std::thread machine = StartMachineThread(link, audio, options);
+  if (flight.replay != nullptr) controls.SetReplaying();
+  std::thread machine = StartMachineThread(link, audio, options, flight);
 
   Stats stats;
   Frame frame;
@@ -209,10 +241,13 @@ int RunWindowed(const CommandLine& options) {
       TakeFrame(link, frame, serial);
       if (serial != 0 && window.Present(frame, force)) ++stats.presents;
     }
+    controls.SaveTakenShots();
     window.SetTitle(controls.Title());
     stats.Tick(link, audio, window);
   }
   machine.join();
+  controls.SaveTakenShots();
+  if (flight.replay != nullptr) SayHowTheReplayEnded(link, *flight.replay);
   audio.Close();
   TakeFrame(link, frame, serial);
   controls.LetGo();
@@ -231,11 +266,8 @@ int RunWindowed(const CommandLine& options) {
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  CommandLine options;
-  if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
+/// SDL and the display around the windowed run; returns the exit status.
+int RunWithDisplay(const CommandLine& options, Flight flight) {
   SDL_SetHint(SDL_HINT_APP_NAME, "KORVELIN");
   // Without a Wayland session, trying Wayland only prints its own complaint.
   if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
@@ -255,8 +287,47 @@ int main(int argc, char** argv) {
   hangUp.sa_handler = OnHangUp;
   sigemptyset(&hangUp.sa_mask);
   sigaction(SIGHUP, &hangUp, nullptr);
-  const int status = RunWindowed(options);
+  const int status = RunWindowed(options, flight);
   HandleX11Errors();
   SDL_Quit();
+  return status;
+}
+
+/// Ends a recording; false, with one line, when it could not be written whole. A recording that
+/// never began (no window) leaves no file.
+bool FinishRecording(hosts::sim::ScriptRecorder& recorder, const std::string& path) {
+  const bool whole = recorder.Finish();
+  if (!recorder.begun()) {
+    std::remove(path.c_str());
+  } else if (!whole) {
+    std::fprintf(stderr, "korvelin: the recording is not whole: %s\n", recorder.error().c_str());
+  }
+  return whole;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine options;
+  if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
+  Flight flight;
+  hosts::sim::ParsedScript replay;
+  if (!options.replayPath.empty()) {
+    if (const std::string complaint = ReadReplay(options.replayPath, replay); !complaint.empty()) {
+      std::fprintf(stderr, "korvelin: %s\n", complaint.c_str());
+      return 2;
+    }
+    flight.replay = &replay;
+  }
+  hosts::sim::ScriptRecorder recorder;
+  if (!options.recordPath.empty()) {
+    if (!recorder.Open(options.recordPath)) {
+      std::fprintf(stderr, "korvelin: %s\n", recorder.error().c_str());
+      return 2;
+    }
+    flight.recorder = &recorder;
+  }
+  const int status = RunWithDisplay(options, flight);
+  if (flight.recorder != nullptr && !FinishRecording(recorder, options.recordPath)) return 1;
   return status;
 }

@@ -1,11 +1,12 @@
 // Screenshot. Implements: the XDG pictures folder, made when missing (never the current folder,
-// which may be gone), a new file name per picture, the PNG of what the window shows at 4:3
+// which may be gone), a new file name per picture, the PNG of what the machine shows at 4:3
 // written under a temporary name and renamed, and the reason when it could not be.
 #include "hosts/window/screenshot.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "hosts/common/output_file.h"
@@ -55,7 +56,8 @@ fs::path PicturesFolder() {
   return fs::path(home) / "Pictures";
 }
 
-ShotResult SaveScreenshot(const Frame& frame) {
+ShotResult NewScreenshotPath() {
+  static std::set<fs::path> handedOut;  // named, perhaps not written yet
   ShotResult result;
   const fs::path folder = PicturesFolder();
   if (folder.empty()) {
@@ -74,16 +76,20 @@ ShotResult SaveScreenshot(const Frame& frame) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "korvelin-%Y%m%d-%H%M%S", &local);
   fs::path path = folder / (std::string(stamp) + ".png");
-  for (int n = 2; fs::exists(path, ec); ++n) {
+  for (int n = 2; fs::exists(path, ec) || handedOut.count(path) != 0; ++n) {
     path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
   }
+  handedOut.insert(path);
+  result.path = path;
+  return result;
+}
+
+std::string SaveScreenshot(const Frame& frame, const fs::path& path) {
   PngPalette palette{};
   for (std::size_t c = 0; c < palette.size(); ++c) palette[c] = frame.rgb[c];
-  result.error = WriteWholeFile(path.string(), [&](std::FILE* file) {
+  return WriteWholeFile(path.string(), [&](std::FILE* file) {
     return WritePagePng(file, frame.pixels, palette, kShotScaleX, kShotScaleY);
   });
-  if (result.error.empty()) result.path = path;
-  return result;
 }
 
 }  // namespace hosts::window

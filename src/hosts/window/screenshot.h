@@ -24,8 +24,13 @@ struct ShotResult {
   std::string error;           // why it was not, else ""
 };
 
-/// Writes `frame` into the pictures folder (made when missing) under a new time-stamped name,
-/// through a temporary file renamed into place, so a failed write leaves no partial file.
-ShotResult SaveScreenshot(const Frame& frame);
+/// A new time-stamped name in the pictures folder (made when missing),
+/// "korvelin-YYYYMMDD-HHMMSS[-N].png", taken by no file nor handed out before in this process;
+/// or why there is none. Called by the machine thread when it takes the picture.
+ShotResult NewScreenshotPath();
+
+/// Writes `frame` at `path` at 4:3 through a temporary file renamed into place, so a failed
+/// write leaves no partial file. Returns why it was not written, or "".
+std::string SaveScreenshot(const Frame& frame, const std::filesystem::path& path);
 
 }  // namespace hosts::window

@@ -1,0 +1,270 @@
+#!/usr/bin/env bash
+# Recorded flights under a real X server (Xvfb), flown through the real pointer and keyboard.
+#   flight 1: BEGIN, take-off, a minute of sorties with moves and firing (a speed change, a pause,
+#             a Shift+Esc that does nothing and two Ctrl+F5 screenshots on the way), then Esc,
+#             recorded with --record. korvelin-sim --script on the recording ends with the very
+#             closing line the flight ended with, and writes for each screenshot the picture the
+#             window saved, scaled back to 640x200, pixel for pixel. korvelin --replay plays it
+#             in the window and ends as the flight did.
+#   flight 2: recorded and killed (SIGKILL) in the middle of a sortie: every line is whole, the
+#             screenshot taken before the kill replays, and the replay gets to the last line.
+#   --record with --replay is refused with status 2.
+# Usage: window_record.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with CI=true a
+# skip is a failure.
+set -uo pipefail
+
+test_name="window record test"
+display_base=180
+# shellcheck source=tests/window_lib.sh
+source "$(dirname "$0")/window_lib.sh"
+export KORVELIN_STATS=1  # the phase, once a second, for the flights below to follow
+
+# ---- Refused before any display is needed -----------------------------------------------------
+
+env -u DISPLAY "$korvelin" --record "$work/r.script" --replay "$work/r.script" 2>"$work/both.txt"
+[ $? -eq 2 ] || fail "--record with --replay did not end with status 2"
+grep -q -- "--record and --replay do not go together" "$work/both.txt" ||
+  fail "--record with --replay: $(cat "$work/both.txt")"
+[ -e "$work/r.script" ] && fail "--record with --replay left a file"
+
+# ---- Helpers -------------------------------------------------------------------------------------
+
+# The pointer to screen pixel ($1, $2) of the 640x200 picture (the window spans it).
+point_at() {
+  xdotool mousemove --window "$wid" $((($1 * W + W / 2) / 640)) $((($2 * H + H / 2) / 200))
+}
+
+click() {
+  xdotool mousedown "$1"
+  sleep 0.25
+  xdotool mouseup "$1"
+}
+
+# Waits until the recording has a line matching $2 (30 s at most).
+wait_for_line() {
+  for _ in $(seq 300); do
+    grep -q -- "$2" "$1" 2>/dev/null && return 0
+    kill -0 "$game" 2>/dev/null || fail "korvelin ended while waiting for '$2' in $1"
+    sleep 0.1
+  done
+  fail "no line '$2' in $1 within 30 s"
+}
+
+# Ctrl+F5, and waits for its picture to be written; prints the file's path.
+screenshot() {
+  local before
+  before=$(ls "$XDG_PICTURES_DIR" | wc -l)
+  xdotool key ctrl+F5
+  for _ in $(seq 100); do
+    [ "$(ls "$XDG_PICTURES_DIR" | wc -l)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  sleep 0.5  # written in one go, but let it land
+}
+
+# BEGIN on the title panel (which opens some seconds after start), then the take-off.
+begin_and_take_off() {
+  # The panel's strip holds the cursor at y 90-99; BEGIN lies left of x 288.
+  sleep 6
+  point_at 250 95
+  sleep 0.3
+  click 1
+  wait_for_line "$1" "press left"
+  sleep 1
+  click 3
+  wait_for_line "$1" "press right"
+}
+
+# The phase of flight $1 as its last statistics line (KORVELIN_STATS, once a second) names it.
+phase_of() {
+  grep '^stats:' "$work/err$1.txt" | tail -1 | sed -n 's/.* phase \([A-Za-z]*\) .*/\1/p'
+}
+
+# $2 seconds of sorties of flight $1: strokes of the captured mouse, with a held press of the left
+# button or a click too short for the program's mouse reads. When the attacker has shot the
+# player down, BEGIN on the rating panel and on the title panel (far left of the strip), and a
+# take-off, bring the next game.
+fly() {
+  local end=$((SECONDS + $2)) i=0
+  while [ $SECONDS -lt "$end" ]; do
+    kill -0 "$game" 2>/dev/null || fail "flight $1: korvelin ended during the sorties"
+    case $(phase_of "$1") in
+      AwaitPanelChoice)
+        xdotool mousemove_relative -- -500 0
+        sleep 0.2
+        click 1
+        sleep 1
+        continue
+        ;;
+      TakeOff)
+        click 3
+        sleep 1
+        continue
+        ;;
+      SortieLoop | RandomWait | EvaderPass | AttackerPass | GunFire | HitTest | EnemyBurst) ;;
+      *)  # the run-up, a kill, a shot-down, a rating: nothing to do but wait
+        sleep 0.2
+        continue
+        ;;
+    esac
+    i=$((i + 1))
+    dx=$(((i * 37) % 61 - 30))
+    dy=$(((i * 23) % 31 - 15))
+    xdotool mousemove_relative -- "$dx" "$dy"
+    sleep 0.05
+    xdotool mousemove_relative -- "$((dx / 2))" "$((-dy / 3))"
+    if [ $((i % 3)) -eq 0 ]; then
+      xdotool mousedown 1
+      sleep 0.3
+      xdotool mouseup 1
+    elif [ $((i % 3)) -eq 1 ]; then
+      xdotool click 1  # shorter than a frame: held until a mouse read has seen it
+    fi
+    sleep 0.1
+  done
+}
+
+# Waits for flight $1 to end (60 s at most), dismissing the closing notice; sets status.
+wait_for_flight_end() {
+  for _ in $(seq 600); do
+    kill -0 "$game" 2>/dev/null || break
+    # The closing notice stays in the window until a key.
+    [ -s "$work/out$1.txt" ] && xdotool key Return 2>/dev/null
+    sleep 0.1
+  done
+  kill -0 "$game" 2>/dev/null && fail "flight $1: korvelin did not end"
+  wait "$game"
+  status=$?
+  game=""
+}
+
+# Each window screenshot in the pictures folder against the picture of the snapshot of the same
+# name in folder $1: every pixel of the 640x200 screen, through the palette, must be the same.
+compare_shots() {
+  python3 - "$1" "$XDG_PICTURES_DIR" <<'EOF'
+import os, struct, sys, zlib
+
+def read_png(path):
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG"
+    pos, idat, palette = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+        elif kind == b"PLTE":
+            palette = [body[i:i + 3].hex() for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    assert colour == 3 and depth == 8 and palette, path + " is not an 8-bit palette PNG"
+    raw, stride = zlib.decompress(idat), width + 1
+    rows, prior = [], bytearray(width)
+    for y in range(height):
+        f, line = raw[y * stride], bytearray(raw[y * stride + 1:(y + 1) * stride])
+        for x in range(width):
+            a = line[x - 1] if x else 0
+            b, c = prior[x], prior[x - 1] if x else 0
+            if f == 1: line[x] = (line[x] + a) & 255
+            elif f == 2: line[x] = (line[x] + b) & 255
+            elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prior = line
+    return width, height, [[palette[i] for i in row] for row in rows]
+
+replayed, shots = sys.argv[1], sys.argv[2]
+names = sorted(n for n in os.listdir(shots) if n.endswith(".png"))
+assert names, "no window screenshot"
+for name in names:
+    w, h, window = read_png(os.path.join(shots, name))
+    assert (w, h) == (3200, 2400), f"{name} is {w}x{h}"
+    mine = os.path.join(replayed, name)
+    assert os.path.exists(mine), f"the replay wrote no {name}"
+    w2, h2, replay = read_png(mine)
+    assert (w2, h2) == (640, 200), f"the replay's {name} is {w2}x{h2}"
+    for y in range(200):
+        for x in range(640):
+            # Each screen pixel is a 5x12 block of the window's picture, all of one colour.
+            block = {window[y * 12 + j][x * 5 + i] for j in range(12) for i in range(5)}
+            assert block == {replay[y][x]}, f"{name}: pixel {x},{y} is {block} in the window, {replay[y][x]} replayed"
+    print(name, "the same, pixel for pixel")
+EOF
+}
+
+# ---- Flight 1: a minute of sorties, recorded, replayed headless and in the window ---------------
+
+start_game 1 --record "$work/flight.script"
+begin_and_take_off "$work/flight.script"
+xdotool key Prior  # Page Up: 125%; speed does not enter the recording
+fly 1 25
+screenshot
+xdotool key Next  # Page Down: back to 100%
+fly 1 15
+xdotool key p  # a pause does not enter it either
+sleep 1.5
+screenshot  # taken while paused
+xdotool key p
+xdotool key shift+Escape  # Esc with Shift held is not the trap's key: the flight goes on
+fly 1 25
+kill -0 "$game" 2>/dev/null || fail "flight 1: Shift+Esc or the sorties ended the game"
+xdotool key Escape
+wait_for_flight_end 1
+[ "$status" -eq 0 ] || fail "flight 1: exit status $status after Esc"
+rec=$work/flight.script
+[ "$(head -1 "$rec")" = "korvelin-script 2" ] || fail "flight 1: the recording's first line is $(head -1 "$rec")"
+for line in "^start [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "^mouse on$" " move " " press left" \
+  " press right" " hold shift on$" " key esc$" " shot korvelin-"; do
+  grep -q -- "$line" "$rec" || fail "flight 1: no '$line' in the recording"
+done
+[ "$(grep -c " shot korvelin-" "$rec")" -eq 2 ] || fail "flight 1: not two snapshot lines"
+[ "$(ls "$XDG_PICTURES_DIR" | wc -l)" -eq 2 ] || fail "flight 1: not two screenshots"
+flown=$(sed -n 's/^[0-9.]* end  # //p' "$rec")
+[ -n "$flown" ] || fail "flight 1: no end line: $(tail -1 "$rec")"
+echo "flight 1: recorded $(wc -l <"$rec") lines, ended $flown"
+
+"$sim" --script "$rec" --out "$work/replay" >"$work/sim1.txt" 2>"$work/err-sim1.txt" ||
+  fail "flight 1: korvelin-sim --script did not run the recording"
+[ "$(cat "$work/sim1.txt")" = "$flown" ] ||
+  fail "flight 1: korvelin-sim ended '$(cat "$work/sim1.txt")', the flight '$flown'"
+case $flown in *phase=ClosingScreen*) ;; *) fail "flight 1: it did not end through Esc: $flown" ;; esac
+echo "flight 1: korvelin-sim --script ended as the flight did"
+compare_shots "$work/replay" || fail "flight 1: a replayed snapshot is not the window's screenshot"
+
+start_game 2 --replay "$rec" --speed 200
+wait_for_flight_end 2
+[ "$status" -eq 0 ] || fail "flight 1 replayed: exit status $status"
+grep -qxF "korvelin: the replay ended as the flight did: $flown" "$work/err2.txt" ||
+  fail "flight 1 replayed in the window: $(cat "$work/err2.txt")"
+cmp -s "$work/out1.txt" "$work/out2.txt" || fail "flight 1 replayed: not the same closing notice"
+echo "flight 1: korvelin --replay ended as the flight did"
+
+# ---- Flight 2: killed in the middle of a sortie -------------------------------------------------
+
+rm -f "$XDG_PICTURES_DIR"/*.png
+start_game 3 --record "$work/killed.script"
+begin_and_take_off "$work/killed.script"
+fly 3 18
+screenshot
+fly 3 3
+kill -9 "$game"
+wait "$game" 2>/dev/null
+game=""
+cut=$work/killed.script
+grep -q " end" "$cut" && fail "flight 2: a killed flight has an end line"
+[ "$(tail -c 1 "$cut" | od -An -c | tr -d ' ')" = '\n' ] || fail "flight 2: the last line is cut"
+grep -q " shot korvelin-" "$cut" || fail "flight 2: the screenshot before the kill is not recorded"
+last=$(tail -1 "$cut" | cut -d' ' -f1)
+"$sim" --script "$cut" --out "$work/replay2" --limit "$(python3 -c "print($last + 1)")" \
+  >"$work/sim2.txt" 2>"$work/err-sim2.txt" || fail "flight 2: korvelin-sim did not run it"
+reached=$(sed -n 's/.* seconds=\([0-9.]*\) .*/\1/p' "$work/sim2.txt")
+python3 -c "import sys; sys.exit(0 if $reached >= $last else 1)" ||
+  fail "flight 2: the replay stopped at $reached, before the last line at $last"
+compare_shots "$work/replay2" || fail "flight 2: the replayed snapshot is not the window's screenshot"
+echo "flight 2: killed after $(wc -l <"$cut") lines; it replays to its last line at $last s"
+
+echo "window record test passed"
