@@ -224,8 +224,13 @@ wait_for_panel() {
       sleep 0.3  # written in one go, but let it land
       verdict=$(check_shot "$shot") || fail "run $1: bad screenshot $shot"
       if [ "$verdict" = panel ]; then
-        [ "$(check_window)" = panel ] || fail "run $1: the screenshot has the panel, the window not"
-        return 0
+        # The screenshot is the machine's picture as it took the key; the window presents the
+        # same picture a moment later, later still on a busy machine.
+        for _ in $(seq 30); do
+          [ "$(check_window)" = panel ] && return 0
+          sleep 0.1
+        done
+        fail "run $1: the screenshot has the panel, the window not within 3 s"
       fi
     fi
     kill -0 "$game" 2>/dev/null || fail "run $1: korvelin ended while waiting for the title panel"
