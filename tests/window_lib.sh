@@ -77,14 +77,21 @@ start_game() {
   shift
   KORVELIN_LOG=$work/log$run.txt "$korvelin" "$@" >"$work/out$run.txt" 2>"$work/err$run.txt" &
   game=$!
+  # SDL may make its window again as the renderer starts (a new window id): the window is the
+  # one found twice in a row, half a second apart, that the server still answers for.
   wid=""
-  for _ in $(seq 300); do
-    wid=$(xdotool search --name '^KORVELIN' 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
+  local seen=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name '^KORVELIN' 2>/dev/null | tail -1)
+    if [ -n "$wid" ] && [ "$wid" = "$seen" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then
+      break
+    fi
+    seen=$wid
+    wid=""
     kill -0 "$game" 2>/dev/null || fail "run $run: korvelin ended before its window showed"
-    sleep 0.1
+    sleep 0.5
   done
-  [ -n "$wid" ] || fail "run $run: no window within 30 s"
+  [ -n "$wid" ] || fail "run $run: no window within 50 s"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   W=$WIDTH
   H=$HEIGHT
