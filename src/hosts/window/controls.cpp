@@ -17,6 +17,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "hosts/window/event_log.h"
 #include "hosts/window/screenshot.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -174,6 +175,7 @@ void Controls::Key(const SDL_KeyboardEvent& key) {
 }
 
 void Controls::Motion(const SDL_MouseMotionEvent& motion) {
+  if (EventLog::Get().on()) EventLog::Get().Write("motion");
   if (paused_ || replaying_) return;
   const SDL_Rect box = window_.PictureBox();
   if (mode_ == MouseMode::Captured) {

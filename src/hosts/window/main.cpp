@@ -33,6 +33,7 @@
 #include "hosts/window/audio_out.h"
 #include "hosts/window/command_line.h"
 #include "hosts/window/controls.h"
+#include "hosts/window/event_log.h"
 #include "hosts/window/host_link.h"
 #include "hosts/window/machine_thread.h"
 #include "hosts/window/window.h"
@@ -92,6 +93,27 @@ bool TakeFrame(HostLink& link, Frame& frame, std::uint64_t& serial) {
   serial = link.frameSerial;
   frame = link.frame;
   return true;
+}
+
+/// KORVELIN_LOG: a picture presented, with where the menu cursor (its white) and a jet (its
+/// green canopy) stand in it, -1 where there is none; measurements of the input latency look
+/// for the first picture that shows the response.
+void LogPresent(const Frame& frame) {
+  constexpr std::uint8_t kCursorWhite = 15;
+  constexpr std::uint8_t kCanopyGreen = 2;
+  int cursorX = -1, cursorY = -1, jetX = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const auto& row = frame.pixels[static_cast<std::size_t>(y)];
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::uint8_t c = row[static_cast<std::size_t>(x)];
+      if (c == kCursorWhite && cursorY < 0) cursorY = y;
+      if (c == kCursorWhite && (cursorX < 0 || x < cursorX)) cursorX = x;
+      if (c == kCanopyGreen && (jetX < 0 || x < jetX)) jetX = x;
+    }
+  }
+  if (frame.text) cursorX = cursorY = jetX = -1;
+  EventLog::Get().Write("present cursor " + std::to_string(cursorX) + " " +
+                        std::to_string(cursorY) + " jet " + std::to_string(jetX));
 }
 
 /// The text screen's rows, trailing blanks trimmed and trailing empty rows dropped.
@@ -239,7 +261,10 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     if (fresh || force) {
       fresh = false;
       TakeFrame(link, frame, serial);
-      if (serial != 0 && window.Present(frame, force)) ++stats.presents;
+      if (serial != 0 && window.Present(frame, force)) {
+        ++stats.presents;
+        if (EventLog::Get().on()) LogPresent(frame);
+      }
     }
     controls.SaveTakenShots();
     window.SetTitle(controls.Title());
