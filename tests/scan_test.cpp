@@ -1,10 +1,12 @@
-// The display's scan: each row taken at the moment a 60 Hz scan passes it, from the visual page,
-// cursor and background as they are then; pictures that cannot differ reported once; off, it
-// reports nothing.
+// The display's scan: each row taken at the moment a 60 Hz scan passes it, from the visual page
+// latched at the start of its refresh, with the cursor, background and mode as they are then;
+// pictures that cannot differ reported once; off, it reports nothing.
 #include "platform/scan.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "machine_fixture.h"
@@ -45,6 +47,28 @@ class ScanTest : public testing_support::MachineTest {
     platform::ScanUpTo(platform::Now());
   }
 
+  /// The completed picture that stands for refresh `first + refresh` (null: none).
+  const ScannedPicture* PictureOf(int refresh) const {
+    for (const ScannedPicture& p : pictures)
+      if (p.refresh <= first + refresh && first + refresh < p.refresh + p.repeats) return &p;
+    return nullptr;
+  }
+  /// The refresh (from `first`) that starts after the one running now.
+  int NextRefresh() const { return static_cast<int>(platform::Now() / kRefreshCycles - first) + 1; }
+  /// Page 1 gets a red line down column 5, where page 0 stays sky.
+  static void MarkPageOne() {
+    const int visual = platform::Display().visualPage;
+    platform::SetGraphicsScreen(1, visual);
+    platform::DrawLine({5, 0}, {5, 199}, 4);
+    platform::SetGraphicsScreen(0, visual);
+  }
+  /// The colours down column x of a picture, one hexadecimal digit a row.
+  static std::string Column(const ScannedPicture& p, int x) {
+    std::string colours;
+    for (const auto& row : p.pixels) colours += "0123456789abcdef"[row[x] & 15];
+    return colours;
+  }
+
   std::vector<ScannedPicture> pictures;  // every one completed
   std::int64_t first = 0;                // the first refresh scanned
 };
@@ -77,6 +101,78 @@ TEST_F(ScanTest, ABackgroundChangeShowsFromTheRowAfterTheLineItHappenedOn) {
     Finish(refresh + 1);
     EXPECT_EQ(pictures.back().pixels[0][5], 15) << "the next refresh is all new";
   }
+}
+
+TEST_F(ScanTest, APageFlipShowsFromTheNextRefreshWholeUnlessItComesBeforeTheStart) {
+  MarkPageOne();
+  const std::string sky(200, '9'), red(200, '4');
+  struct {
+    int line;          // the flip comes at the moment this line is read,
+    Cycles after;      //   and this many cycles after it
+    bool showsAtOnce;  // in the picture of that refresh
+  } cases[] = {{0, -1, true},   {0, 0, false},   {1, 0, false},
+               {100, 0, false}, {199, 0, false}, {230, 0, false}};
+  for (const auto& c : cases) {
+    pictures.clear();
+    const int refresh = NextRefresh() + 1;
+    RunTo(At(refresh, c.line) + c.after);
+    platform::SetGraphicsScreen(0, 1);
+    Finish(refresh + 1);
+    const ScannedPicture* flipped = PictureOf(refresh);
+    const ScannedPicture* next = PictureOf(refresh + 1);
+    ASSERT_TRUE(flipped != nullptr && next != nullptr) << c.line;
+    EXPECT_EQ(Column(*flipped, 5), c.showsAtOnce ? red : sky) << "flip at line " << c.line;
+    EXPECT_EQ(Column(*next, 5), red) << "the refresh after a flip at line " << c.line;
+    platform::SetGraphicsScreen(0, 0);
+  }
+}
+
+TEST_F(ScanTest, ABackgroundChangeOrAModeSwitchBesideAFlipStillShowsFromItsRow) {
+  struct {
+    const char* what;
+    std::function<void()> change;  // made at the moment line 100 is read
+    std::string column;            // column 5 of that refresh
+    std::string next;              //   and of the next
+  } cases[] = {
+      {"background",
+       [] {
+         platform::SetColours(8, 15);
+         platform::SetGraphicsScreen(0, 1);
+       },
+       std::string(101, '9') + std::string(99, 'f'), std::string(200, '4')},
+      {"text screen", [] { platform::SetTextScreen(); },
+       std::string(101, '9') + std::string(99, '0'), std::string(200, '0')},
+  };
+  for (const auto& c : cases) {
+    platform::SetGraphicsScreen(0, 0);
+    platform::SetColours(8, 9);
+    MarkPageOne();
+    pictures.clear();
+    const int refresh = NextRefresh() + 1;
+    RunTo(At(refresh, 100));
+    c.change();
+    Finish(refresh + 1);
+    const ScannedPicture* changed = PictureOf(refresh);
+    const ScannedPicture* next = PictureOf(refresh + 1);
+    ASSERT_TRUE(changed != nullptr && next != nullptr) << c.what;
+    EXPECT_EQ(Column(*changed, 5), c.column) << c.what;
+    EXPECT_EQ(Column(*next, 5), c.next) << c.what;
+  }
+}
+
+TEST_F(ScanTest, ARunOfRefreshesScannedAtOnceShowsThePageFlippedBeforeIt) {
+  MarkPageOne();
+  pictures.clear();
+  RunTo(At(1, 100));
+  platform::SetGraphicsScreen(0, 1);
+  Finish(6);  // nothing changes after the flip: refreshes 2-6 are caught up at once
+  const ScannedPicture* flipped = PictureOf(1);
+  const ScannedPicture* run = PictureOf(2);
+  ASSERT_TRUE(flipped != nullptr && run != nullptr);
+  EXPECT_EQ(Column(*flipped, 5), std::string(200, '9'));
+  EXPECT_EQ(run->refresh, first + 2);
+  EXPECT_EQ(run->repeats, 5);
+  EXPECT_EQ(Column(*run, 5), std::string(200, '4'));
 }
 
 TEST_F(ScanTest, ADrawingThatLivesAMillisecondShowsOnlyInTheRowsScannedMeanwhile) {

@@ -1,7 +1,7 @@
 // The display's scan.
 //
-//   1. State        - the picture being scanned, the last completed one, the next row
-//   2. One row      - the visual page (or the text screen), the cursor, the background
+//   1. State        - the picture being scanned, its page, the last completed one, the next row
+//   2. One row      - the latched page (or the text screen), the cursor, the background
 //   3. Catching up  - rows, completed pictures, runs of refreshes that cannot differ
 #include "platform/scan.h"
 
@@ -24,6 +24,7 @@ struct ScanState {
   bool on = false;
   std::int64_t refresh = 0;  // the refresh being scanned
   int row = 0;               // its next row
+  int page = 0;              // the visual page latched at its row 0
   ScannedPicture building;
   ScannedPicture done;
 };
@@ -39,7 +40,7 @@ Cycles RowMoment(std::int64_t refresh, int row) {
 
 // ---- 2. One row ------------------------------------------------------------------------------
 
-void ScanRow(int y, std::array<std::uint8_t, kScreenWidth>& out) {
+void ScanRow(int y, int page, std::array<std::uint8_t, kScreenWidth>& out) {
   const DisplayState& s = Display();
   if (!s.graphics) {
     const int row = y / kCell, gy = y % kCell;
@@ -51,7 +52,7 @@ void ScanRow(int y, std::array<std::uint8_t, kScreenWidth>& out) {
     }
     return;
   }
-  out = s.pages[s.visualPage][y];
+  out = s.pages[page][y];
   DrawMouseCursorRow(y, out);
   const auto background = static_cast<std::uint8_t>(s.background);
   for (auto& pixel : out) {
@@ -77,15 +78,20 @@ void ScanUpTo(Cycles now) {
   ScanState& scan = Scan();
   if (!scan.on) return;
   while (RowMoment(scan.refresh, scan.row) <= now) {
-    if (scan.row == 0 && RowMoment(scan.refresh, kScreenHeight - 1) <= now) {
-      // The whole refresh is due, and so perhaps are more: nothing changed meanwhile, so they
-      // are all the same picture.
-      for (int y = 0; y < kScreenHeight; ++y) ScanRow(y, scan.building.pixels[y]);
-      const std::int64_t last = (now - LineOffset(kScreenHeight - 1)) / kRefreshCycles;
-      Complete(scan, last - scan.refresh + 1);
-      continue;
+    if (scan.row == 0) {
+      // The display latches its start address once a refresh: a page flipped later in it shows
+      // from the next one.
+      scan.page = Display().visualPage;
+      if (RowMoment(scan.refresh, kScreenHeight - 1) <= now) {
+        // The whole refresh is due, and so perhaps are more: nothing changed meanwhile, so they
+        // are all the same picture.
+        for (int y = 0; y < kScreenHeight; ++y) ScanRow(y, scan.page, scan.building.pixels[y]);
+        const std::int64_t last = (now - LineOffset(kScreenHeight - 1)) / kRefreshCycles;
+        Complete(scan, last - scan.refresh + 1);
+        continue;
+      }
     }
-    ScanRow(scan.row, scan.building.pixels[scan.row]);
+    ScanRow(scan.row, scan.page, scan.building.pixels[scan.row]);
     if (++scan.row == kScreenHeight) Complete(scan, 1);
   }
   gScanNextRowAt = RowMoment(scan.refresh, scan.row);

@@ -1,7 +1,11 @@
-// The picture as the display showed it: a 60 Hz scan of the 640x200 mode that takes each row of
-// the visual page, with the mouse cursor and the palette as they are at the moment the scan
-// passes that row. Hosts that present pictures turn it on and show the last completed scan; it
-// costs no emulated time and changes nothing the program sees.
+// The picture as the display showed it: a 60 Hz scan of the 640x200 mode. The display latches
+// its start address once a refresh, at row 0's moment, so the visual page is taken then and every
+// row of that refresh comes from it: a page flipped later shows from the next refresh whole. The
+// mouse cursor, the background colour and the mode are taken as they are at the moment the scan
+// passes each row: a colour change or a switch between text and graphics shows from the row
+// where it happens (graphics entered within a refresh show page 0, the text screen's, until the
+// next one; both pages are blank then). Hosts that present pictures turn it on and show the last
+// completed scan; it costs no emulated time and changes nothing the program sees.
 //
 //   1. Timing       - refreshes, lines, the moment of each row
 //   2. Pictures     - what a completed scan holds
