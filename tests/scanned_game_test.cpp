@@ -372,6 +372,40 @@ TEST_F(FramesOptionTest, WritesTheRefreshesOfTheIntervalAndChangesNothingOfTheGa
   EXPECT_EQ(rows[0].find('0'), std::string::npos) << "the sky shows as the background, 9";
 }
 
+// The display goes on showing what the program left: the frames go on two refreshes past the end,
+// within the interval.
+TEST_F(FramesOptionTest, FramesGoOnPastTheEndToTheClosingNotice) {
+  // Esc at 0.5 s ends the program at 0.529 s, in refresh 31; the notice is complete in 32.
+  struct {
+    std::string interval;
+    int lastAtMost;        // the number of the last file written, at most (-1: none written)
+    bool lastIsTheNotice;  // the last file is the closing notice as the final snapshot shows it
+  } cases[] = {
+      {"0 10", 32, true}, {"0.53 0.54", 32, true}, {"0 0.52", 31, false}, {"0.6 10", -1, false}};
+  for (const auto& c : cases) {
+    const fs::path frames = dir / "frames";
+    fs::remove_all(frames);
+    const auto run = Sim("--frames " + c.interval + " " + frames.string(), "0.5 key esc\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.out.rfind("ended=1 status=0 seconds=0.529", 0), 0u) << run.out;
+    if (c.lastAtMost < 0) {
+      EXPECT_FALSE(fs::exists(frames)) << c.interval;
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(frames)) << c.interval;
+    std::vector<std::string> names;  // the .pix files, in the order of their refreshes
+    for (const auto& entry : fs::directory_iterator(frames))
+      if (entry.path().extension() == ".pix") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_FALSE(names.empty()) << c.interval;
+    EXPECT_LE(std::stoi(names.back().substr(6)), c.lastAtMost) << c.interval;
+    EXPECT_EQ(testing_support::ReadFile(frames / (names.back() + ".png")) ==
+                  testing_support::ReadFile(dir / "final.png"),
+              c.lastIsTheNotice)
+        << c.interval << ": " << names.back();
+  }
+}
+
 TEST_F(FramesOptionTest, BadIntervalsGetOneLineAndStatus2) {
   const std::string x = (dir / "x").string();  // never written: every one is refused
   for (const std::string& args :

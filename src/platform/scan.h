@@ -27,6 +27,10 @@ inline constexpr Cycles kRefreshCycles = kCyclesPerSecond / 60;
 /// Lines a refresh: rows 0-199 are the picture, the rest the vertical blank.
 inline constexpr int kScanLines = 262;
 
+/// How long a display that shows pictures goes on being scanned after the program's end, so the
+/// picture the program left (the closing notice) is completed: two refreshes.
+inline constexpr Cycles kScanPastTheEnd = 2 * kRefreshCycles;
+
 /// Cycles from the start of a refresh to the moment the scan reads line `line` (about 63.6 us a
 /// line).
 constexpr Cycles LineOffset(int line) {

@@ -1,6 +1,7 @@
 // The headless host. Implements: input from the script (mouse, keys, locks, window close), the
 // snapshots (on time and on phase entry), the time limit, the trace, the sound file streamed as it
-// is made, the sprite dump, the test pilot, and a stop at the first file that cannot be written.
+// is made, the sprite dump, the test pilot, the scanned frames (on past the program's end), and a
+// stop at the first file that cannot be written.
 // Nothing here waits for the wall clock.
 #include "hosts/sim/sim_host.h"
 
@@ -121,6 +122,7 @@ class SimHost final : public Host {
   // trace and sound of the stopped run are dropped with their temporary files.
   void Finish(const RunResult& run) {
     ScanUpTo(Now());
+    if (run.ended) ScanPastTheEnd();
     Snap("final", run.ended ? std::optional<int>(run.exitStatus) : std::nullopt);
     if (cockpitBegun_ && !spritesWritten_ && flow::CapturedImages().back().image->width > 0)
       WriteSprites();
@@ -175,6 +177,14 @@ class SimHost final : public Host {
       default:  // input, fed in above
         break;
     }
+  }
+
+  // The display goes on showing what the program left, as a window's does, so the frames asked
+  // for go on past the end and hold the closing notice.
+  void ScanPastTheEnd() {
+    if (!frames_.wanted() || failed() || Now() > frames_.stopAfter()) return;
+    SetScanning(true);
+    ScanUpTo(std::min(Now() + kScanPastTheEnd, frames_.stopAfter()));
   }
 
   void Snap(const std::string& name, std::optional<int> exitStatus = std::nullopt) {
