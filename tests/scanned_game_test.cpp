@@ -373,8 +373,8 @@ TEST_F(FramesOptionTest, WritesTheRefreshesOfTheIntervalAndChangesNothingOfTheGa
 }
 
 // The display goes on showing what the program left: the frames go on two refreshes past the end,
-// within the interval.
-TEST_F(FramesOptionTest, FramesGoOnPastTheEndToTheClosingNotice) {
+// within the interval, and a picture the same as the one before it is not written again.
+TEST_F(FramesOptionTest, FramesGoOnPastTheEndToTheClosingNoticeAndARepeatIsWrittenOnce) {
   // Esc at 0.5 s ends the program at 0.529 s, in refresh 31; the notice is complete in 32.
   struct {
     std::string interval;
@@ -403,6 +403,11 @@ TEST_F(FramesOptionTest, FramesGoOnPastTheEndToTheClosingNotice) {
                   testing_support::ReadFile(dir / "final.png"),
               c.lastIsTheNotice)
         << c.interval << ": " << names.back();
+    for (std::size_t i = 1; i < names.size(); ++i) {
+      EXPECT_NE(testing_support::ReadFile(frames / (names[i] + ".pix")),
+                testing_support::ReadFile(frames / (names[i - 1] + ".pix")))
+          << c.interval << ": " << names[i] << " repeats the one before";
+    }
   }
 }
 

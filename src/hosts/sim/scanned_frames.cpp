@@ -1,5 +1,6 @@
 // Scanned frames. Implements: the interval, the folder made on first use, one .pix (200 lines of
-// 640 hexadecimal digits, the colours shown) and one .png (640x200, standard palette) a picture.
+// 640 hexadecimal digits, the colours shown) and one .png (640x200, standard palette) a picture,
+// a picture the same as the last one written left out.
 #include "hosts/sim/scanned_frames.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ std::string ScannedFrames::Take(const ScannedPicture& picture) {
   const std::int64_t lastWanted = to_ / kRefreshCycles;
   const std::int64_t first = std::max(picture.refresh, firstWanted);
   if (first > lastWanted || first > picture.refresh + picture.repeats - 1) return "";
+  if (lastWritten_ && *lastWritten_ == picture.pixels) return "";
   namespace fs = std::filesystem;
   if (!madeDir_) {
     std::error_code ec;
@@ -49,7 +51,11 @@ std::string ScannedFrames::Take(const ScannedPicture& picture) {
   }
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06lld", static_cast<long long>(first));
-  return WriteScannedPicture((fs::path(dir_) / name).string(), picture);
+  std::string error = WriteScannedPicture((fs::path(dir_) / name).string(), picture);
+  if (!error.empty()) return error;
+  if (!lastWritten_) lastWritten_ = std::make_unique<Page>();
+  *lastWritten_ = picture.pixels;
+  return "";
 }
 
 std::string WriteScannedPicture(const std::string& base, const ScannedPicture& picture) {

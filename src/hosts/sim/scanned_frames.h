@@ -2,6 +2,7 @@
 // emulated time, written as the player would have seen them.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/scan.h"
@@ -28,8 +29,9 @@ class ScannedFrames {
   Cycles stopAfter() const { return to_ + kRefreshCycles; }
 
   /// One completed scan (the host's ScanCompleted): DIR/frame-NNNNNN.pix and .png, NNNNNN the
-  /// number of its first refresh in the interval. A picture that repeats is written once. Returns
-  /// an error text, or "" when written or not wanted.
+  /// number of its first refresh in the interval. A picture the same as the last one written is
+  /// not written again, so each file stands for the refreshes up to the next one's number.
+  /// Returns an error text, or "" when written or not wanted.
   std::string Take(const ScannedPicture& picture);
 
  private:
@@ -37,6 +39,7 @@ class ScannedFrames {
   Cycles to_;
   std::string dir_;
   bool madeDir_ = false;
+  std::unique_ptr<Page> lastWritten_;  // the colours of the last picture written, once one is
 };
 
 }  // namespace hosts::sim
