@@ -251,7 +251,7 @@ std::string Mutant(Rng& rng, std::string s, const std::vector<std::string>& seed
 }
 
 /// Runs the accepted events briefly on the headless machine; the run must come back cleanly.
-void RunBriefly(const std::vector<hosts::sim::ScriptEvent>& events, const fs::path& dir) {
+void RunBriefly(const std::vector<hosts::flight::ScriptEvent>& events, const fs::path& dir) {
   hosts::sim::SimOptions options;
   options.outDir = dir.string();
   options.limitSeconds = 4;
@@ -284,7 +284,7 @@ TEST(ScriptFuzz, AnyInputGivesEventsOrALineNumberedMessage) {
         input = Mutant(rng, rng.Pick(seeds), seeds, 6);
         break;
     }
-    hosts::sim::ParsedScript parsed;
+    hosts::flight::ParsedScript parsed;
     const std::string broken = script_check::Check(input, parsed);
     ASSERT_EQ(broken, "") << "input " << i << ": " << ::testing::PrintToString(input);
     if (parsed.error) {
@@ -350,7 +350,7 @@ TEST(ScriptFuzz, TheMessageNamesTheFirstBadLine) {
       {"0 on titlemenu snap x\n", 1},
   };
   for (const auto& c : cases) {
-    hosts::sim::ParsedScript parsed;
+    hosts::flight::ParsedScript parsed;
     const std::string input = c.input;
     ASSERT_EQ(script_check::Check(input, parsed), "") << ::testing::PrintToString(input);
     if (c.line == 0) {

@@ -1,8 +1,6 @@
 // The script format: the version 2 lines (exact times, the start time of day with its fraction,
 // the mouse, the end), scripts without the first line read as before, and the recorder's lines
 // read back as what was recorded.
-#include "hosts/sim/script.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/sim/script_input.h"
-#include "hosts/sim/script_writer.h"
+#include "hosts/flight/input.h"
+#include "hosts/flight/reader.h"
+#include "hosts/flight/writer.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
@@ -21,9 +20,9 @@
 
 namespace {
 
-using hosts::sim::Command;
-using hosts::sim::ParsedScript;
-using hosts::sim::ParseScript;
+using hosts::flight::Command;
+using hosts::flight::ParsedScript;
+using hosts::flight::ParseScript;
 using platform::Cycles;
 using platform::kCyclesPerSecond;
 namespace fs = std::filesystem;
@@ -70,15 +69,15 @@ TEST(ScriptReader, EveryCycleWrittenReadsBackAsItself) {
   for (Cycles c = 3600 * kCyclesPerSecond * 2777; moments.size() < 500'000; c += 7919)
     moments.push_back(c);  // past a hundred days of flight
   std::string text = "korvelin-script 2\n";
-  for (Cycles c : moments) text += hosts::sim::ScriptSeconds(c) + " quit\n";
+  for (Cycles c : moments) text += hosts::flight::ScriptSeconds(c) + " quit\n";
   const ParsedScript s = Parse(text);
   ASSERT_FALSE(s.error) << s.error->Message();
   ASSERT_EQ(s.events.size(), moments.size());
   for (size_t i = 0; i < moments.size(); ++i)
-    ASSERT_EQ(s.events[i].at, moments[i]) << hosts::sim::ScriptSeconds(moments[i]);
-  EXPECT_EQ(hosts::sim::ScriptSeconds(kCyclesPerSecond * 5 / 2), "2.5");
-  EXPECT_EQ(hosts::sim::ScriptSeconds(1), "0.000000021");
-  EXPECT_EQ(hosts::sim::ScriptSeconds(0), "0");
+    ASSERT_EQ(s.events[i].at, moments[i]) << hosts::flight::ScriptSeconds(moments[i]);
+  EXPECT_EQ(hosts::flight::ScriptSeconds(kCyclesPerSecond * 5 / 2), "2.5");
+  EXPECT_EQ(hosts::flight::ScriptSeconds(1), "0.000000021");
+  EXPECT_EQ(hosts::flight::ScriptSeconds(0), "0");
 }
 
 TEST(ScriptReader, TheStartTimeOfDayKeepsItsFractionToTheCycle) {
@@ -100,7 +99,7 @@ TEST(ScriptReader, TheStartTimeOfDayKeepsItsFractionToTheCycle) {
   }
   for (Cycles c : {Cycles{0}, Cycles{1}, kCyclesPerSecond / 3, kCyclesPerDay - 1,
                    (13 * 3600 + 7) * kCyclesPerSecond + 123'457}) {
-    const std::string text = hosts::sim::ScriptTimeOfDay(c);
+    const std::string text = hosts::flight::ScriptTimeOfDay(c);
     const ParsedScript s = Parse("start " + text + "\n");
     ASSERT_TRUE(s.startCycleOfDay) << text;
     EXPECT_EQ(*s.startCycleOfDay, c) << text;
@@ -191,7 +190,7 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   using namespace platform;
   const fs::path path = dir / "flight.script";
   {
-    hosts::sim::ScriptRecorder rec;
+    hosts::flight::ScriptRecorder rec;
     ASSERT_TRUE(rec.Open(path.string())) << rec.error();
     rec.Begin((23 * 3600 + 59 * 60) * kCyclesPerSecond + 17, true);
     rec.MouseAt(100, 10, 20);
@@ -253,18 +252,19 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   std::vector<int> atKeys;
   for (const auto& e : s.events) {
     if (e.command == Command::Key) atKeys.push_back(state);
-    if (e.command == Command::Hold || e.command == Command::Lock) hosts::sim::ApplyInput(e, state);
+    if (e.command == Command::Hold || e.command == Command::Lock)
+      hosts::flight::ApplyInput(e, state);
   }
   EXPECT_EQ(atKeys, (std::vector<int>{shift::kNumLock | shift::kRightShift,
                                       shift::kNumLock | shift::kCapsLock, 0}));
 }
 
 TEST_F(ScriptRecorderTest, AFileThatCannotBeWrittenSaysSo) {
-  hosts::sim::ScriptRecorder rec;
+  hosts::flight::ScriptRecorder rec;
   EXPECT_FALSE(rec.Open((dir / "no-such-folder" / "flight.script").string()));
   EXPECT_NE(rec.error().find("cannot write"), std::string::npos) << rec.error();
   if (access("/dev/full", W_OK) == 0) {
-    hosts::sim::ScriptRecorder full;
+    hosts::flight::ScriptRecorder full;
     ASSERT_TRUE(full.Open("/dev/full"));
     full.Begin(0, true);
     full.End(1, "");

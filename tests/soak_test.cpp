@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/sim/script.h"
+#include "hosts/flight/reader.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/display.h"
 
@@ -202,7 +202,7 @@ struct Outcome {
   bool rated = false;  // a game reached its rating
 };
 
-Outcome RunPlan(const Plan& plan, const std::vector<hosts::sim::ScriptEvent>& events) {
+Outcome RunPlan(const Plan& plan, const std::vector<hosts::flight::ScriptEvent>& events) {
   Outcome out;
   out.result = hosts::sim::RunSim(plan.options, events);
   out.offscreenPuts = platform::Display().offscreenPuts;
@@ -242,7 +242,7 @@ TEST_P(SoakShard, EveryRunEndsCleanlyOnScreenAndRepeatsItself) {
                  (dir / "script.txt").string() + ")");
 
     std::istringstream text(plan.script);
-    const auto parsed = hosts::sim::ParseScript(text);
+    const auto parsed = hosts::flight::ParseScript(text);
     ASSERT_FALSE(parsed.error) << parsed.error->Message();
 
     const Outcome first = RunPlan(plan, parsed.events);

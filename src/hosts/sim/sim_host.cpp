@@ -14,9 +14,9 @@
 #include "hosts/common/png_writer.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/wav_writer.h"
+#include "hosts/flight/input.h"
 #include "hosts/sim/pilot.h"
 #include "hosts/sim/scanned_frames.h"
-#include "hosts/sim/script_input.h"
 #include "hosts/sim/snapshot.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -27,6 +27,8 @@
 namespace hosts::sim {
 
 using namespace platform;  // a host speaks the machine's terms throughout
+using flight::Command;
+using flight::ScriptEvent;
 
 namespace {
 
@@ -155,7 +157,7 @@ class SimHost final : public Host {
   };
 
   void Apply(const ScriptEvent& e) {
-    if (ApplyInput(e, shiftState_)) return;
+    if (flight::ApplyInput(e, shiftState_)) return;
     switch (e.command) {
       case Command::Snap:
         Snap(e.name);

@@ -27,9 +27,9 @@
 #include <string>
 
 #include "flow/game.h"
+#include "hosts/flight/replay_feed.h"
 #include "hosts/window/event_log.h"
 #include "hosts/window/pacer.h"
-#include "hosts/window/replay_feed.h"
 #include "hosts/window/screenshot.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -64,7 +64,7 @@ void StartAtLocalTimeOfDay(MachineConfig& config) {
 
 /// The machine for `options`, a replay's own start and mouse where the options leave them. A
 /// script without a start line starts at noon, as korvelin-sim runs it.
-MachineConfig ConfigFor(const CommandLine& options, const hosts::sim::ParsedScript* replay) {
+MachineConfig ConfigFor(const CommandLine& options, const hosts::flight::ParsedScript* replay) {
   MachineConfig config;
   if (options.startSecondOfDay >= 0) {
     config.startSecondOfDay = options.startSecondOfDay;
@@ -296,8 +296,8 @@ class MachineHost final : public Host {
 
   HostLink& link_;
   AudioOut& audio_;
-  hosts::sim::ScriptRecorder* recorder_;
-  std::optional<ReplayFeed> replay_;
+  hosts::flight::ScriptRecorder* recorder_;
+  std::optional<hosts::flight::ReplayFeed> replay_;
   Pacer pacer_;
   bool started_ = false;
   bool closing_ = false;

@@ -1,4 +1,4 @@
-#include "hosts/sim/script.h"
+#include "hosts/flight/reader.h"
 
 #include <array>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 
-namespace hosts::sim {
+namespace hosts::flight {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
@@ -364,4 +364,4 @@ ParsedScript ParseScript(std::istream& in) {
   return result;
 }
 
-}  // namespace hosts::sim
+}  // namespace hosts::flight

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace hosts::sim {
+namespace hosts::flight {
 
 enum class Command {
   Move,     // move X Y: the driver's position becomes X,Y (clamped to its limits)
@@ -58,4 +58,4 @@ ParsedScript ParseScript(std::istream& in);
 /// Whether a snapshot name is safe as a file name in the output folder.
 bool IsSafeName(const std::string& name);
 
-}  // namespace hosts::sim
+}  // namespace hosts::flight

@@ -8,7 +8,7 @@
 
 #include "platform/costs.h"
 
-namespace hosts::sim {
+namespace hosts::flight {
 
 using platform::Cycles;
 
@@ -73,4 +73,4 @@ class ScriptRecorder {
   std::string error_;
 };
 
-}  // namespace hosts::sim
+}  // namespace hosts::flight

@@ -1,4 +1,4 @@
-#include "hosts/sim/script_writer.h"
+#include "hosts/flight/writer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
-namespace hosts::sim {
+namespace hosts::flight {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
@@ -148,4 +148,4 @@ void ScriptRecorder::Failed() {
     error_ = "cannot write " + QuotedPath(path_) + " (" + std::strerror(errno) + ")";
 }
 
-}  // namespace hosts::sim
+}  // namespace hosts::flight
