@@ -189,9 +189,7 @@ class ScriptRecorderTest : public testing_support::SimFolderTest {};
 TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   using namespace platform;
   const fs::path path = dir / "flight.script";
-  {
-    hosts::flight::ScriptRecorder rec;
-    ASSERT_TRUE(rec.Open(path.string())) << rec.error();
+  const auto record = [](hosts::flight::ScriptRecorder& rec) {
     rec.Begin((23 * 3600 + 59 * 60) * kCyclesPerSecond + 17, true);
     rec.MouseAt(100, 10, 20);
     rec.MouseAt(100, 11, 21);  // the same moment: one line, the last place
@@ -204,10 +202,21 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
     rec.Shot(50'000, "korvelin-20250101-120000");
     rec.WindowClosed(kCyclesPerSecond * 90 + 7);
     rec.End(kCyclesPerSecond * 91, "ended=1 status=0");
+  };
+  {
+    hosts::flight::ScriptRecorder rec;
+    ASSERT_TRUE(rec.Open(path.string())) << rec.error();
+    record(rec);
     ASSERT_TRUE(rec.Finish()) << rec.error();
   }
   const std::string text = testing_support::ReadFile(path);
   EXPECT_EQ(text.rfind("korvelin-script 2\n", 0), 0u) << text;
+  // Into memory (the page's downloads), the very same bytes.
+  hosts::flight::ScriptRecorder inMemory;
+  inMemory.OpenInMemory();
+  record(inMemory);
+  EXPECT_TRUE(inMemory.Finish());
+  EXPECT_EQ(inMemory.text(), text);
   std::istringstream in(text);
   const ParsedScript s = ParseScript(in);
   ASSERT_FALSE(s.error) << s.error->Message() << "\n" << text;
@@ -257,6 +266,20 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   }
   EXPECT_EQ(atKeys, (std::vector<int>{shift::kNumLock | shift::kRightShift,
                                       shift::kNumLock | shift::kCapsLock, 0}));
+}
+
+// A move waits for the next line or a flush, as more moves may follow at its moment.
+TEST(ScriptRecorderInMemory, AWaitingMoveIsWrittenByFlush) {
+  hosts::flight::ScriptRecorder rec;
+  rec.OpenInMemory();
+  EXPECT_EQ(rec.text(), "");
+  rec.Begin(0, false);
+  const std::string begun = rec.text();
+  EXPECT_EQ(begun.rfind("korvelin-script 2\n", 0), 0u) << begun;
+  rec.MouseAt(platform::kCyclesPerSecond, 320, 100);
+  EXPECT_EQ(rec.text(), begun);
+  rec.Flush();
+  EXPECT_EQ(rec.text(), begun + "1 move 320 100\n");
 }
 
 TEST_F(ScriptRecorderTest, AFileThatCannotBeWrittenSaysSo) {

@@ -72,6 +72,10 @@ bool ScriptRecorder::Open(const std::string& path) {
   return file_ != nullptr;
 }
 
+void ScriptRecorder::OpenInMemory() {
+  inMemory_ = true;
+}
+
 void ScriptRecorder::Begin(std::int64_t startCycleOfDay, bool mouseInstalled) {
   begun_ = true;
   Write(Joined({kFormatWord, std::to_string(kNewestVersion)}) + "\n");
@@ -150,6 +154,10 @@ void ScriptRecorder::WriteMove() {
 }
 
 void ScriptRecorder::Write(const std::string& text) {
+  if (inMemory_) {
+    text_ += text;
+    return;
+  }
   if (file_ == nullptr || !error_.empty()) return;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Failed();
 }
