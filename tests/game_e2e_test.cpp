@@ -1,5 +1,6 @@
 // Whole games on the headless machine, flown by the test pilot: one game through korvelin-sim to
-// the closing notice, two games in process; checked on the trace, the snapshots and the summary.
+// the closing notice, two games in process; checked on the trace, the snapshots and the closing
+// line.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -13,6 +13,7 @@
 
 #include "flow/game.h"
 #include "fuzz/script_check.h"
+#include "hosts/flight/closing_line.h"
 #include "hosts/sim/sim_host.h"
 
 namespace {
@@ -257,7 +258,8 @@ void RunBriefly(const std::vector<hosts::flight::ScriptEvent>& events, const fs:
   options.limitSeconds = 4;
   const auto result = hosts::sim::RunSim(options, events);
   EXPECT_EQ(result.error, "");
-  EXPECT_TRUE(!result.run.ended || result.run.exitStatus == 0) << hosts::sim::SummaryLine(result);
+  EXPECT_TRUE(!result.run.ended || result.run.exitStatus == 0)
+      << hosts::flight::ClosingLine(result.run, result.seconds, result.phase, result.score);
 }
 
 TEST(ScriptFuzz, AnyInputGivesEventsOrALineNumberedMessage) {

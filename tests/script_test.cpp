@@ -1,6 +1,6 @@
 // The script format: the version 2 lines (exact times, the start time of day with its fraction,
-// the mouse, the end), scripts without the first line read as before, and the recorder's lines
-// read back as what was recorded.
+// the mouse, the end), scripts without the first line read as before, the recorder's lines read
+// back as what was recorded, and the closing line a recording ends with.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/flight/closing_line.h"
 #include "hosts/flight/input.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
@@ -294,6 +295,31 @@ TEST_F(ScriptRecorderTest, AFileThatCannotBeWrittenSaysSo) {
     EXPECT_FALSE(full.Finish());
     EXPECT_NE(full.error().find("/dev/full"), std::string::npos) << full.error();
   }
+}
+
+// The line korvelin-sim ends with, which a replay in the window compares with the recording's.
+TEST(ClosingLine, SaysHowWhenWhereAndWithWhatScore) {
+  const struct {
+    platform::RunResult run;
+    double seconds;
+    std::string phase;
+    int score;
+    std::string line;
+  } cases[] = {
+      {{true, 0},
+       257.4573804,
+       "ClosingScreen",
+       2125,
+       "ended=1 status=0 seconds=257.457380 phase=ClosingScreen score=2125"},
+      {{false, 0},
+       30.0001225,
+       "TakeOff",
+       0,
+       "ended=0 status=0 seconds=30.000122 phase=TakeOff score=0"},
+      {{true, 3}, 0, "", -40, "ended=1 status=3 seconds=0.000000 phase=- score=-40"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hosts::flight::ClosingLine(c.run, c.seconds, c.phase, c.score), c.line);
 }
 
 }  // namespace

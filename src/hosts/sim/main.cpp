@@ -22,6 +22,7 @@
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/time_of_day.h"
 #include "hosts/common/wav_writer.h"
+#include "hosts/flight/closing_line.h"
 #include "hosts/flight/reader.h"
 #include "hosts/sim/sim_host.h"
 
@@ -232,9 +233,10 @@ int main(int argc, char** argv) {
 
   const auto result = hosts::sim::RunSim(options, script.events);
   // The closing line first, then what went wrong: a file, or else the closing line itself.
-  const std::string summary = hosts::sim::SummaryLine(result) + "\n";
+  const std::string closing =
+      hosts::flight::ClosingLine(result.run, result.seconds, result.phase, result.score) + "\n";
   const bool printed =
-      !closed.out && std::fputs(summary.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+      !closed.out && std::fputs(closing.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   const int why = closed.out ? EBADF : errno;
   if (!result.error.empty()) {
     Say(result.error);

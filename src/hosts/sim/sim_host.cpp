@@ -265,12 +265,4 @@ SimResult RunSim(const SimOptions& options, const std::vector<ScriptEvent>& scri
   return result;
 }
 
-std::string SummaryLine(const SimResult& r) {
-  char line[256];
-  std::snprintf(line, sizeof line, "ended=%d status=%d seconds=%.6f phase=%s score=%d",
-                r.run.ended ? 1 : 0, r.run.exitStatus, r.seconds,
-                r.phase.empty() ? "-" : r.phase.c_str(), r.score);
-  return line;
-}
-
 }  // namespace hosts::sim

@@ -44,7 +44,4 @@ struct SimResult {
 /// Runs the game once on the headless machine; many runs may follow in one process.
 SimResult RunSim(const SimOptions& options, const std::vector<flight::ScriptEvent>& script);
 
-/// The closing line of korvelin-sim: "ended=1 status=0 seconds=... phase=... score=...".
-std::string SummaryLine(const SimResult& result);
-
 }  // namespace hosts::sim
