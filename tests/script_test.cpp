@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -267,6 +268,65 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   }
   EXPECT_EQ(atKeys, (std::vector<int>{shift::kNumLock | shift::kRightShift,
                                       shift::kNumLock | shift::kCapsLock, 0}));
+}
+
+// Every word the recorder writes reads back as the input it wrote: each button pressed and
+// released, each modifier and lock set and cleared, the shift-state bits all taken once.
+TEST(ScriptVocabulary, EveryWordTheRecorderWritesReadsBackAsWritten) {
+  using hosts::flight::BitWord;
+  hosts::flight::ScriptRecorder rec;
+  rec.OpenInMemory();
+  rec.Begin(0, true);
+  struct Want {
+    Command command;
+    int bit;
+    bool on;
+  };
+  std::vector<Want> want;
+  Cycles at = 1;
+  int buttonBits = 0, shiftBits = 0;
+  for (const BitWord& b : hosts::flight::kButtonWords) {
+    rec.Button(at, b.bit, true);
+    rec.Button(at + 1, b.bit, false);
+    want.push_back({Command::Press, b.bit, false});
+    want.push_back({Command::Release, b.bit, false});
+    at += 2;
+    EXPECT_EQ(buttonBits & b.bit, 0) << b.word;
+    buttonBits |= b.bit;
+  }
+  const struct {
+    Command command;
+    std::span<const BitWord> words;
+  } shiftWords[] = {{Command::Hold, hosts::flight::kModifierWords},
+                    {Command::Lock, hosts::flight::kLockWords}};
+  for (const auto& kind : shiftWords) {
+    for (const BitWord& s : kind.words) {
+      rec.Esc(at, static_cast<std::uint8_t>(s.bit));
+      rec.Esc(at + 1, 0);
+      want.push_back({kind.command, s.bit, true});
+      want.push_back({Command::Key, 0, false});
+      want.push_back({kind.command, s.bit, false});
+      want.push_back({Command::Key, 0, false});
+      at += 2;
+      EXPECT_EQ(shiftBits & s.bit, 0) << s.word;
+      shiftBits |= s.bit;
+    }
+  }
+  EXPECT_EQ(buttonBits,
+            platform::button::kLeft | platform::button::kRight | platform::button::kMiddle);
+  EXPECT_EQ(shiftBits, 0xFF);
+  rec.Flush();
+
+  const ParsedScript s = Parse(rec.text());
+  ASSERT_FALSE(s.error) << s.error->Message() << "\n" << rec.text();
+  ASSERT_EQ(s.events.size(), want.size()) << rec.text();
+  for (size_t i = 0; i < want.size(); ++i) {
+    const auto& e = s.events[i];
+    EXPECT_EQ(e.command, want[i].command) << "line " << e.line << "\n" << rec.text();
+    if (want[i].command == Command::Key) continue;
+    EXPECT_EQ(e.bit, want[i].bit) << "line " << e.line;
+    EXPECT_EQ(e.on, want[i].on) << "line " << e.line;
+  }
 }
 
 // A move waits for the next line or a flush, as more moves may follow at its moment.
