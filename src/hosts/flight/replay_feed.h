@@ -1,4 +1,5 @@
-// A recorded flight fed into the machine in the window, each input at its recorded cycle.
+// A recorded flight fed into the machine by a real-time host (the window, the page), each input
+// at its recorded cycle.
 #pragma once
 
 #include <cstddef>
