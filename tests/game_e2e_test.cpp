@@ -1,5 +1,6 @@
 // Whole games on the headless machine, flown by the test pilot: one game through korvelin-sim to
-// the closing notice, two games in process; checked on the trace, the snapshots and the summary.
+// the closing notice, two games in process; checked on the trace, the snapshots and the closing
+// line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,7 +15,7 @@
 
 #include "flow/closing.h"
 #include "flow/game.h"
-#include "hosts/sim/script.h"
+#include "hosts/flight/reader.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/display.h"
 #include "platform/sound.h"
@@ -181,7 +182,7 @@ TEST_F(GameE2eTest, ThePilotPlaysOneGameToTheRatingAndLeavesThroughTheClosingNot
 
 TEST_F(GameE2eTest, ASecondGameAfterBeginOnTheRatingStartsAfreshAt20SecondPasses) {
   std::istringstream script("0 on EvaderPass snap evader\n");
-  const auto parsed = hosts::sim::ParseScript(script);
+  const auto parsed = hosts::flight::ParseScript(script);
   ASSERT_FALSE(parsed.error);
   hosts::sim::SimOptions options;
   options.outDir = dir.string();

@@ -27,11 +27,20 @@ combat/sortie.cpp|#include "hosts/sim/pilot.h"|the game includes no host
 scene/sprites.cpp|#include <SDL.h>|the game uses the C++ standard library alone
 hosts/window/main.cpp|#include "scene/sprites.h"|a host meets the game through flow/game.h only
 hosts/sim/pilot.cpp|#  include "flow/game_state.h"|a host meets the game through flow/game.h only
+hosts/window/main.cpp|#include "hosts/sim/sim_host.h"|a host includes no other host
+hosts/web/web_host.cpp|#include "hosts/window/pacer.h"|a host includes no other host
+hosts/sim/sim_host.cpp|#include "hosts/window/replay_feed.h"|a host includes no other host
+hosts/flight/reader.cpp|#include "hosts/sim/snapshot.h"|a host includes no other host
+hosts/window/icon/make_icon.cpp|#include "hosts/web/page.h"|a host includes no other host
 CASES
 # What the rule allows.
-mkdir -p "$work/ok/src/hosts/web" "$work/ok/src/combat" "$work/ok/src/platform"
+mkdir -p "$work/ok/src/hosts/web" "$work/ok/src/hosts/window/icon" "$work/ok/src/combat" \
+  "$work/ok/src/platform"
 printf '#include "flow/game.h"\n#include "platform/machine.h"\n#include <emscripten.h>\n' \
   >"$work/ok/src/hosts/web/web_host.cpp"
+printf '#include "hosts/%s.h"\n' flight/reader realtime/pacer common/png_writer window/window \
+  >"$work/ok/src/hosts/window/main.cpp"
+printf '#include "hosts/window/icon/icon_art.h"\n' >"$work/ok/src/hosts/window/icon/make_icon.cpp"
 printf '#include "flow/game.h"\n#include "platform/display.h"\n#include <cstdint>\n' \
   >"$work/ok/src/combat/sortie.cpp"
 printf '#include "platform/machine.h"\n#include <vector>\n' >"$work/ok/src/platform/sound.cpp"

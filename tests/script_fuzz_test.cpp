@@ -13,6 +13,7 @@
 
 #include "flow/game.h"
 #include "fuzz/script_check.h"
+#include "hosts/flight/closing_line.h"
 #include "hosts/sim/sim_host.h"
 
 namespace {
@@ -251,13 +252,14 @@ std::string Mutant(Rng& rng, std::string s, const std::vector<std::string>& seed
 }
 
 /// Runs the accepted events briefly on the headless machine; the run must come back cleanly.
-void RunBriefly(const std::vector<hosts::sim::ScriptEvent>& events, const fs::path& dir) {
+void RunBriefly(const std::vector<hosts::flight::ScriptEvent>& events, const fs::path& dir) {
   hosts::sim::SimOptions options;
   options.outDir = dir.string();
   options.limitSeconds = 4;
   const auto result = hosts::sim::RunSim(options, events);
   EXPECT_EQ(result.error, "");
-  EXPECT_TRUE(!result.run.ended || result.run.exitStatus == 0) << hosts::sim::SummaryLine(result);
+  EXPECT_TRUE(!result.run.ended || result.run.exitStatus == 0)
+      << hosts::flight::ClosingLine(result.run, result.seconds, result.phase, result.score);
 }
 
 TEST(ScriptFuzz, AnyInputGivesEventsOrALineNumberedMessage) {
@@ -284,7 +286,7 @@ TEST(ScriptFuzz, AnyInputGivesEventsOrALineNumberedMessage) {
         input = Mutant(rng, rng.Pick(seeds), seeds, 6);
         break;
     }
-    hosts::sim::ParsedScript parsed;
+    hosts::flight::ParsedScript parsed;
     const std::string broken = script_check::Check(input, parsed);
     ASSERT_EQ(broken, "") << "input " << i << ": " << ::testing::PrintToString(input);
     if (parsed.error) {
@@ -350,7 +352,7 @@ TEST(ScriptFuzz, TheMessageNamesTheFirstBadLine) {
       {"0 on titlemenu snap x\n", 1},
   };
   for (const auto& c : cases) {
-    hosts::sim::ParsedScript parsed;
+    hosts::flight::ParsedScript parsed;
     const std::string input = c.input;
     ASSERT_EQ(script_check::Check(input, parsed), "") << ::testing::PrintToString(input);
     if (c.line == 0) {

@@ -1,19 +1,20 @@
 // The script format: the version 2 lines (exact times, the start time of day with its fraction,
-// the mouse, the end), scripts without the first line read as before, and the recorder's lines
-// read back as what was recorded.
-#include "hosts/sim/script.h"
-
+// the mouse, the end), scripts without the first line read as before, the recorder's lines read
+// back as what was recorded, and the closing line a recording ends with.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "hosts/sim/script_input.h"
-#include "hosts/sim/script_writer.h"
+#include "hosts/flight/closing_line.h"
+#include "hosts/flight/input.h"
+#include "hosts/flight/reader.h"
+#include "hosts/flight/writer.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-using hosts::sim::Command;
-using hosts::sim::ParsedScript;
-using hosts::sim::ParseScript;
+using hosts::flight::Command;
+using hosts::flight::ParsedScript;
+using hosts::flight::ParseScript;
 using platform::Cycles;
 using platform::kCyclesPerSecond;
 namespace fs = std::filesystem;
@@ -70,15 +71,15 @@ TEST(ScriptReader, EveryCycleWrittenReadsBackAsItself) {
   for (Cycles c = 3600 * kCyclesPerSecond * 2777; moments.size() < 500'000; c += 7919)
     moments.push_back(c);  // past a hundred days of flight
   std::string text = "korvelin-script 2\n";
-  for (Cycles c : moments) text += hosts::sim::ScriptSeconds(c) + " quit\n";
+  for (Cycles c : moments) text += hosts::flight::ScriptSeconds(c) + " quit\n";
   const ParsedScript s = Parse(text);
   ASSERT_FALSE(s.error) << s.error->Message();
   ASSERT_EQ(s.events.size(), moments.size());
   for (size_t i = 0; i < moments.size(); ++i)
-    ASSERT_EQ(s.events[i].at, moments[i]) << hosts::sim::ScriptSeconds(moments[i]);
-  EXPECT_EQ(hosts::sim::ScriptSeconds(kCyclesPerSecond * 5 / 2), "2.5");
-  EXPECT_EQ(hosts::sim::ScriptSeconds(1), "0.000000021");
-  EXPECT_EQ(hosts::sim::ScriptSeconds(0), "0");
+    ASSERT_EQ(s.events[i].at, moments[i]) << hosts::flight::ScriptSeconds(moments[i]);
+  EXPECT_EQ(hosts::flight::ScriptSeconds(kCyclesPerSecond * 5 / 2), "2.5");
+  EXPECT_EQ(hosts::flight::ScriptSeconds(1), "0.000000021");
+  EXPECT_EQ(hosts::flight::ScriptSeconds(0), "0");
 }
 
 TEST(ScriptReader, TheStartTimeOfDayKeepsItsFractionToTheCycle) {
@@ -100,7 +101,7 @@ TEST(ScriptReader, TheStartTimeOfDayKeepsItsFractionToTheCycle) {
   }
   for (Cycles c : {Cycles{0}, Cycles{1}, kCyclesPerSecond / 3, kCyclesPerDay - 1,
                    (13 * 3600 + 7) * kCyclesPerSecond + 123'457}) {
-    const std::string text = hosts::sim::ScriptTimeOfDay(c);
+    const std::string text = hosts::flight::ScriptTimeOfDay(c);
     const ParsedScript s = Parse("start " + text + "\n");
     ASSERT_TRUE(s.startCycleOfDay) << text;
     EXPECT_EQ(*s.startCycleOfDay, c) << text;
@@ -190,9 +191,7 @@ class ScriptRecorderTest : public testing_support::SimFolderTest {};
 TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   using namespace platform;
   const fs::path path = dir / "flight.script";
-  {
-    hosts::sim::ScriptRecorder rec;
-    ASSERT_TRUE(rec.Open(path.string())) << rec.error();
+  const auto record = [](hosts::flight::ScriptRecorder& rec) {
     rec.Begin((23 * 3600 + 59 * 60) * kCyclesPerSecond + 17, true);
     rec.MouseAt(100, 10, 20);
     rec.MouseAt(100, 11, 21);  // the same moment: one line, the last place
@@ -205,10 +204,21 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
     rec.Shot(50'000, "korvelin-20250101-120000");
     rec.WindowClosed(kCyclesPerSecond * 90 + 7);
     rec.End(kCyclesPerSecond * 91, "ended=1 status=0");
+  };
+  {
+    hosts::flight::ScriptRecorder rec;
+    ASSERT_TRUE(rec.Open(path.string())) << rec.error();
+    record(rec);
     ASSERT_TRUE(rec.Finish()) << rec.error();
   }
   const std::string text = testing_support::ReadFile(path);
   EXPECT_EQ(text.rfind("korvelin-script 2\n", 0), 0u) << text;
+  // Into memory (the page's downloads), the very same bytes.
+  hosts::flight::ScriptRecorder inMemory;
+  inMemory.OpenInMemory();
+  record(inMemory);
+  EXPECT_TRUE(inMemory.Finish());
+  EXPECT_EQ(inMemory.text(), text);
   std::istringstream in(text);
   const ParsedScript s = ParseScript(in);
   ASSERT_FALSE(s.error) << s.error->Message() << "\n" << text;
@@ -253,24 +263,123 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   std::vector<int> atKeys;
   for (const auto& e : s.events) {
     if (e.command == Command::Key) atKeys.push_back(state);
-    if (e.command == Command::Hold || e.command == Command::Lock) hosts::sim::ApplyInput(e, state);
+    if (e.command == Command::Hold || e.command == Command::Lock)
+      hosts::flight::ApplyInput(e, state);
   }
   EXPECT_EQ(atKeys, (std::vector<int>{shift::kNumLock | shift::kRightShift,
                                       shift::kNumLock | shift::kCapsLock, 0}));
 }
 
+// Every word the recorder writes reads back as the input it wrote: each button pressed and
+// released, each modifier and lock set and cleared, the shift-state bits all taken once.
+TEST(ScriptVocabulary, EveryWordTheRecorderWritesReadsBackAsWritten) {
+  using hosts::flight::BitWord;
+  hosts::flight::ScriptRecorder rec;
+  rec.OpenInMemory();
+  rec.Begin(0, true);
+  struct Want {
+    Command command;
+    int bit;
+    bool on;
+  };
+  std::vector<Want> want;
+  Cycles at = 1;
+  int buttonBits = 0, shiftBits = 0;
+  for (const BitWord& b : hosts::flight::kButtonWords) {
+    rec.Button(at, b.bit, true);
+    rec.Button(at + 1, b.bit, false);
+    want.push_back({Command::Press, b.bit, false});
+    want.push_back({Command::Release, b.bit, false});
+    at += 2;
+    EXPECT_EQ(buttonBits & b.bit, 0) << b.word;
+    buttonBits |= b.bit;
+  }
+  const struct {
+    Command command;
+    std::span<const BitWord> words;
+  } shiftWords[] = {{Command::Hold, hosts::flight::kModifierWords},
+                    {Command::Lock, hosts::flight::kLockWords}};
+  for (const auto& kind : shiftWords) {
+    for (const BitWord& s : kind.words) {
+      rec.Esc(at, static_cast<std::uint8_t>(s.bit));
+      rec.Esc(at + 1, 0);
+      want.push_back({kind.command, s.bit, true});
+      want.push_back({Command::Key, 0, false});
+      want.push_back({kind.command, s.bit, false});
+      want.push_back({Command::Key, 0, false});
+      at += 2;
+      EXPECT_EQ(shiftBits & s.bit, 0) << s.word;
+      shiftBits |= s.bit;
+    }
+  }
+  EXPECT_EQ(buttonBits,
+            platform::button::kLeft | platform::button::kRight | platform::button::kMiddle);
+  EXPECT_EQ(shiftBits, 0xFF);
+  rec.Flush();
+
+  const ParsedScript s = Parse(rec.text());
+  ASSERT_FALSE(s.error) << s.error->Message() << "\n" << rec.text();
+  ASSERT_EQ(s.events.size(), want.size()) << rec.text();
+  for (size_t i = 0; i < want.size(); ++i) {
+    const auto& e = s.events[i];
+    EXPECT_EQ(e.command, want[i].command) << "line " << e.line << "\n" << rec.text();
+    if (want[i].command == Command::Key) continue;
+    EXPECT_EQ(e.bit, want[i].bit) << "line " << e.line;
+    EXPECT_EQ(e.on, want[i].on) << "line " << e.line;
+  }
+}
+
+// A move waits for the next line or a flush, as more moves may follow at its moment.
+TEST(ScriptRecorderInMemory, AWaitingMoveIsWrittenByFlush) {
+  hosts::flight::ScriptRecorder rec;
+  rec.OpenInMemory();
+  EXPECT_EQ(rec.text(), "");
+  rec.Begin(0, false);
+  const std::string begun = rec.text();
+  EXPECT_EQ(begun.rfind("korvelin-script 2\n", 0), 0u) << begun;
+  rec.MouseAt(platform::kCyclesPerSecond, 320, 100);
+  EXPECT_EQ(rec.text(), begun);
+  rec.Flush();
+  EXPECT_EQ(rec.text(), begun + "1 move 320 100\n");
+}
+
 TEST_F(ScriptRecorderTest, AFileThatCannotBeWrittenSaysSo) {
-  hosts::sim::ScriptRecorder rec;
+  hosts::flight::ScriptRecorder rec;
   EXPECT_FALSE(rec.Open((dir / "no-such-folder" / "flight.script").string()));
   EXPECT_NE(rec.error().find("cannot write"), std::string::npos) << rec.error();
   if (access("/dev/full", W_OK) == 0) {
-    hosts::sim::ScriptRecorder full;
+    hosts::flight::ScriptRecorder full;
     ASSERT_TRUE(full.Open("/dev/full"));
     full.Begin(0, true);
     full.End(1, "");
     EXPECT_FALSE(full.Finish());
     EXPECT_NE(full.error().find("/dev/full"), std::string::npos) << full.error();
   }
+}
+
+// The line korvelin-sim ends with, which a replay in the window compares with the recording's.
+TEST(ClosingLine, SaysHowWhenWhereAndWithWhatScore) {
+  const struct {
+    platform::RunResult run;
+    double seconds;
+    std::string phase;
+    int score;
+    std::string line;
+  } cases[] = {
+      {{true, 0},
+       257.4573804,
+       "ClosingScreen",
+       2125,
+       "ended=1 status=0 seconds=257.457380 phase=ClosingScreen score=2125"},
+      {{false, 0},
+       30.0001225,
+       "TakeOff",
+       0,
+       "ended=0 status=0 seconds=30.000122 phase=TakeOff score=0"},
+      {{true, 3}, 0, "", -40, "ended=1 status=3 seconds=0.000000 phase=- score=-40"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hosts::flight::ClosingLine(c.run, c.seconds, c.phase, c.score), c.line);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "hosts/common/quoted_input.h"
-#include "hosts/sim/script.h"
+#include "hosts/flight/reader.h"
 #include "sim_folder.h"
 
 namespace {
@@ -307,7 +307,7 @@ TEST(ScriptReadTest, AReadThatFailsIsAnErrorNotTheEnd) {
   for (const std::string& text : texts) {
     FailingAfter buffer(text);
     std::istream in(&buffer);
-    const hosts::sim::ParsedScript parsed = hosts::sim::ParseScript(in);
+    const hosts::flight::ParsedScript parsed = hosts::flight::ParseScript(in);
     ASSERT_TRUE(parsed.error) << text.size();
     EXPECT_EQ(parsed.error->Message(), "script line 3: the script could not be read");
     EXPECT_TRUE(parsed.events.empty());

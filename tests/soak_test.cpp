@@ -3,7 +3,7 @@
 // with modifiers and locks, window close), with and without the test pilot.
 //
 // Every run must end with status 0 or still be running at its limit, put no image outside the
-// screen, and give the same summary line and final snapshot when run again with its seed.
+// screen, and give the same closing line and final snapshot when run again with its seed.
 // KORVELIN_SOAK_RUNS sets the number of runs in all (tools/soak.sh raises it), KORVELIN_SOAK_SEED
 // the first seed. The runs are split into shards that ctest runs side by side.
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/sim/script.h"
+#include "hosts/flight/closing_line.h"
+#include "hosts/flight/reader.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/display.h"
 
@@ -196,17 +197,18 @@ std::string ReadIfThere(const fs::path& path) {
 /// What a run leaves: its closing line and its final snapshot (state and screen).
 struct Outcome {
   hosts::sim::SimResult result;
-  std::string summary;
+  std::string closingLine;
   std::string finalState;
   long offscreenPuts = 0;
   bool rated = false;  // a game reached its rating
 };
 
-Outcome RunPlan(const Plan& plan, const std::vector<hosts::sim::ScriptEvent>& events) {
+Outcome RunPlan(const Plan& plan, const std::vector<hosts::flight::ScriptEvent>& events) {
   Outcome out;
   out.result = hosts::sim::RunSim(plan.options, events);
   out.offscreenPuts = platform::Display().offscreenPuts;
-  out.summary = hosts::sim::SummaryLine(out.result);
+  out.closingLine = hosts::flight::ClosingLine(out.result.run, out.result.seconds, out.result.phase,
+                                               out.result.score);
   const fs::path dir = plan.options.outDir;
   out.finalState = ReadIfThere(dir / "final.json") + ReadIfThere(dir / "final.pix") +
                    ReadIfThere(dir / "final.txt");
@@ -242,7 +244,7 @@ TEST_P(SoakShard, EveryRunEndsCleanlyOnScreenAndRepeatsItself) {
                  (dir / "script.txt").string() + ")");
 
     std::istringstream text(plan.script);
-    const auto parsed = hosts::sim::ParseScript(text);
+    const auto parsed = hosts::flight::ParseScript(text);
     ASSERT_FALSE(parsed.error) << parsed.error->Message();
 
     const Outcome first = RunPlan(plan, parsed.events);
@@ -250,14 +252,14 @@ TEST_P(SoakShard, EveryRunEndsCleanlyOnScreenAndRepeatsItself) {
 
     EXPECT_EQ(first.result.error, "");
     if (first.result.run.ended) {
-      EXPECT_EQ(first.result.run.exitStatus, 0) << first.summary;
+      EXPECT_EQ(first.result.run.exitStatus, 0) << first.closingLine;
     } else {
-      EXPECT_GE(first.result.seconds, plan.options.limitSeconds) << first.summary;
+      EXPECT_GE(first.result.seconds, plan.options.limitSeconds) << first.closingLine;
     }
-    EXPECT_EQ(first.offscreenPuts, 0) << first.summary;
-    EXPECT_EQ(again.summary, first.summary);
+    EXPECT_EQ(first.offscreenPuts, 0) << first.closingLine;
+    EXPECT_EQ(again.closingLine, first.closingLine);
     EXPECT_TRUE(again.finalState == first.finalState)
-        << "final snapshot differs; " << first.summary;
+        << "final snapshot differs; " << first.closingLine;
     if (HasFailure()) return;  // the first failing seed is the one to look at
     ++done;
     ended += first.result.run.ended ? 1 : 0;

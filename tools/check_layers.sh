@@ -1,36 +1,48 @@
 #!/usr/bin/env bash
 # The include rule of the layers: the platform includes nothing above it and only the C++
 # standard library; the game folders include no host; a host includes the game only through
-# flow/game.h. Prints one line for each include that breaks it and exits 1 if there is any.
+# flow/game.h, and of src/hosts/ only its own folder and the shared ones (common/, flight/,
+# realtime/). Prints one line for each include that breaks it and exits 1 if there is any.
 # Usage: tools/check_layers.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}/src"
-broken=0
-say() { echo "$1: includes $2: $3"; broken=1; }
-while IFS= read -r file; do
-  layer=${file%%/*}
-  while IFS= read -r line; do
-    target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1/' <<<"$line")
-    quoted=0
-    [[ $line =~ \#[[:space:]]*include[[:space:]]*\" ]] && quoted=1
-    case $layer in
-      platform)
-        if ((quoted)); then
-          [[ $target == platform/* ]] || say "$file" "$target" "the platform includes nothing above it"
-        elif [[ $target == *.h || $target == */* ]]; then
-          say "$file" "$target" "the platform uses the C++ standard library alone"
-        fi ;;
-      flow | scene | combat | mouse)
-        if ((quoted)); then
-          [[ $target == hosts/* ]] && say "$file" "$target" "the game includes no host"
-        elif [[ $target == *.h || $target == */* ]]; then
-          say "$file" "$target" "the game uses the C++ standard library alone"
-        fi ;;
-      hosts)
-        if ((quoted)) && [[ $target =~ ^(flow|scene|combat|mouse)/ && $target != flow/game.h ]]; then
-          say "$file" "$target" "a host meets the game through flow/game.h only"
-        fi ;;
-    esac
-  done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file" || true)
-done < <(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) | sed 's#^\./##' | sort)
-exit $broken
+mapfile -t files < <(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) |
+  sed 's#^\./##' | sort)
+((${#files[@]} > 0)) || exit 0
+# One pass over every file: each include line, its target, and the folder of the file.
+awk '
+  function say(why) { print FILENAME ": includes " target ": " why; broken = 1 }
+  /^[[:space:]]*#[[:space:]]*include/ {
+    target = $0
+    if (match($0, /^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^>"]+[>"]/)) {
+      target = substr($0, 1, RLENGTH - 1)
+      sub(/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]/, "", target)
+    }
+    quoted = $0 ~ /#[[:space:]]*include[[:space:]]*"/
+    library = target ~ /\.h$/ || target ~ /\//
+    split(FILENAME, folders, "/")
+    layer = folders[1]
+    if (layer == "platform") {
+      if (quoted) {
+        if (target !~ /^platform\//) say("the platform includes nothing above it")
+      } else if (library) {
+        say("the platform uses the C++ standard library alone")
+      }
+    } else if (layer ~ /^(flow|scene|combat|mouse)$/) {
+      if (quoted) {
+        if (target ~ /^hosts\//) say("the game includes no host")
+      } else if (library) {
+        say("the game uses the C++ standard library alone")
+      }
+    } else if (layer == "hosts" && quoted) {
+      if (target ~ /^(flow|scene|combat|mouse)\// && target != "flow/game.h") {
+        say("a host meets the game through flow/game.h only")
+      } else if (target ~ /^hosts\//) {
+        split(target, wanted, "/")
+        if (wanted[2] != folders[2] && wanted[2] !~ /^(common|flight|realtime)$/)
+          say("a host includes no other host (common/, flight/, realtime/ are shared)")
+      }
+    }
+  }
+  END { exit broken }
+  ' "${files[@]}"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/sim/script.h"
+#include "hosts/flight/reader.h"
 
 namespace script_check {
 
@@ -22,9 +22,9 @@ inline int LineCount(std::string_view input) {
 
 /// Reads `input`; returns "" when the outcome keeps the rules above, else what broke them.
 /// `parsed` receives the outcome.
-inline std::string Check(std::string_view input, hosts::sim::ParsedScript& parsed) {
+inline std::string Check(std::string_view input, hosts::flight::ParsedScript& parsed) {
   std::istringstream in{std::string(input)};
-  parsed = hosts::sim::ParseScript(in);
+  parsed = hosts::flight::ParseScript(in);
   const int lines = LineCount(input);
   if (parsed.error) {
     const std::string message = parsed.error->Message();
@@ -39,7 +39,7 @@ inline std::string Check(std::string_view input, hosts::sim::ParsedScript& parse
   double last = 0;
   std::int64_t lastAt = 0;
   int lastLine = 0;
-  for (const hosts::sim::ScriptEvent& e : parsed.events) {
+  for (const hosts::flight::ScriptEvent& e : parsed.events) {
     if (e.line <= lastLine || e.line > lines) return "event from line " + std::to_string(e.line);
     if (!std::isfinite(e.seconds) || e.seconds < last) return "event time out of order";
     if (e.at < lastAt || e.at < 0) return "event cycle out of order";

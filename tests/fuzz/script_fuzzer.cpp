@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  hosts::sim::ParsedScript parsed;
+  hosts::flight::ParsedScript parsed;
   const std::string broken = script_check::Check(input, parsed);
   if (!broken.empty()) {
     std::fprintf(stderr, "script reader: %s\n", broken.c_str());

@@ -22,7 +22,8 @@
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/time_of_day.h"
 #include "hosts/common/wav_writer.h"
-#include "hosts/sim/script.h"
+#include "hosts/flight/closing_line.h"
+#include "hosts/flight/reader.h"
 #include "hosts/sim/sim_host.h"
 
 namespace {
@@ -92,14 +93,14 @@ std::string ParseFrames(const std::vector<std::string>& values, hosts::sim::SimO
 /// Reads the script at `path` ("-": standard input); returns the complaint, or "" when it was
 /// read to its end (its own errors are in `script`).
 std::string ReadScript(const std::string& path, bool stdinClosed,
-                       hosts::sim::ParsedScript& script) {
+                       hosts::flight::ParsedScript& script) {
   struct stat st {};
   if (path == "-") {
     const std::string from = "cannot read the script from standard input: ";
     if (stdinClosed) return from + std::strerror(EBADF);
     if (fstat(STDIN_FILENO, &st) != 0) return from + std::strerror(errno);
     if (S_ISDIR(st.st_mode)) return from + std::strerror(EISDIR);
-    script = hosts::sim::ParseScript(std::cin);
+    script = hosts::flight::ParseScript(std::cin);
     if (std::ferror(stdin)) return from + "a read failed";
     return "";
   }
@@ -107,7 +108,7 @@ std::string ReadScript(const std::string& path, bool stdinClosed,
   std::ifstream in(path);
   if (!in) return from + std::strerror(errno);
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return from + std::strerror(EISDIR);
-  script = hosts::sim::ParseScript(in);
+  script = hosts::flight::ParseScript(in);
   return "";
 }
 
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
     Say(complaint);
     return 2;
   }
-  hosts::sim::ParsedScript script;
+  hosts::flight::ParsedScript script;
   if (!scriptPath.empty()) {
     if (const std::string complaint = ReadScript(scriptPath, closed.in, script);
         !complaint.empty()) {
@@ -232,9 +233,10 @@ int main(int argc, char** argv) {
 
   const auto result = hosts::sim::RunSim(options, script.events);
   // The closing line first, then what went wrong: a file, or else the closing line itself.
-  const std::string summary = hosts::sim::SummaryLine(result) + "\n";
+  const std::string closing =
+      hosts::flight::ClosingLine(result.run, result.seconds, result.phase, result.score) + "\n";
   const bool printed =
-      !closed.out && std::fputs(summary.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+      !closed.out && std::fputs(closing.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   const int why = closed.out ? EBADF : errno;
   if (!result.error.empty()) {
     Say(result.error);

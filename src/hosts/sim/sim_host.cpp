@@ -15,9 +15,9 @@
 #include "hosts/common/png_writer.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/wav_writer.h"
+#include "hosts/flight/input.h"
 #include "hosts/sim/pilot.h"
 #include "hosts/sim/scanned_frames.h"
-#include "hosts/sim/script_input.h"
 #include "hosts/sim/snapshot.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -28,6 +28,8 @@
 namespace hosts::sim {
 
 using namespace platform;  // a host speaks the machine's terms throughout
+using flight::Command;
+using flight::ScriptEvent;
 
 namespace {
 
@@ -157,7 +159,7 @@ class SimHost final : public Host {
   };
 
   void Apply(const ScriptEvent& e) {
-    if (ApplyInput(e, shiftState_)) return;
+    if (flight::ApplyInput(e, shiftState_)) return;
     switch (e.command) {
       case Command::Snap:
         Snap(e.name);
@@ -271,14 +273,6 @@ SimResult RunSim(const SimOptions& options, const std::vector<ScriptEvent>& scri
   result.lateSnapshots = host.LateSnapshots();
   SetSoundRendering(true);  // the power-on setting, for whatever runs next in this process
   return result;
-}
-
-std::string SummaryLine(const SimResult& r) {
-  char line[256];
-  std::snprintf(line, sizeof line, "ended=%d status=%d seconds=%.6f phase=%s score=%d",
-                r.run.ended ? 1 : 0, r.run.exitStatus, r.seconds,
-                r.phase.empty() ? "-" : r.phase.c_str(), r.score);
-  return line;
 }
 
 }  // namespace hosts::sim

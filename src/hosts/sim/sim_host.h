@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/sim/script.h"
+#include "hosts/flight/reader.h"
 #include "platform/machine.h"
 
 namespace hosts::sim {
@@ -34,17 +34,14 @@ struct SimOptions {
 
 struct SimResult {
   RunResult run;
-  double seconds = 0;                      // emulated seconds at the end
-  std::string phase;                       // the last phase entered
-  int score = 0;                           // GameState score at the end
-  std::string error;                       // a file that could not be written, when not empty
-  std::vector<ScriptEvent> lateSnapshots;  // the script's snaps the run ended before
+  double seconds = 0;  // emulated seconds at the end
+  std::string phase;   // the last phase entered
+  int score = 0;       // GameState score at the end
+  std::string error;   // a file that could not be written, when not empty
+  std::vector<flight::ScriptEvent> lateSnapshots;  // the script's snaps the run ended before
 };
 
 /// Runs the game once on the headless machine; many runs may follow in one process.
-SimResult RunSim(const SimOptions& options, const std::vector<ScriptEvent>& script);
-
-/// The closing line of korvelin-sim: "ended=1 status=0 seconds=... phase=... score=...".
-std::string SummaryLine(const SimResult& result);
+SimResult RunSim(const SimOptions& options, const std::vector<flight::ScriptEvent>& script);
 
 }  // namespace hosts::sim

@@ -20,16 +20,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
 
 #include "flow/game.h"
+#include "hosts/flight/closing_line.h"
+#include "hosts/flight/replay_feed.h"
 #include "hosts/window/event_log.h"
 #include "hosts/window/pacer.h"
-#include "hosts/window/replay_feed.h"
 #include "hosts/window/screenshot.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -64,7 +64,7 @@ void StartAtLocalTimeOfDay(MachineConfig& config) {
 
 /// The machine for `options`, a replay's own start and mouse where the options leave them. A
 /// script without a start line starts at noon, as korvelin-sim runs it.
-MachineConfig ConfigFor(const CommandLine& options, const hosts::sim::ParsedScript* replay) {
+MachineConfig ConfigFor(const CommandLine& options, const hosts::flight::ParsedScript* replay) {
   MachineConfig config;
   if (options.startSecondOfDay >= 0) {
     config.startSecondOfDay = options.startSecondOfDay;
@@ -77,16 +77,6 @@ MachineConfig ConfigFor(const CommandLine& options, const hosts::sim::ParsedScri
   }
   config.mouseInstalled = !options.noMouse && (replay == nullptr || replay->mouse.value_or(true));
   return config;
-}
-
-/// How the run ended, in the words of korvelin-sim's closing line.
-std::string ClosingLine(const RunResult& result) {
-  const std::string phase = CurrentPhase();
-  char line[256];
-  std::snprintf(line, sizeof line, "ended=%d status=%d seconds=%.6f phase=%s score=%d",
-                result.ended ? 1 : 0, result.exitStatus, SecondsOf(Now()),
-                phase.empty() ? "-" : phase.c_str(), flow::game.score);
-  return line;
 }
 
 int ButtonIndex(int bit) {
@@ -296,8 +286,8 @@ class MachineHost final : public Host {
 
   HostLink& link_;
   AudioOut& audio_;
-  hosts::sim::ScriptRecorder* recorder_;
-  std::optional<ReplayFeed> replay_;
+  hosts::flight::ScriptRecorder* recorder_;
+  std::optional<hosts::flight::ReplayFeed> replay_;
   Pacer pacer_;
   bool started_ = false;
   bool closing_ = false;
@@ -328,7 +318,8 @@ std::thread StartMachineThread(HostLink& link, AudioOut& audio, const CommandLin
     audio.SetFlowing(true);
     const RunResult result = RunProgram(flow::Program);
     audio.SetFlowing(false);
-    link.closingLine = ClosingLine(result);
+    link.closingLine =
+        hosts::flight::ClosingLine(result, SecondsOf(Now()), CurrentPhase(), flow::game.score);
     if (flight.recorder != nullptr) flight.recorder->End(Now(), link.closingLine);
     host.ServeFinalFrame();
     link.result = result;

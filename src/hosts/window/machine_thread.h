@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "hosts/sim/script.h"
-#include "hosts/sim/script_writer.h"
+#include "hosts/flight/reader.h"
+#include "hosts/flight/writer.h"
 #include "hosts/window/audio_out.h"
 #include "hosts/window/command_line.h"
 #include "hosts/window/host_link.h"
@@ -16,8 +16,8 @@ using namespace platform;  // a host speaks the machine's terms throughout
 
 /// A recorded flight, for the machine thread: where to record one, or the one to replay.
 struct Flight {
-  hosts::sim::ScriptRecorder* recorder = nullptr;    // --record: each input written as taken
-  const hosts::sim::ParsedScript* replay = nullptr;  // --replay: its inputs, start and mouse
+  hosts::flight::ScriptRecorder* recorder = nullptr;    // --record: each input written as taken
+  const hosts::flight::ParsedScript* replay = nullptr;  // --replay: its inputs, start and mouse
 };
 
 /// Starts the program on a new thread, on a machine set up by `options` (its clock, its mouse;

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "hosts/common/quoted_input.h"
-#include "hosts/sim/script.h"
-#include "hosts/sim/script_writer.h"
+#include "hosts/flight/reader.h"
+#include "hosts/flight/writer.h"
 #include "hosts/window/audio_out.h"
 #include "hosts/window/command_line.h"
 #include "hosts/window/controls.h"
@@ -192,16 +192,16 @@ bool RealDisplay() {
 }
 
 /// Reads the recording to replay; the complaint, or "" when it can be played.
-std::string ReadReplay(const std::string& path, hosts::sim::ParsedScript& replay) {
+std::string ReadReplay(const std::string& path, hosts::flight::ParsedScript& replay) {
   std::ifstream in(path);
   if (!in) return "cannot read the recording " + hosts::QuotedPath(path);
-  replay = hosts::sim::ParseScript(in);
+  replay = hosts::flight::ParseScript(in);
   if (replay.error) return hosts::QuotedPath(path) + ": " + replay.error->Message();
   return "";
 }
 
 /// After a replay: how it ended beside how the recorded flight had.
-void SayHowTheReplayEnded(const HostLink& link, const hosts::sim::ParsedScript& replay) {
+void SayHowTheReplayEnded(const HostLink& link, const hosts::flight::ParsedScript& replay) {
   if (replay.endNote.empty()) {
     std::fprintf(stderr, "korvelin: the replay ended: %s\n", link.closingLine.c_str());
   } else if (replay.endNote == link.closingLine) {
@@ -320,7 +320,7 @@ int RunWithDisplay(const CommandLine& options, Flight flight) {
 
 /// Ends a recording; false, with one line, when it could not be written whole. A recording that
 /// never began (no window) leaves no file.
-bool FinishRecording(hosts::sim::ScriptRecorder& recorder, const std::string& path) {
+bool FinishRecording(hosts::flight::ScriptRecorder& recorder, const std::string& path) {
   const bool whole = recorder.Finish();
   if (!recorder.begun()) {
     std::remove(path.c_str());
@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
   CommandLine options;
   if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
   Flight flight;
-  hosts::sim::ParsedScript replay;
+  hosts::flight::ParsedScript replay;
   if (!options.replayPath.empty()) {
     if (const std::string complaint = ReadReplay(options.replayPath, replay); !complaint.empty()) {
       std::fprintf(stderr, "korvelin: %s\n", complaint.c_str());
@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
     }
     flight.replay = &replay;
   }
-  hosts::sim::ScriptRecorder recorder;
+  hosts::flight::ScriptRecorder recorder;
   if (!options.recordPath.empty()) {
     if (!recorder.Open(options.recordPath)) {
       std::fprintf(stderr, "korvelin: %s\n", recorder.error().c_str());

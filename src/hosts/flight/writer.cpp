@@ -1,13 +1,15 @@
-#include "hosts/sim/script_writer.h"
+#include "hosts/flight/writer.h"
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <span>
+#include <string_view>
 
 #include "hosts/common/quoted_input.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "hosts/flight/vocabulary.h"
 
-namespace hosts::sim {
+namespace hosts::flight {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
@@ -28,18 +30,22 @@ std::string Decimals(Cycles withinSecond) {
   return out;
 }
 
-struct Named {
-  int bit;
-  const char* line;  // the command and its word, "on" or "off" follows
+/// The lines that set the shift state's bits, the modifiers first.
+struct ShiftLines {
+  Command command;
+  std::span<const BitWord> words;
 };
-constexpr Named kShiftLines[] = {
-    {shift::kRightShift, "hold rshift"}, {shift::kLeftShift, "hold shift"},
-    {shift::kCtrl, "hold ctrl"},         {shift::kAlt, "hold alt"},
-    {shift::kScrollLock, "lock scroll"}, {shift::kNumLock, "lock num"},
-    {shift::kCapsLock, "lock caps"},     {shift::kInsert, "lock insert"},
-};
-constexpr Named kButtonNames[] = {
-    {button::kLeft, "left"}, {button::kRight, "right"}, {button::kMiddle, "middle"}};
+constexpr ShiftLines kShiftLines[] = {{Command::Hold, kModifierWords}, {Command::Lock, kLockWords}};
+
+/// The words joined by spaces.
+std::string Joined(std::initializer_list<std::string_view> words) {
+  std::string line;
+  for (std::string_view word : words) {
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  return line;
+}
 
 }  // namespace
 
@@ -66,14 +72,18 @@ bool ScriptRecorder::Open(const std::string& path) {
   return file_ != nullptr;
 }
 
+void ScriptRecorder::OpenInMemory() {
+  inMemory_ = true;
+}
+
 void ScriptRecorder::Begin(std::int64_t startCycleOfDay, bool mouseInstalled) {
   begun_ = true;
-  Write("korvelin-script 2\n");
-  Write(
-      "# A flight recorded by korvelin. Replay: korvelin-sim --script FILE, or korvelin --replay "
-      "FILE\n");
-  Write("start " + ScriptTimeOfDay(startCycleOfDay) + "\n");
-  Write(std::string("mouse ") + (mouseInstalled ? "on" : "off") + "\n");
+  Write(Joined({kFormatWord, std::to_string(kNewestVersion)}) + "\n");
+  Write(kCommentMark +
+        std::string(" A flight recorded by korvelin. Replay: korvelin-sim --script FILE, or "
+                    "korvelin --replay FILE\n"));
+  Write(Joined({kStartWord, ScriptTimeOfDay(startCycleOfDay)}) + "\n");
+  Write(Joined({kMouseWord, OnOffWord(mouseInstalled)}) + "\n");
   Flush();
 }
 
@@ -86,30 +96,34 @@ void ScriptRecorder::MouseAt(Cycles at, int x, int y) {
 }
 
 void ScriptRecorder::Button(Cycles at, int bits, bool down) {
-  for (const Named& b : kButtonNames) {
-    if (bits & b.bit) Line(at, std::string(down ? "press " : "release ") + b.line);
-  }
+  const Command command = down ? Command::Press : Command::Release;
+  for (const BitWord& b : kButtonWords)
+    if (bits & b.bit) Line(at, Joined({WordOf(command), b.word}));
 }
 
 void ScriptRecorder::Esc(Cycles at, std::uint8_t shiftState) {
-  for (const Named& s : kShiftLines) {
-    const bool on = (shiftState & s.bit) != 0;
-    if (on != ((shiftState_ & s.bit) != 0)) Line(at, std::string(s.line) + (on ? " on" : " off"));
+  for (const ShiftLines& lines : kShiftLines) {
+    for (const BitWord& s : lines.words) {
+      const bool on = (shiftState & s.bit) != 0;
+      if (on != ((shiftState_ & s.bit) != 0))
+        Line(at, Joined({WordOf(lines.command), s.word, OnOffWord(on)}));
+    }
   }
   shiftState_ = shiftState;
-  Line(at, "key esc");
+  Line(at, Joined({WordOf(Command::Key), kEscWord}));
 }
 
 void ScriptRecorder::WindowClosed(Cycles at) {
-  Line(at, "quit");
+  Line(at, std::string(WordOf(Command::Quit)));
 }
 
 void ScriptRecorder::Shot(Cycles at, const std::string& name) {
-  Line(at, "shot " + name);
+  Line(at, Joined({WordOf(Command::Shot), name}));
 }
 
 void ScriptRecorder::End(Cycles at, const std::string& note) {
-  Line(at, note.empty() ? "end" : "end  # " + note);
+  const std::string end(WordOf(Command::End));
+  Line(at, note.empty() ? end : end + "  " + kCommentMark + " " + note);
   Flush();
 }
 
@@ -129,16 +143,21 @@ bool ScriptRecorder::Finish() {
 
 void ScriptRecorder::Line(Cycles at, const std::string& command) {
   if (moveWaiting_) WriteMove();
-  Write(ScriptSeconds(at) + " " + command + "\n");
+  Write(Joined({ScriptSeconds(at), command}) + "\n");
 }
 
 void ScriptRecorder::WriteMove() {
   moveWaiting_ = false;
-  Write(ScriptSeconds(moveAt_) + " move " + std::to_string(moveX_) + " " + std::to_string(moveY_) +
+  Write(Joined({ScriptSeconds(moveAt_), WordOf(Command::Move), std::to_string(moveX_),
+                std::to_string(moveY_)}) +
         "\n");
 }
 
 void ScriptRecorder::Write(const std::string& text) {
+  if (inMemory_) {
+    text_ += text;
+    return;
+  }
   if (file_ == nullptr || !error_.empty()) return;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Failed();
 }
@@ -148,4 +167,4 @@ void ScriptRecorder::Failed() {
     error_ = "cannot write " + QuotedPath(path_) + " (" + std::strerror(errno) + ")";
 }
 
-}  // namespace hosts::sim
+}  // namespace hosts::flight

@@ -1,19 +1,18 @@
-#include "hosts/sim/script.h"
+#include "hosts/flight/reader.h"
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string_view>
 
 #include "flow/game.h"
 #include "hosts/common/quoted_input.h"
-#include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/mouse_driver.h"
 
-namespace hosts::sim {
+namespace hosts::flight {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
@@ -21,8 +20,7 @@ namespace {
 
 constexpr double kLongestScript = 1e7;      // seconds; a sane bound for a script's times
 constexpr std::size_t kLongestLine = 4096;  // characters of one line, its newline not counted
-constexpr int kNewestVersion = 2;
-constexpr size_t kMostDecimals = 9;  // version 2: to the nanosecond, finer than one cycle
+constexpr size_t kMostDecimals = 9;         // version 2: to the nanosecond, finer than one cycle
 
 bool ParseSeconds(const std::string& word, double& out) {
   if (word.empty() || word.size() > 32) return false;
@@ -108,15 +106,91 @@ bool ParseInt(const std::string& word, int& out) {
   return true;
 }
 
-bool ParseOnOff(const std::string& word, bool& out) {
-  if (word == "on") return out = true, true;
-  if (word == "off") return out = false, true;
-  return false;
+using Words = std::vector<std::string>;
+using Why = std::optional<std::string>;  // why a line is wrong, or nothing
+
+Why ParsePosition(const Words& w, ScriptEvent& e) {
+  if (!ParseInt(w[2], e.x) || !ParseInt(w[3], e.y)) return "bad position";
+  return std::nullopt;
 }
 
+Why ParseButton(const Words& w, ScriptEvent& e) {
+  const std::optional<int> bit = BitOf(kButtonWords, w[2]);
+  if (!bit) return "unknown button " + QuotedInput(w[2]);
+  e.bit = *bit;
+  return std::nullopt;
+}
+
+Why ParseKey(const Words& w, ScriptEvent&) {
+  if (w[2] != kEscWord) return "unknown key " + QuotedInput(w[2]);
+  return std::nullopt;
+}
+
+/// WORD on|off, WORD one of `words` (`what` they are, for the message).
+Why ParseShiftBit(std::span<const BitWord> words, const char* what, const Words& w,
+                  ScriptEvent& e) {
+  const std::optional<int> bit = BitOf(words, w[2]);
+  if (!bit) return std::string("unknown ") + what + " " + QuotedInput(w[2]);
+  e.bit = *bit;
+  const std::optional<bool> on = OnOffOf(w[3]);
+  if (!on) return "expected on or off";
+  e.on = *on;
+  return std::nullopt;
+}
+
+Why ParseModifier(const Words& w, ScriptEvent& e) {
+  return ParseShiftBit(kModifierWords, "modifier", w, e);
+}
+
+Why ParseLock(const Words& w, ScriptEvent& e) {
+  return ParseShiftBit(kLockWords, "lock", w, e);
+}
+
+Why ParseSnapshotName(const std::string& name, ScriptEvent& e) {
+  e.name = name;
+  if (!IsSafeName(e.name)) return "bad snapshot name " + QuotedInput(e.name);
+  return std::nullopt;
+}
+
+Why ParseName(const Words& w, ScriptEvent& e) {
+  return ParseSnapshotName(w[2], e);
+}
+
+constexpr const char* kPhaseRuleShape = "expected 'on PHASE snap NAME'";
+
+Why ParsePhaseRule(const Words& w, ScriptEvent& e) {
+  if (w[3] != WordOf(Command::Snap)) return kPhaseRuleShape;
+  e.phase = w[2];
+  if (!flow::IsPhase(e.phase)) return "unknown phase " + QuotedInput(e.phase);
+  return ParseSnapshotName(w[4], e);
+}
+
+Why ParseNoArguments(const Words&, ScriptEvent&) {
+  return std::nullopt;
+}
+
+struct CommandRow {
+  Command command;        // the line names it by WordOf(command)
+  std::size_t arguments;  // the words after the command's
+  const char* shape;      // the message for another number of words; null: "'WORD' takes N ..."
+  Why (*parse)(const Words& w, ScriptEvent& e);  // w[2] on into `e`, the count already right
+};
+constexpr CommandRow kCommandRows[] = {
+    {Command::Move, 2, nullptr, ParsePosition},
+    {Command::Press, 1, nullptr, ParseButton},
+    {Command::Release, 1, nullptr, ParseButton},
+    {Command::Key, 1, nullptr, ParseKey},
+    {Command::Hold, 2, nullptr, ParseModifier},
+    {Command::Lock, 2, nullptr, ParseLock},
+    {Command::Snap, 1, nullptr, ParseName},
+    {Command::Shot, 1, nullptr, ParseName},
+    {Command::Quit, 0, nullptr, ParseNoArguments},
+    {Command::End, 0, nullptr, ParseNoArguments},
+    {Command::OnPhase, 3, kPhaseRuleShape, ParsePhaseRule},
+};
+
 // One line's words into an event, or the reason it is not one.
-std::optional<std::string> ParseWords(const std::vector<std::string>& w, int version,
-                                      ScriptEvent& e) {
+Why ParseWords(const Words& w, int version, ScriptEvent& e) {
   if (version >= 2) {
     if (auto why = ParseExactSeconds(w[0], e.at)) return why;
     e.seconds = SecondsOf(e.at);
@@ -125,89 +199,21 @@ std::optional<std::string> ParseWords(const std::vector<std::string>& w, int ver
     e.at = std::llround(e.seconds * static_cast<double>(kCyclesPerSecond));
   }
   if (w.size() < 2) return "missing command";
-  const std::string& cmd = w[1];
-  auto expect = [&](size_t n) -> std::optional<std::string> {
-    if (w.size() != n) return "'" + cmd + "' takes " + std::to_string(n - 2) + " argument(s)";
-    return std::nullopt;
-  };
-  if (cmd == "move") {
-    if (auto err = expect(4)) return err;
-    e.command = Command::Move;
-    if (!ParseInt(w[2], e.x) || !ParseInt(w[3], e.y)) return "bad position";
-  } else if (cmd == "press" || cmd == "release") {
-    if (auto err = expect(3)) return err;
-    e.command = cmd == "press" ? Command::Press : Command::Release;
-    if (w[2] == "left")
-      e.bit = button::kLeft;
-    else if (w[2] == "right")
-      e.bit = button::kRight;
-    else if (w[2] == "middle")
-      e.bit = button::kMiddle;
-    else
-      return "unknown button " + QuotedInput(w[2]);
-  } else if (cmd == "key") {
-    if (auto err = expect(3)) return err;
-    if (w[2] != "esc") return "unknown key " + QuotedInput(w[2]);
-    e.command = Command::Key;
-  } else if (cmd == "hold") {
-    if (auto err = expect(4)) return err;
-    e.command = Command::Hold;
-    if (w[2] == "shift")
-      e.bit = shift::kLeftShift;
-    else if (w[2] == "rshift")
-      e.bit = shift::kRightShift;
-    else if (w[2] == "ctrl")
-      e.bit = shift::kCtrl;
-    else if (w[2] == "alt")
-      e.bit = shift::kAlt;
-    else
-      return "unknown modifier " + QuotedInput(w[2]);
-    if (!ParseOnOff(w[3], e.on)) return "expected on or off";
-  } else if (cmd == "lock") {
-    if (auto err = expect(4)) return err;
-    e.command = Command::Lock;
-    if (w[2] == "caps")
-      e.bit = shift::kCapsLock;
-    else if (w[2] == "num")
-      e.bit = shift::kNumLock;
-    else if (w[2] == "scroll")
-      e.bit = shift::kScrollLock;
-    else if (w[2] == "insert")
-      e.bit = shift::kInsert;
-    else
-      return "unknown lock " + QuotedInput(w[2]);
-    if (!ParseOnOff(w[3], e.on)) return "expected on or off";
-  } else if (cmd == "snap") {
-    if (auto err = expect(3)) return err;
-    e.command = Command::Snap;
-    e.name = w[2];
-    if (!IsSafeName(e.name)) return "bad snapshot name " + QuotedInput(e.name);
-  } else if (cmd == "shot") {
-    if (auto err = expect(3)) return err;
-    e.command = Command::Shot;
-    e.name = w[2];
-    if (!IsSafeName(e.name)) return "bad snapshot name " + QuotedInput(e.name);
-  } else if (cmd == "quit") {
-    if (auto err = expect(2)) return err;
-    e.command = Command::Quit;
-  } else if (cmd == "end") {
-    if (auto err = expect(2)) return err;
-    e.command = Command::End;
-  } else if (cmd == "on") {
-    if (w.size() != 5 || w[3] != "snap") return "expected 'on PHASE snap NAME'";
-    e.command = Command::OnPhase;
-    e.phase = w[2];
-    e.name = w[4];
-    if (!flow::IsPhase(e.phase)) return "unknown phase " + QuotedInput(e.phase);
-    if (!IsSafeName(e.name)) return "bad snapshot name " + QuotedInput(e.name);
-  } else {
-    return "unknown command " + QuotedInput(cmd);
+  const std::string& word = w[1];
+  const CommandRow* row = nullptr;
+  for (const CommandRow& r : kCommandRows)
+    if (WordOf(r.command) == word) row = &r;
+  if (row == nullptr) return "unknown command " + QuotedInput(word);
+  if (w.size() != row->arguments + 2) {
+    if (row->shape != nullptr) return row->shape;
+    return "'" + word + "' takes " + std::to_string(row->arguments) + " argument(s)";
   }
-  return std::nullopt;
+  e.command = row->command;
+  return row->parse(w, e);
 }
 
 bool IsSetting(const std::string& word) {
-  return word == "korvelin-script" || word == "start" || word == "mouse";
+  return word == kFormatWord || word == kStartWord || word == kMouseWord;
 }
 
 // The lines without a time: the first line naming the format, and the settings that go before
@@ -216,7 +222,7 @@ std::optional<std::string> ParseSetting(const std::vector<std::string>& w, int l
                                         ParsedScript& script) {
   const std::string& word = w[0];
   if (!IsSetting(word)) return std::nullopt;
-  if (word == "korvelin-script") {
+  if (word == kFormatWord) {
     if (lineNumber != 1) return "'korvelin-script' belongs on the first line";
     if (w.size() != 2) return "expected 'korvelin-script VERSION'";
     if (w[1].size() != 1 || w[1][0] < '1' || w[1][0] > '0' + kNewestVersion)
@@ -227,16 +233,16 @@ std::optional<std::string> ParseSetting(const std::vector<std::string>& w, int l
   }
   if (!script.events.empty()) return "'" + word + "' goes before the first timed line";
   if (w.size() != 2) return "'" + word + "' takes 1 argument(s)";
-  if (word == "start") {
+  if (word == kStartWord) {
     if (script.startCycleOfDay) return "a second 'start' line";
     Cycles start = 0;
     if (!ParseTimeOfDay(w[1], start)) return "expected 'start HH:MM:SS', a fraction allowed";
     script.startCycleOfDay = start;
   } else {
     if (script.mouse) return "a second 'mouse' line";
-    bool on = false;
-    if (!ParseOnOff(w[1], on)) return "expected 'mouse on' or 'mouse off'";
-    script.mouse = on;
+    const std::optional<bool> on = OnOffOf(w[1]);
+    if (!on) return "expected 'mouse on' or 'mouse off'";
+    script.mouse = *on;
   }
   return std::nullopt;
 }
@@ -334,7 +340,7 @@ ParsedScript ParseScript(std::istream& in) {
     if (read == LineRead::kTooLong)
       return fail("longer than " + std::to_string(kLongestLine) + " characters");
     std::string comment;
-    if (const auto hash = text.find('#'); hash != std::string::npos) {
+    if (const auto hash = text.find(kCommentMark); hash != std::string::npos) {
       comment = text.substr(hash + 1);
       text.erase(hash);
     }
@@ -364,4 +370,4 @@ ParsedScript ParseScript(std::istream& in) {
   return result;
 }
 
-}  // namespace hosts::sim
+}  // namespace hosts::flight

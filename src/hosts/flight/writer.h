@@ -8,7 +8,7 @@
 
 #include "platform/costs.h"
 
-namespace hosts::sim {
+namespace hosts::flight {
 
 using platform::Cycles;
 
@@ -20,8 +20,8 @@ std::string ScriptSeconds(Cycles at);
 /// exactly.
 std::string ScriptTimeOfDay(std::int64_t cycleOfDay);
 
-/// A flight recorded into a script file as it goes. The host calls it from where the machine
-/// takes its input, with the emulated moment each input was taken.
+/// A flight recorded as it goes, into a script file or into memory. The host calls it from where
+/// the machine takes its input, with the emulated moment each input was taken.
 class ScriptRecorder {
  public:
   ScriptRecorder() = default;
@@ -31,6 +31,8 @@ class ScriptRecorder {
 
   /// Creates (or empties) the file; false, with the reason in error(), when it cannot.
   bool Open(const std::string& path);
+  /// Writes into memory instead, the same bytes a file would receive; text() holds them.
+  void OpenInMemory();
   /// The first lines: the format, the time of day at program start (cycles since midnight) and
   /// whether a mouse driver answers.
   void Begin(std::int64_t startCycleOfDay, bool mouseInstalled);
@@ -47,7 +49,8 @@ class ScriptRecorder {
   void Shot(Cycles at, const std::string& name);
   /// The program ended at `at`; `note` follows as a comment (how it ended).
   void End(Cycles at, const std::string& note);
-  /// Writes a waiting move and hands everything to the system, so a kill loses nothing written.
+  /// Writes a waiting move and hands everything to the system (to text() in memory), so a kill
+  /// loses nothing written.
   void Flush();
   /// Flushes and closes the file; false when anything could not be written.
   bool Finish();
@@ -56,6 +59,8 @@ class ScriptRecorder {
   bool begun() const { return begun_; }
   /// Why the file could not be written, or "" while all is well.
   const std::string& error() const { return error_; }
+  /// What has been written into memory (OpenInMemory), waiting moves after Flush.
+  const std::string& text() const { return text_; }
 
  private:
   void Line(Cycles at, const std::string& command);
@@ -64,6 +69,8 @@ class ScriptRecorder {
   void Failed();
 
   std::FILE* file_ = nullptr;
+  bool inMemory_ = false;  // text_ is written instead of a file
+  std::string text_;
   std::string path_;
   bool begun_ = false;
   bool moveWaiting_ = false;
@@ -73,4 +80,4 @@ class ScriptRecorder {
   std::string error_;
 };
 
-}  // namespace hosts::sim
+}  // namespace hosts::flight

@@ -1,19 +1,20 @@
 // Replay feed. Implements: the recorded inputs at their cycles through the same ApplyInput as
 // korvelin-sim, the end line stopping a flight that went otherwise.
-#include "hosts/window/replay_feed.h"
+#include "hosts/flight/replay_feed.h"
 
 #include <algorithm>
 
-#include "hosts/sim/script_input.h"
+#include "hosts/flight/input.h"
 
-namespace hosts::window {
+namespace hosts::flight {
+
+using namespace platform;  // a host speaks the machine's terms throughout
 
 void ReplayFeed::FeedDue(Cycles now) {
   const auto& events = script_.events;
   while (next_ < events.size() && events[next_].at <= now) {
-    const hosts::sim::ScriptEvent& e = events[next_++];
-    if (!hosts::sim::ApplyInput(e, shiftState_) && e.command == hosts::sim::Command::End)
-      endAt_ = e.at;
+    const ScriptEvent& e = events[next_++];
+    if (!ApplyInput(e, shiftState_) && e.command == Command::End) endAt_ = e.at;
   }
   if (now > endAt_) StopMachine();
 }
@@ -24,4 +25,4 @@ Cycles ReplayFeed::NextAt() const {
   return next;
 }
 
-}  // namespace hosts::window
+}  // namespace hosts::flight

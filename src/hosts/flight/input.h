@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "hosts/sim/script.h"
+#include "hosts/flight/reader.h"
 
-namespace hosts::sim {
+namespace hosts::flight {
 
 /// Feeds one input command (move, press, release, key, hold, lock, quit) into the machine, now.
 /// `shiftState` is the keyboard's shift state the script has set so far (0 at the start); key
 /// presses go in with it. Returns false for the commands that are no input (snap, shot, on, end).
 bool ApplyInput(const ScriptEvent& event, std::uint8_t& shiftState);
 
-}  // namespace hosts::sim
+}  // namespace hosts::flight

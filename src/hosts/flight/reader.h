@@ -1,6 +1,7 @@
-// The input script of the headless machine: one command a line, "SECONDS COMMAND ARGS", after an
+// Reading a flight (a script of input): one command a line, "SECONDS COMMAND ARGS", after an
 // optional first line "korvelin-script 2" and the settings "start" and "mouse". Version 2 reads
 // each time exactly, to the nearest emulated cycle; a script without the first line is version 1.
+// The words are those of vocabulary.h.
 #pragma once
 
 #include <cstdint>
@@ -9,21 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace hosts::sim {
+#include "hosts/flight/vocabulary.h"
 
-enum class Command {
-  Move,     // move X Y: the driver's position becomes X,Y (clamped to its limits)
-  Press,    // press B: a mouse button goes down (B: the driver's button bit)
-  Release,  // release B
-  Key,      // key esc: a press of Esc with the modifiers and locks in force
-  Hold,     // hold shift|rshift|ctrl|alt on|off (the shift-state bit, on); shift is the left one
-  Lock,     // lock caps|num|scroll|insert on|off
-  Snap,     // snap NAME
-  Shot,     // shot NAME: the picture the display shows, its last completed scan (a screenshot)
-  Quit,     // the user closes the window
-  OnPhase,  // on PHASE snap NAME: a snapshot at the first mouse read after each entry into PHASE
-  End,      // end: the recorded flight ended here; the run stops just after unless it ended
-};
+namespace hosts::flight {
 
 struct ScriptEvent {
   double seconds = 0;   // since program start
@@ -32,7 +21,7 @@ struct ScriptEvent {
   int x = 0, y = 0;   // Move
   int bit = 0;        // Press, Release: button bit; Hold, Lock: shift-state bit
   bool on = false;    // Hold, Lock
-  std::string name;   // Snap, OnPhase: the snapshot name
+  std::string name;   // Snap, Shot, OnPhase: the snapshot name
   std::string phase;  // OnPhase
   int line = 0;       // where it came from
 };
@@ -58,4 +47,4 @@ ParsedScript ParseScript(std::istream& in);
 /// Whether a snapshot name is safe as a file name in the output folder.
 bool IsSafeName(const std::string& name);
 
-}  // namespace hosts::sim
+}  // namespace hosts::flight

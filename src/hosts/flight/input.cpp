@@ -1,10 +1,10 @@
-#include "hosts/sim/script_input.h"
+#include "hosts/flight/input.h"
 
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 
-namespace hosts::sim {
+namespace hosts::flight {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
@@ -38,4 +38,4 @@ bool ApplyInput(const ScriptEvent& e, std::uint8_t& shiftState) {
   return false;
 }
 
-}  // namespace hosts::sim
+}  // namespace hosts::flight

@@ -1,0 +1,34 @@
+// A recorded flight fed into the machine by a real-time host (the window, the page), each input
+// at its recorded cycle.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "hosts/flight/reader.h"
+#include "platform/machine.h"
+
+namespace hosts::flight {
+
+using platform::Cycles;
+
+class ReplayFeed {
+ public:
+  /// Plays `script`'s input (its snapshots are not taken); the script outlives the feed.
+  explicit ReplayFeed(const ParsedScript& script) : script_(script) {}
+
+  /// Feeds every input due by `now`; past the end line, stops the machine (platform::StopMachine).
+  /// Called from the host's Service.
+  void FeedDue(Cycles now);
+
+  /// The next moment the feed needs the host's Service (platform::kNever when nothing is left).
+  Cycles NextAt() const;
+
+ private:
+  const ParsedScript& script_;
+  std::size_t next_ = 0;
+  std::uint8_t shiftState_ = 0;
+  Cycles endAt_ = platform::kNever;  // the end line's moment, once reached
+};
+
+}  // namespace hosts::flight
