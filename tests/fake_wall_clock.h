@@ -17,6 +17,11 @@ class FakeWallClock final : public hosts::realtime::WallClock {
     now += ms;
     if (onWait) onWait();
   }
+  /// Back to 0 with no waits, for the next run (onWait stays).
+  void Reset() {
+    now = 0;
+    waits.clear();
+  }
 
   double now = 0;                // milliseconds
   std::vector<double> waits;     // every wait asked for, in order

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fake_wall_clock.h"
+#include "mouse_reads.h"
 #include "platform/display.h"
 #include "platform/mouse_driver.h"
 
@@ -22,18 +23,13 @@ using hosts::realtime::Pacing;
 using hosts::realtime::Palette;
 using hosts::realtime::Rect;
 using platform::Cycles;
-using platform::kCyclesPerSecond;
 using testing_support::FakeWallClock;
 namespace button = platform::button;
 
 using Kind = InputEvent::Kind;
 
-constexpr Cycles Ms(double ms) {
-  return static_cast<Cycles>(std::llround(ms * kCyclesPerSecond / 1000));
-}
-constexpr double MsOf(Cycles at) {
-  return static_cast<double>(at) * 1000 / kCyclesPerSecond;
-}
+using testing_support::Ms;
+using testing_support::MsOf;
 
 /// Every call the shared host makes into its recorder, as lines "WHAT at MS".
 class LinesRecorder final : public hosts::realtime::Recorder {
@@ -121,13 +117,8 @@ class RealtimeHostTest : public ::testing::Test {
     host = std::make_unique<TimelineHost>(clock, pacing, &sound, &recorder);
     host->timeline = std::move(timeline);
     platform::StartMachine(*host, {});
-    platform::RunProgram([&] {
-      while (platform::Now() < Ms(untilMs)) {
-        std::int16_t ax = 3, bx = 0, cx = 0, dx = 0;
-        platform::MouseInterrupt(ax, bx, cx, dx, nullptr);
-        platform::WaitUntil(platform::Now() + Ms(gapMs));
-      }
-    });
+    std::vector<testing_support::MouseRead> seen;  // the host keeps the wall clock's too
+    platform::RunProgram([&] { testing_support::ReadTheMouse(gapMs, untilMs, seen); });
   }
 
   /// The emulated moments, ms, of the reads that saw the left button down.
@@ -170,7 +161,7 @@ TEST_F(RealtimeHostTest, AClickReachesTheNextReadAndGoesUpWithTheClicks) {
     char pressed[32];
     std::snprintf(pressed, sizeof pressed, "press 1 at %g", c.press);
     EXPECT_EQ(recorder.lines, (std::vector<std::string>{pressed, c.releasedAt})) << c.what;
-    clock = FakeWallClock{};
+    clock.Reset();
   }
 }
 
@@ -225,7 +216,7 @@ TEST_F(RealtimeHostTest, ASpeedChangeGoesOnFromTheMomentWithoutAJump) {
           r.emulatedMs <= 200 ? r.emulatedMs : 200 + (r.emulatedMs - 200) * c.wallPerEmulated;
       EXPECT_NEAR(r.wallMs, wall, 1e-6) << c.speed << "%, the read at " << r.emulatedMs;
     }
-    clock = FakeWallClock{};
+    clock.Reset();
   }
 }
 
@@ -271,7 +262,7 @@ TEST_F(RealtimeHostTest, EachHostWaitsInItsOwnSlicesAndNeverRunsFurtherAhead) {
       EXPECT_LE(w, c.longest) << c.what;
     }
     for (const auto& r : host->reads) EXPECT_LT(r.emulatedMs - r.wallMs, c.shortest + 1) << c.what;
-    clock = FakeWallClock{};
+    clock.Reset();
   }
 }
 
