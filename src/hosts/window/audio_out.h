@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/realtime/sound_sink.h"
 #include "hosts/window/gain_ramp.h"
 
 namespace hosts::window {
@@ -54,7 +55,7 @@ class Resampler {
 
 // ---- 3. AudioOut -----------------------------------------------------------------------------
 
-class AudioOut {
+class AudioOut final : public realtime::SoundSink {
  public:
   static constexpr int kFrames = 1024;        // samples per callback asked of the device
   static constexpr int kMarginSamples = 256;  // kept in the ring after each callback at first
@@ -63,7 +64,7 @@ class AudioOut {
   AudioOut() = default;
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
-  ~AudioOut() { Close(); }
+  ~AudioOut() override { Close(); }
 
   /// Opens the default device (window thread). False when there is none, or SDL's dummy driver
   /// stands in for one: the game then runs silent on the wall clock, which is no error. The
@@ -80,9 +81,9 @@ class AudioOut {
   bool muted() const { return muted_.load(); }
 
   /// Machine thread: queues rendered emulated samples, played at `speedPercent` of real speed.
-  void Play(const std::vector<std::int16_t>& samples, int speedPercent);
+  void Play(const std::vector<std::int16_t>& samples, int speedPercent) override;
   /// Machine thread: whether samples are coming (false while paused: an empty ring is no fault).
-  void SetFlowing(bool on) { flowing_.store(on); }
+  void SetFlowing(bool on) override { flowing_.store(on); }
 
   /// Callbacks whose samples ran out while the machine was playing.
   long underruns() const { return underruns_.load(); }

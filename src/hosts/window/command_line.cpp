@@ -5,11 +5,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <iterator>
 #include <string>
 
 #include "hosts/common/time_of_day.h"
-#include "hosts/window/controls.h"
+#include "hosts/realtime/pacer.h"
 
 #ifndef KORVELIN_VERSION
 #define KORVELIN_VERSION "?"
@@ -35,8 +34,6 @@ struct Texts {
 };
 
 void AddOptions(CLI::App& app, CommandLine& options, Texts& texts) {
-  const int slowest = Controls::kSpeeds[0];
-  const int fastest = Controls::kSpeeds[std::size(Controls::kSpeeds) - 1];
   app.add_flag("--fullscreen", options.fullscreen,
                "start in desktop fullscreen (Alt+Enter leaves it)");
   app.add_option("--window", texts.window,
@@ -44,8 +41,8 @@ void AddOptions(CLI::App& app, CommandLine& options, Texts& texts) {
                  "the desktop)")
       ->type_name("WxH");
   app.add_option("--speed", options.speedPercent,
-                 "machine speed in percent of the real one, " + std::to_string(slowest) + " to " +
-                     std::to_string(fastest) + " (default 100)")
+                 "machine speed in percent of the real one, " + std::to_string(realtime::kSlowest) +
+                     " to " + std::to_string(realtime::kFastest) + " (default 100)")
       ->type_name("PERCENT");
   app.add_flag("--mute", options.mute, "start with the sound off (M turns it on)");
   app.add_option("--start", texts.start, "time of day the game's clock starts at (default: now)")
@@ -76,11 +73,9 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 /// Checks the options CLI11 only stored as text; returns the complaint, or "" when all is well.
 std::string CheckOptions(const Texts& texts, CommandLine& options) {
-  const int slowest = Controls::kSpeeds[0];
-  const int fastest = Controls::kSpeeds[std::size(Controls::kSpeeds) - 1];
-  if (options.speedPercent < slowest || options.speedPercent > fastest) {
-    return "--speed wants a percent from " + std::to_string(slowest) + " to " +
-           std::to_string(fastest) + ", not " + std::to_string(options.speedPercent);
+  if (options.speedPercent < realtime::kSlowest || options.speedPercent > realtime::kFastest) {
+    return "--speed wants a percent from " + std::to_string(realtime::kSlowest) + " to " +
+           std::to_string(realtime::kFastest) + ", not " + std::to_string(options.speedPercent);
   }
   if (!texts.window.empty()) {
     int w = 0, h = 0;

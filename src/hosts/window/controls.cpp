@@ -17,6 +17,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "hosts/realtime/pacer.h"
 #include "hosts/window/event_log.h"
 #include "hosts/window/screenshot.h"
 #include "platform/display.h"
@@ -141,11 +142,11 @@ void Controls::Key(const SDL_KeyboardEvent& key) {
       // two steps).
       int next = speed_;
       if (key.keysym.sym == SDLK_PAGEUP) {
-        for (auto it = std::rbegin(kSpeeds); it != std::rend(kSpeeds); ++it) {
+        for (auto it = std::rbegin(realtime::kSpeeds); it != std::rend(realtime::kSpeeds); ++it) {
           if (*it > speed_) next = *it;
         }
       } else {
-        for (const int s : kSpeeds) {
+        for (const int s : realtime::kSpeeds) {
           if (s < speed_) next = s;
         }
       }
@@ -159,8 +160,7 @@ void Controls::Key(const SDL_KeyboardEvent& key) {
     case SDLK_p:
     case SDLK_PAUSE:
       paused_ = !paused_;
-      link_.paused.store(paused_);
-      link_.wake.notify_one();
+      link_.Send({InputEvent::Kind::Pause, paused_ ? 1 : 0});
       overlay_.Show(Overlay::Kind::Pause, paused_ ? "Paused: P resumes" : "Resumed",
                     Overlay::Clock::now(), paused_);
       break;
@@ -258,8 +258,7 @@ void Controls::Close() {
   if (closeSent_) return;
   closeSent_ = true;
   paused_ = false;
-  link_.paused.store(false);
-  link_.Send({InputEvent::Kind::Close});
+  link_.Send({InputEvent::Kind::Close});  // ends a pause too
 }
 
 void Controls::Screenshot() {

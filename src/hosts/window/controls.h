@@ -23,11 +23,8 @@ std::uint8_t ShiftStateOf(SDL_Keymod mod);
 
 class Controls {
  public:
-  /// The machine's speeds in percent, Page Down and Page Up step through them.
-  static constexpr int kSpeeds[] = {50, 75, 100, 125, 150, 175, 200};
-
   /// Starts with the mouse followed and the system pointer hidden over the window, the machine
-  /// at `speedPercent` (kSpeeds' range) and the sound muted when `muted`.
+  /// at `speedPercent` (realtime::kSpeeds' range) and the sound muted when `muted`.
   Controls(HostLink& link, GameWindow& window, AudioOut& audio, int speedPercent, bool muted);
 
   /// A recorded flight plays: the mouse is not passed on (Esc, the close button and the hotkeys

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/realtime/input_event.h"
+#include "hosts/realtime/picture_changes.h"
 #include "platform/display.h"
 #include "platform/machine.h"
 
@@ -20,30 +22,16 @@ namespace hosts::window {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
-/// One piece of input for the machine, in the order it happened. Screenshot asks the machine for
-/// the picture at the moment it takes the request (so a recording can name that moment).
-struct InputEvent {
-  enum class Kind : std::uint8_t {
-    MoveTo,
-    MoveBy,
-    ButtonDown,
-    ButtonUp,
-    EscPress,
-    Close,
-    Speed,
-    Screenshot
-  };
-  Kind kind;
-  int a = 0;  // x, dx, button bit, shift-state byte or speed in percent
-  int b = 0;  // y or dy
-};
+/// One piece of input for the machine, in the order it happened (a screenshot is taken at the
+/// moment the machine takes the request, so a recording can name that moment).
+using realtime::InputEvent;
 
 /// One picture as shown: a completed scan of the display (colour numbers of the standard
 /// palette, the mouse cursor drawn in) and their RGB.
 struct Frame {
   Page pixels{};
-  std::array<std::uint32_t, 16> rgb{};  // 0xRRGGBB of each colour number
-  bool text = false;                    // the text screen rather than graphics
+  realtime::Palette rgb{};  // 0xRRGGBB of each colour number
+  bool text = false;        // the text screen rather than graphics
 };
 
 /// A screenshot the machine took, for the window thread to save under `path`.
@@ -55,7 +43,7 @@ struct Shot {
 
 struct HostLink {
   std::mutex lock;
-  std::condition_variable wake;  // the machine waits on it while paused
+  std::condition_variable wake;  // the machine waits on it while paused; Send wakes it
 
   // Window thread to machine, under `lock`.
   std::deque<InputEvent> input;
@@ -69,7 +57,6 @@ struct HostLink {
   /// Called on the machine thread when a new picture (or the end of the run) is ready.
   std::function<void()> notify = [] {};
 
-  std::atomic<bool> paused{false};      // P: the machine holds inside its service call
   std::atomic<long> stalls{0};          // times the machine fell too far behind and was rebased
   std::atomic<Cycles> emulatedNow{0};   // emulated time at the last service call
   std::atomic<const char*> phase{"-"};  // the phase the program entered last (a literal)

@@ -2,11 +2,13 @@
 // clock, fed from and reporting to the window thread through a HostLink.
 #pragma once
 
+#include <functional>
 #include <thread>
 
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
-#include "hosts/window/audio_out.h"
+#include "hosts/realtime/pacer.h"
+#include "hosts/realtime/sound_sink.h"
 #include "hosts/window/command_line.h"
 #include "hosts/window/host_link.h"
 
@@ -20,11 +22,16 @@ struct Flight {
   const hosts::flight::ParsedScript* replay = nullptr;  // --replay: its inputs, start and mouse
 };
 
-/// Starts the program on a new thread, on a machine set up by `options` (its clock, its mouse;
-/// a replay's own where the options leave them); `audio` is played into when it is open. The
-/// thread sets `link.done`, `link.result` and `link.closingLine` when the program has ended.
-/// `flight`'s objects outlive the thread.
-std::thread StartMachineThread(HostLink& link, AudioOut& audio, const CommandLine& options,
-                               Flight flight);
+/// Runs `program` on the calling thread, as the machine thread does: on a machine set up by
+/// `options` (its clock, its mouse; a replay's own where the options leave them), paced to
+/// `clock`, the sound played into `sound` (none: no sound rendered). Sets `link.done`,
+/// `link.result` and `link.closingLine` when the program has ended.
+void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& options,
+                Flight flight, realtime::WallClock& clock, const std::function<void()>& program);
+
+/// Runs the game by RunMachine on a new thread, paced to the steady clock; `sound` (none: no
+/// sound) and `flight`'s objects outlive the thread.
+std::thread StartMachineThread(HostLink& link, realtime::SoundSink* sound,
+                               const CommandLine& options, Flight flight);
 
 }  // namespace hosts::window

@@ -235,7 +235,7 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   };
   Controls controls(link, window, audio, options.speedPercent, options.mute);
   if (flight.replay != nullptr) controls.SetReplaying();
-  std::thread machine = StartMachineThread(link, audio, options, flight);
+  std::thread machine = StartMachineThread(link, audio.open() ? &audio : nullptr, options, flight);
 
   Stats stats;
   Frame frame;

@@ -1,10 +1,9 @@
-// Scaling without a graphics card. Implements: the changed box of two pictures, the sharp taps,
-// and the drawing of one box straight into 32-bit window pixels.
+// Scaling without a graphics card. Implements: the sharp taps, and the drawing of the part of a
+// picture that changed straight into 32-bit window pixels.
 #include "hosts/window/sharp_scaler.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace hosts::window {
 
@@ -22,23 +21,6 @@ inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
 }
 
 }  // namespace
-
-ScreenBox ChangedBox(const Page& before, const Page& after) {
-  ScreenBox box{kScreenWidth, kScreenHeight, -1, -1};
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const auto& a = before[static_cast<std::size_t>(y)];
-    const auto& b = after[static_cast<std::size_t>(y)];
-    if (std::memcmp(a.data(), b.data(), a.size()) == 0) continue;
-    int first = 0, last = kScreenWidth - 1;
-    while (a[static_cast<std::size_t>(first)] == b[static_cast<std::size_t>(first)]) ++first;
-    while (a[static_cast<std::size_t>(last)] == b[static_cast<std::size_t>(last)]) --last;
-    box.left = std::min(box.left, first);
-    box.right = std::max(box.right, last);
-    box.top = std::min(box.top, y);
-    box.bottom = y;
-  }
-  return box;
-}
 
 // The source enlarged by the largest whole factor that does not pass the output, then sampled
 // with linear weights: every edge between two source pixels blurs over at most one output pixel.
@@ -65,8 +47,8 @@ void SharpScaler::Resize(int width, int height) {
   rows_ = Taps(height, kScreenHeight);
 }
 
-void SharpScaler::Draw(const Page& page, const std::uint32_t (&lut)[16], const ScreenBox& box,
-                       std::uint8_t* out, int pitch, int (&drawn)[4]) const {
+realtime::Rect SharpScaler::Draw(const Page& page, const std::uint32_t (&lut)[16],
+                                 const realtime::Rect& box, std::uint8_t* out, int pitch) const {
   // The taps only grow from left to right and top to bottom, so the outputs that read the box
   // form one rectangle.
   auto span = [](const std::vector<Tap>& taps, int low, int high, int& first, int& last) {
@@ -78,13 +60,9 @@ void SharpScaler::Draw(const Page& page, const std::uint32_t (&lut)[16], const S
   };
   int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
   if (!box.empty()) {
-    span(columns_, box.left, box.right, x0, x1);
-    span(rows_, box.top, box.bottom, y0, y1);
+    span(columns_, box.x, box.x + box.w - 1, x0, x1);
+    span(rows_, box.y, box.y + box.h - 1, y0, y1);
   }
-  drawn[0] = x0;
-  drawn[1] = y0;
-  drawn[2] = std::max(0, x1 - x0 + 1);
-  drawn[3] = std::max(0, y1 - y0 + 1);
   for (int y = y0; y <= y1; ++y) {
     const Tap& row = rows_[static_cast<std::size_t>(y)];
     const auto& upper = page[row.a];
@@ -98,6 +76,7 @@ void SharpScaler::Draw(const Page& page, const std::uint32_t (&lut)[16], const S
       line[x] = Mix(top, bottom, row.w);
     }
   }
+  return {x0, y0, std::max(0, x1 - x0 + 1), std::max(0, y1 - y0 + 1)};
 }
 
 }  // namespace hosts::window

@@ -6,20 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/realtime/picture_changes.h"
 #include "platform/display.h"
 
 namespace hosts::window {
 
 using namespace platform;  // a host speaks the machine's terms throughout
-
-/// A rectangle of screen pixels, both corners included.
-struct ScreenBox {
-  int left = 0, top = 0, right = -1, bottom = -1;
-  bool empty() const { return right < left || bottom < top; }
-};
-
-/// The screen pixels that differ between two pictures.
-ScreenBox ChangedBox(const Page& before, const Page& after);
 
 class SharpScaler {
  public:
@@ -30,9 +22,9 @@ class SharpScaler {
 
   /// Draws the output pixels that depend on `box` of `page` into `out` (pixel (0,0) of the
   /// picture at `out`, `pitch` bytes a row), each colour number through `lut` (packed pixels of
-  /// four 8-bit channels). Returns the output rectangle drawn as x, y, w, h in `drawn`.
-  void Draw(const Page& page, const std::uint32_t (&lut)[16], const ScreenBox& box,
-            std::uint8_t* out, int pitch, int (&drawn)[4]) const;
+  /// four 8-bit channels). Returns the output rectangle drawn, in output pixels.
+  realtime::Rect Draw(const Page& page, const std::uint32_t (&lut)[16], const realtime::Rect& box,
+                      std::uint8_t* out, int pitch) const;
 
  private:
   /// Where one output column (or row) samples: between source pixels a and b, b weighted w/256.

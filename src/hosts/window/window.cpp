@@ -221,8 +221,8 @@ bool GameWindow::PresentOnSurface(const Frame& frame, bool force) {
   const SDL_Rect box = Letterbox(surface->w, surface->h);
   const bool whole = force || !presentedValid_ || frame.rgb != presented_.rgb ||
                      surface != surface_ || box.w != scaler_.width() || box.h != scaler_.height();
-  const ScreenBox changed = whole ? ScreenBox{0, 0, kScreenWidth - 1, kScreenHeight - 1}
-                                  : ChangedBox(presented_.pixels, frame.pixels);
+  const realtime::Rect changed =
+      whole ? realtime::kWholeScreen : realtime::ChangedRect(presented_.pixels, frame.pixels);
   if (changed.empty()) return false;
   surface_ = surface;
   scaler_.Resize(box.w, box.h);
@@ -234,13 +234,12 @@ bool GameWindow::PresentOnSurface(const Frame& frame, bool force) {
   }
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  int drawn[4];
   auto* origin = static_cast<std::uint8_t*>(surface->pixels) + box.y * surface->pitch + box.x * 4;
-  scaler_.Draw(frame.pixels, lut, changed, origin, surface->pitch, drawn);
+  const realtime::Rect drawn = scaler_.Draw(frame.pixels, lut, changed, origin, surface->pitch);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   presented_ = frame;
   presentedValid_ = true;
-  const SDL_Rect part{box.x + drawn[0], box.y + drawn[1], drawn[2], drawn[3]};
+  const SDL_Rect part{box.x + drawn.x, box.y + drawn.y, drawn.w, drawn.h};
   const SDL_Rect all{0, 0, surface->w, surface->h};
 
   const auto start = std::chrono::steady_clock::now();

@@ -1,0 +1,147 @@
+// The real-time host. Implements:
+//   pacing    - the wait until the wall clock reaches emulated time, in the host's slices, with
+//               input taken between; a rebase after a stall, never a catch-up burst
+//   hold      - a pause holds inside the service until it ends; time goes on from where it was
+//   input     - moves, buttons by the click rule (clicks.h), Esc with its shift state, speed,
+//               pause, close and screenshot, applied in their order; each change recorded
+//   sound     - rendered as the wall clock passes, in the host's batches
+//   pictures  - each completed scan shown when it differs, with the rectangle that did
+#include "hosts/realtime/realtime_host.h"
+
+#include <algorithm>
+
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/sound.h"
+
+namespace hosts::realtime {
+
+RealtimeHost::RealtimeHost(WallClock& clock, Pacing pacing, SoundSink* sound, Recorder* recorder)
+    : clock_(clock),
+      pacing_(pacing),
+      sound_(sound),
+      recorder_(recorder),
+      pacer_(clock),
+      clicks_([this](int bit, bool down) { SetButton(bit, down); }) {}
+
+Cycles RealtimeHost::Service(Cycles now) {
+  if (!started_) {
+    started_ = true;
+    pacer_.Rebase(now);
+  }
+  TakeAndApply();
+  HoldWhenAsked(now);
+  ScanUpTo(now);
+  for (;;) {
+    const double wait = closing_ ? 0 : pacer_.WaitFor(now);
+    const bool waits = wait > 0 && wait >= pacing_.shortestWaitMs;
+    const Cycles heard = pacer_.Heard(now);
+    if (waits || heard - rendered_ >= pacing_.soundBatch) PlaySound(heard);
+    if (!waits) break;
+    clock_.Wait(std::min(wait, pacing_.longestWaitMs));
+    TakeAndApply();
+    HoldWhenAsked(now);
+  }
+  return now + kServiceEvery;
+}
+
+void RealtimeHost::BeforeMouseRead() {
+  clicks_.BeforeMouseRead();
+}
+
+void RealtimeHost::ScanCompleted(const ScannedPicture& picture) {
+  const Rect changed = pictures_.Next(picture.pixels, standard_, picture.text);
+  if (!changed.empty()) Show(picture.pixels, standard_, picture.text, changed);
+}
+
+void RealtimeHost::ServeFinalFrame() {
+  ScanUpTo(Now() + 2 * kRefreshCycles);
+}
+
+void RealtimeHost::ShowAlways(const Page& pixels, const Palette& rgb) {
+  Show(pixels, rgb, false, pictures_.Next(pixels, rgb, false, true));
+}
+
+void RealtimeHost::TakeAndApply() {
+  TakeInput(taken_);
+  for (const InputEvent& e : taken_) Apply(e);
+  taken_.clear();
+  if (recorder_ != nullptr) recorder_->Flush();
+}
+
+void RealtimeHost::Apply(const InputEvent& e) {
+  const int x = MouseDriver().x, y = MouseDriver().y;
+  switch (e.kind) {
+    case InputEvent::Kind::MoveTo:
+      MouseMovedTo(e.a, e.b);
+      break;
+    case InputEvent::Kind::MoveBy:
+      MouseMovedBy(e.a, e.b);
+      break;
+    case InputEvent::Kind::ButtonDown:
+      clicks_.Press(e.a);
+      break;
+    case InputEvent::Kind::ButtonUp:
+      clicks_.Release(e.a);
+      break;
+    case InputEvent::Kind::EscPress:
+      KeyPress(kScanEsc, static_cast<std::uint8_t>(e.a));
+      if (recorder_ != nullptr) recorder_->Esc(Now(), static_cast<std::uint8_t>(e.a));
+      break;
+    case InputEvent::Kind::Speed:
+      pacer_.SetSpeed(e.a);
+      break;
+    case InputEvent::Kind::Pause:
+      if (e.a != 0) {
+        pacer_.Pause();
+      } else if (pacer_.paused()) {
+        pacer_.Resume(Now());
+      }
+      break;
+    case InputEvent::Kind::Close:
+      if (closing_) break;
+      closing_ = true;
+      if (pacer_.paused()) pacer_.Resume(Now());
+      RequestClose();
+      if (recorder_ != nullptr) recorder_->WindowClosed(Now());
+      break;
+    case InputEvent::Kind::Screenshot:
+      TakeScreenshot();
+      break;
+  }
+  // Motion goes in as the place the driver ended at, which is what a replay needs.
+  const MouseDriverState& mouse = MouseDriver();
+  if (recorder_ != nullptr && (mouse.x != x || mouse.y != y))
+    recorder_->MouseAt(Now(), mouse.x, mouse.y);
+}
+
+// The driver's buttons change here alone, so that a recording has each change at its cycle (a
+// held click goes up at a mouse read).
+void RealtimeHost::SetButton(int bit, bool down) {
+  MouseButton(bit, down);
+  if (recorder_ != nullptr) recorder_->Button(Now(), bit, down);
+}
+
+// While paused (or held by the page's test mode) nothing runs; the sound stops flowing, and time
+// starts again from where it was.
+void RealtimeHost::HoldWhenAsked(Cycles now) {
+  if ((!pacer_.paused() && !holdAsked_) || closing_) return;
+  holdAsked_ = false;
+  if (sound_ != nullptr) sound_->SetFlowing(false);
+  do {
+    WaitHeld();
+    TakeAndApply();
+  } while (pacer_.paused() && !closing_);
+  pacer_.Rebase(now);
+  if (sound_ != nullptr) sound_->SetFlowing(true);
+}
+
+void RealtimeHost::PlaySound(Cycles upTo) {
+  if (sound_ == nullptr || upTo <= rendered_) return;
+  rendered_ = upTo;
+  samples_.clear();
+  RenderSound(upTo, samples_);
+  if (!samples_.empty()) sound_->Play(samples_, pacer_.speed());
+}
+
+}  // namespace hosts::realtime

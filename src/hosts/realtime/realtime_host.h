@@ -1,0 +1,128 @@
+// The machine's side of a host that shows the game as it runs (the window's machine thread, the
+// page): the platform's host that paces the program to a wall clock and applies the player's
+// input by one set of rules, so that the same input gives the same game in every such host. A
+// host derives from it and supplies its devices alone: where input comes from, how it waits
+// while held, where pictures go.
+//
+//   1. Recorder      - where a host keeps each change the input made, at its cycle
+//   2. Pacing        - a host's own parameters of the waits
+//   3. RealtimeHost  - the service loop, input, pictures, the final frames
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "hosts/realtime/clicks.h"
+#include "hosts/realtime/input_event.h"
+#include "hosts/realtime/pacer.h"
+#include "hosts/realtime/picture_changes.h"
+#include "hosts/realtime/sound_sink.h"
+#include "platform/machine.h"
+#include "platform/scan.h"
+
+namespace hosts::realtime {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+// ---- 1. Recorder -----------------------------------------------------------------------------
+
+/// Where a host records the input the machine took, each at the cycle it took effect (the
+/// window's recorded flight).
+class Recorder {
+ public:
+  virtual ~Recorder() = default;
+  /// The driver's position after the mouse moved at `at`.
+  virtual void MouseAt(Cycles at, int x, int y) = 0;
+  /// A button of the driver (its bit) went down or up at `at`.
+  virtual void Button(Cycles at, int bit, bool down) = 0;
+  /// Esc went in at `at` with this shift-state byte.
+  virtual void Esc(Cycles at, std::uint8_t shiftState) = 0;
+  /// The window was closed at `at`.
+  virtual void WindowClosed(Cycles at) = 0;
+  /// A batch of input has been applied: what was recorded may go to the system.
+  virtual void Flush() = 0;
+};
+
+// ---- 2. Pacing -------------------------------------------------------------------------------
+
+/// A host's own parameters of the waits.
+struct Pacing {
+  double shortestWaitMs = 0;  // the machine runs on while it is less than this ahead
+  double longestWaitMs = std::numeric_limits<double>::infinity();  // input is taken between
+  Cycles soundBatch = 0;  // sound rendered this much at once at least, but before a wait
+};
+
+// ---- 3. RealtimeHost -------------------------------------------------------------------------
+
+class RealtimeHost : public Host {
+ public:
+  /// The host is served every millisecond of emulated time: the input and sound latency.
+  static constexpr Cycles kServiceEvery = kCyclesPerSecond / 1000;
+
+  /// Paced to `clock` with `pacing`; `sound` (none: no sound rendered) and `recorder` (none:
+  /// nothing recorded) outlive the host.
+  RealtimeHost(WallClock& clock, Pacing pacing, SoundSink* sound, Recorder* recorder);
+
+  /// Takes and applies the input, holds while paused, scans the display, plays the sound due and
+  /// waits until the wall clock reaches `now`. A host that overrides it calls it.
+  Cycles Service(Cycles now) override;
+  /// Lets the held clicks that a read has seen go up. A host that overrides it calls it.
+  void BeforeMouseRead() override;
+  /// Shows the completed picture when it differs from the one shown before. A host that
+  /// overrides it calls it.
+  void ScanCompleted(const ScannedPicture& picture) override;
+
+  /// After the program's end: the display goes on scanning for two refreshes, so that the
+  /// picture the program left (the closing notice) is shown.
+  void ServeFinalFrame();
+
+  /// Holds at the next service as a pause does, until WaitHeld has returned once (the page's
+  /// test mode holding a picture).
+  void HoldAtNextService() { holdAsked_ = true; }
+
+  /// The machine's speed, percent of the real one.
+  int speed() const { return pacer_.speed(); }
+  /// Times the machine fell too far behind and was rebased, since start.
+  long stalls() const { return pacer_.stalls(); }
+  /// Whether the window was closed (the machine runs on unpaced to the end).
+  bool closing() const { return closing_; }
+
+ protected:
+  /// Appends the input that came since the last call to `into`, oldest first.
+  virtual void TakeInput(std::vector<InputEvent>& into) = 0;
+  /// Waits while the machine holds (paused), until input may have come.
+  virtual void WaitHeld() = 0;
+  /// Shows a picture (colour numbers, their RGB, whether it is the text screen); `changed`
+  /// holds every pixel that differs from the picture shown before.
+  virtual void Show(const Page& pixels, const Palette& rgb, bool text, const Rect& changed) = 0;
+  /// Screenshot input: the host takes the picture shown now. None by default.
+  virtual void TakeScreenshot() {}
+
+  /// Shows a picture of the host's own making whole, changed or not (the page's test mode).
+  void ShowAlways(const Page& pixels, const Palette& rgb);
+
+ private:
+  void TakeAndApply();
+  void Apply(const InputEvent& e);
+  void SetButton(int bit, bool down);
+  void HoldWhenAsked(Cycles now);
+  void PlaySound(Cycles upTo);
+
+  WallClock& clock_;
+  const Pacing pacing_;
+  SoundSink* const sound_;
+  Recorder* const recorder_;
+  Pacer pacer_;
+  Clicks clicks_;
+  PictureChanges pictures_;
+  const Palette standard_ = StandardPalette();
+  bool started_ = false;
+  bool closing_ = false;
+  bool holdAsked_ = false;
+  std::vector<InputEvent> taken_;  // input taken from the host, being applied
+  Cycles rendered_ = 0;            // sound rendered up to here
+  std::vector<std::int16_t> samples_;
+};
+
+}  // namespace hosts::realtime

@@ -1,0 +1,21 @@
+// Where a real-time host's machine plays the sound it renders: the window's device, the page's
+// audio worklet.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace hosts::realtime {
+
+class SoundSink {
+ public:
+  virtual ~SoundSink() = default;
+  /// Plays rendered emulated samples (platform::kSampleRate a second of emulated time) at
+  /// `speedPercent` of real speed. Called by the machine as the wall clock passes.
+  virtual void Play(const std::vector<std::int16_t>& samples, int speedPercent) = 0;
+  /// Whether samples are coming: false while the machine holds or has ended, when an empty queue
+  /// is no fault.
+  virtual void SetFlowing(bool on) = 0;
+};
+
+}  // namespace hosts::realtime

@@ -1,0 +1,308 @@
+// The shared real-time host on the machine, with a wall clock that moves only when the host waits:
+// a timeline of input at wall-clock moments against a program that reads the mouse at a steady
+// pace. Clicks (1 ms, in one read gap, held fire, a burst of 200), a stall, speed changes, a
+// pause, a close, the hosts' waits, what is recorded, and the pictures shown to the end.
+#include "hosts/realtime/realtime_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fake_wall_clock.h"
+#include "mouse_reads.h"
+#include "platform/display.h"
+#include "platform/mouse_driver.h"
+
+namespace {
+
+using hosts::realtime::InputEvent;
+using hosts::realtime::Pacing;
+using hosts::realtime::Palette;
+using hosts::realtime::Rect;
+using platform::Cycles;
+using testing_support::FakeWallClock;
+namespace button = platform::button;
+
+using Kind = InputEvent::Kind;
+
+using testing_support::Ms;
+using testing_support::MsOf;
+
+/// Every call the shared host makes into its recorder, as lines "WHAT at MS".
+class LinesRecorder final : public hosts::realtime::Recorder {
+ public:
+  void MouseAt(Cycles at, int x, int y) override {
+    Add("move " + std::to_string(x) + " " + std::to_string(y), at);
+  }
+  void Button(Cycles at, int bit, bool down) override {
+    Add(std::string(down ? "press " : "release ") + std::to_string(bit), at);
+  }
+  void Esc(Cycles at, std::uint8_t shiftState) override {
+    Add("esc " + std::to_string(shiftState), at);
+  }
+  void WindowClosed(Cycles at) override { Add("closed", at); }
+  void Flush() override { ++flushes; }
+
+  std::vector<std::string> lines;
+  int flushes = 0;
+
+ private:
+  void Add(const std::string& what, Cycles at) {
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%g", MsOf(at));
+    lines.push_back(what + " at " + ms);
+  }
+};
+
+/// Whether the samples flow, as the host said last, and how many were played.
+class CountingSink final : public hosts::realtime::SoundSink {
+ public:
+  void Play(const std::vector<std::int16_t>& samples, int) override { played += samples.size(); }
+  void SetFlowing(bool on) override { flowing += on ? "+" : "-"; }
+  std::size_t played = 0;
+  std::string flowing;
+};
+
+/// The shared host fed from a timeline of input at wall-clock moments.
+class TimelineHost final : public hosts::realtime::RealtimeHost {
+ public:
+  TimelineHost(FakeWallClock& clock, Pacing pacing, CountingSink* sound, LinesRecorder* recorder)
+      : RealtimeHost(clock, pacing, sound, recorder), clock_(clock) {}
+
+  /// One mouse read of the program: the wall clock, the emulated moment, the buttons it saw.
+  struct Read {
+    double wallMs;
+    double emulatedMs;
+    int buttons;
+  };
+
+  void BeforeMouseRead() override {
+    RealtimeHost::BeforeMouseRead();
+    reads.push_back({clock_.now, MsOf(platform::Now()), platform::MouseDriver().buttons});
+  }
+
+  /// Input to come at wall-clock moments, ms.
+  std::multimap<double, InputEvent> timeline;
+  std::vector<Read> reads;
+  int holds = 0;            // WaitHeld calls, each 5 ms of wall-clock time
+  std::vector<Rect> shown;  // the rectangles of the pictures shown
+  std::vector<platform::Page> pictures;
+
+ private:
+  void TakeInput(std::vector<InputEvent>& into) override {
+    while (!timeline.empty() && timeline.begin()->first <= clock_.now) {
+      into.push_back(timeline.begin()->second);
+      timeline.erase(timeline.begin());
+    }
+  }
+  void WaitHeld() override {
+    ++holds;
+    clock_.now += 5;
+  }
+  void Show(const platform::Page& pixels, const Palette&, bool, const Rect& changed) override {
+    shown.push_back(changed);
+    pictures.push_back(pixels);
+  }
+
+  FakeWallClock& clock_;
+};
+
+class RealtimeHostTest : public ::testing::Test {
+ protected:
+  /// Runs a program that reads the mouse every `gapMs` of emulated time until `untilMs`.
+  void Run(double gapMs, double untilMs, Pacing pacing = {}) {
+    host = std::make_unique<TimelineHost>(clock, pacing, &sound, &recorder);
+    host->timeline = std::move(timeline);
+    platform::StartMachine(*host, {});
+    std::vector<testing_support::MouseRead> seen;  // the host keeps the wall clock's too
+    platform::RunProgram([&] { testing_support::ReadTheMouse(gapMs, untilMs, seen); });
+  }
+
+  /// The emulated moments, ms, of the reads that saw the left button down.
+  std::vector<double> ReadsDown() const {
+    std::vector<double> down;
+    for (const auto& r : host->reads)
+      if (r.buttons & button::kLeft) down.push_back(r.emulatedMs);
+    return down;
+  }
+
+  void Click(double pressMs, double releaseMs) {
+    timeline.insert({pressMs, {Kind::ButtonDown, button::kLeft}});
+    timeline.insert({releaseMs, {Kind::ButtonUp, button::kLeft}});
+  }
+
+  FakeWallClock clock;
+  CountingSink sound;
+  LinesRecorder recorder;
+  std::multimap<double, InputEvent> timeline;
+  std::unique_ptr<TimelineHost> host;
+};
+
+TEST_F(RealtimeHostTest, AClickReachesTheNextReadAndGoesUpWithTheClicks) {
+  struct {
+    const char* what;
+    double press, release;
+    std::vector<double> readsDown;  // reads every 20 ms
+    const char* releasedAt;         // the recorded release
+  } cases[] = {
+      {"a click of 1 ms", 105, 106, {120}, "release 1 at 140"},
+      {"press and release in one read gap", 101, 119, {120}, "release 1 at 140"},
+      {"held fire: up at the release", 105, 151, {120, 140}, "release 1 at 151"},
+      {"a click across one read: up at the release", 95, 105, {100}, "release 1 at 105"},
+  };
+  for (const auto& c : cases) {
+    recorder.lines.clear();
+    Click(c.press, c.release);
+    Run(20, 300);
+    EXPECT_EQ(ReadsDown(), c.readsDown) << c.what;
+    char pressed[32];
+    std::snprintf(pressed, sizeof pressed, "press 1 at %g", c.press);
+    EXPECT_EQ(recorder.lines, (std::vector<std::string>{pressed, c.releasedAt})) << c.what;
+    clock.Reset();
+  }
+}
+
+TEST_F(RealtimeHostTest, ABurstOfTwoHundredClicksFiresNoLongerThanTheClicks) {
+  for (int i = 0; i < 200; ++i) Click(100 + 4 * i, 101 + 4 * i);  // the last one up at 897
+  Run(10, 1200);
+  int downDuring = 0;
+  for (const auto& r : host->reads) {
+    if (r.emulatedMs > 100 && r.emulatedMs < 897 && (r.buttons & button::kLeft)) ++downDuring;
+    if (r.emulatedMs >= 910) {
+      EXPECT_EQ(r.buttons, 0) << "a read at " << r.emulatedMs;
+    }
+  }
+  EXPECT_GE(downDuring, 30) << "the guns fired through the burst";
+  EXPECT_EQ(recorder.lines.back(), "release 1 at 910") << "held for the read at 900 alone";
+}
+
+TEST_F(RealtimeHostTest, AStallIsRebasedAndTheMachineGoesOnWithoutABurst) {
+  bool stalled = false;
+  clock.onWait = [&] {
+    if (!stalled && clock.now >= 300) {
+      stalled = true;
+      clock.now += 400;  // the process was stopped
+    }
+  };
+  Run(10, 600);
+  EXPECT_EQ(host->stalls(), 1);
+  double offset = -1;
+  for (const auto& r : host->reads) {
+    if (r.emulatedMs < 300) {
+      EXPECT_NEAR(r.wallMs - r.emulatedMs, 0, 1e-6) << r.emulatedMs;
+    } else if (offset < 0) {
+      offset = r.wallMs - r.emulatedMs;
+      EXPECT_GE(offset, 400);
+    } else {
+      EXPECT_NEAR(r.wallMs - r.emulatedMs, offset, 1e-6) << "caught up at " << r.emulatedMs;
+    }
+  }
+}
+
+TEST_F(RealtimeHostTest, ASpeedChangeGoesOnFromTheMomentWithoutAJump) {
+  struct {
+    int speed;
+    double wallPerEmulated;
+  } cases[] = {{200, 0.5}, {50, 2}, {125, 0.8}, {500, 0.5}};
+  for (const auto& c : cases) {
+    timeline.insert({200, {Kind::Speed, c.speed}});
+    Run(10, 400);
+    EXPECT_EQ(host->speed(), std::clamp(c.speed, 50, 200));
+    for (const auto& r : host->reads) {
+      const double wall =
+          r.emulatedMs <= 200 ? r.emulatedMs : 200 + (r.emulatedMs - 200) * c.wallPerEmulated;
+      EXPECT_NEAR(r.wallMs, wall, 1e-6) << c.speed << "%, the read at " << r.emulatedMs;
+    }
+    clock.Reset();
+  }
+}
+
+TEST_F(RealtimeHostTest, APauseHoldsTheMachineAndTimeGoesOnFromWhereItWas) {
+  timeline.insert({200, {Kind::Pause, 1}});
+  timeline.insert({1200, {Kind::Pause, 0}});
+  Run(10, 400);
+  EXPECT_EQ(host->holds, 200);  // 1000 ms in waits of 5
+  EXPECT_EQ(host->stalls(), 0);
+  EXPECT_EQ(sound.flowing, "-+");
+  for (const auto& r : host->reads) {
+    EXPECT_NEAR(r.wallMs - r.emulatedMs, r.emulatedMs < 200 ? 0 : 1000, 1e-6) << r.emulatedMs;
+  }
+  // The sound went on where it stopped: every sample up to the end, none twice.
+  EXPECT_NEAR(static_cast<double>(sound.played), 400.0 * platform::kSampleRate / 1000, 48 * 2);
+}
+
+TEST_F(RealtimeHostTest, ACloseEndsAPauseAndTheMachineRunsOnUnpaced) {
+  timeline.insert({100, {Kind::Pause, 1}});
+  timeline.insert({150, {Kind::Close}});
+  Run(10, 400);
+  EXPECT_EQ(host->holds, 10);
+  EXPECT_TRUE(host->closing());
+  EXPECT_EQ(host->reads.back().emulatedMs, 390);
+  EXPECT_EQ(host->reads.back().wallMs, 150) << "no wait after the close";
+  EXPECT_EQ(recorder.lines, (std::vector<std::string>{"closed at 100"}));
+}
+
+TEST_F(RealtimeHostTest, EachHostWaitsInItsOwnSlicesAndNeverRunsFurtherAhead) {
+  struct {
+    const char* what;
+    Pacing pacing;
+    double shortest, longest;  // of the waits, ms
+  } cases[] = {
+      {"in slices of 2 ms (the window)", {.longestWaitMs = 2}, 0, 2},
+      {"8 ms ahead at most (the page)", {.shortestWaitMs = 8}, 8, 9},
+  };
+  for (const auto& c : cases) {
+    Run(10, 500, c.pacing);
+    ASSERT_FALSE(clock.waits.empty()) << c.what;
+    for (const double w : clock.waits) {
+      EXPECT_GE(w, c.shortest) << c.what;
+      EXPECT_LE(w, c.longest) << c.what;
+    }
+    for (const auto& r : host->reads) EXPECT_LT(r.emulatedMs - r.wallMs, c.shortest + 1) << c.what;
+    clock.Reset();
+  }
+}
+
+TEST_F(RealtimeHostTest, TheDriversChangesAreRecordedAtTheirMoments) {
+  timeline.insert({10, {Kind::MoveTo, 100, 50}});
+  timeline.insert({20, {Kind::MoveTo, 100, 50}});    // the place it has: no line
+  timeline.insert({30, {Kind::MoveBy, 1000, -10}});  // stopped at the edge
+  timeline.insert({40, {Kind::EscPress, 0x02}});
+  timeline.insert({50, {Kind::ButtonDown, button::kRight}});
+  timeline.insert({50, {Kind::ButtonDown, 8}});  // no button
+  timeline.insert({90, {Kind::ButtonUp, button::kRight}});
+  Run(20, 200);
+  EXPECT_EQ(recorder.lines,
+            (std::vector<std::string>{"move 100 50 at 10", "move 639 40 at 30", "esc 2 at 40",
+                                      "press 2 at 50", "release 2 at 90"}));
+  EXPECT_GE(recorder.flushes, 200) << "after every batch of input";
+}
+
+TEST_F(RealtimeHostTest, PicturesAreShownWhenTheyDifferAndTheLastOneAfterTheEnd) {
+  host = std::make_unique<TimelineHost>(clock, Pacing{}, nullptr, nullptr);
+  platform::StartMachine(*host, {});
+  platform::SetGraphicsScreen(0, 0);
+  platform::SetScanning(true);
+  std::size_t shownAtEnd = 0;
+  platform::RunProgram([&] {
+    platform::WaitUntil(Ms(100));
+    platform::SetPixel({320, 100}, 4);
+    platform::WaitUntil(Ms(200));
+    platform::SetPixel({5, 199}, 4);  // the last thing the program does
+    shownAtEnd = host->shown.size();
+  });
+  ASSERT_GE(shownAtEnd, 2u);
+  EXPECT_EQ(host->shown[0], hosts::realtime::kWholeScreen);
+  EXPECT_EQ(host->shown[1], (Rect{320, 100, 1, 1})) << "the changed pixel alone";
+  EXPECT_EQ(shownAtEnd, 2u) << "the same picture is not shown again";
+  host->ServeFinalFrame();
+  ASSERT_EQ(host->shown.size(), 3u);
+  EXPECT_EQ(host->shown[2], (Rect{5, 199, 1, 1}));
+  EXPECT_EQ(host->pictures[2][199][5], 4);
+  platform::SetScanning(false);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// korvelin's command line in-process: what each option sets, and the one line and status 2 for
+// what cannot be used (the whole program's answers are command_line.test.sh's).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/window/command_line.h"
+
+namespace {
+
+using hosts::window::CommandLine;
+using hosts::window::ReadCommandLine;
+
+/// Reads `args` (after the program's name); the status, and what went to standard error.
+struct Read {
+  std::optional<int> status;
+  CommandLine options;
+  std::string err;
+};
+
+Read ReadArgs(const std::vector<std::string>& args) {
+  std::vector<std::string> words = {"korvelin"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  Read read;
+  ::testing::internal::CaptureStderr();
+  read.status = ReadCommandLine(static_cast<int>(argv.size()), argv.data(), read.options);
+  read.err = ::testing::internal::GetCapturedStderr();
+  return read;
+}
+
+TEST(WindowCommandLineTest, EachOptionSetsWhatItSays) {
+  const Read none = ReadArgs({});
+  EXPECT_FALSE(none.status);
+  EXPECT_EQ(none.options.speedPercent, 100);
+  EXPECT_EQ(none.options.startSecondOfDay, -1);
+  const Read all = ReadArgs({"--fullscreen", "--window", "1600x1200", "--speed", "175", "--mute",
+                             "--start", "23:59:59", "--no-mouse", "--record", "f.flight"});
+  ASSERT_FALSE(all.status) << all.err;
+  EXPECT_TRUE(all.options.fullscreen);
+  EXPECT_EQ(all.options.windowWidth, 1600);
+  EXPECT_EQ(all.options.windowHeight, 1200);
+  EXPECT_EQ(all.options.speedPercent, 175);
+  EXPECT_TRUE(all.options.mute);
+  EXPECT_EQ(all.options.startSecondOfDay, 86399);
+  EXPECT_TRUE(all.options.noMouse);
+  EXPECT_EQ(all.options.recordPath, "f.flight");
+  EXPECT_EQ(ReadArgs({"--window", "320x240"}).options.windowWidth, 320);
+  EXPECT_EQ(ReadArgs({"--speed", "50"}).options.speedPercent, 50);
+  EXPECT_EQ(ReadArgs({"--replay", "r"}).options.replayPath, "r");
+}
+
+TEST(WindowCommandLineTest, WhatCannotBeUsedIsOneLineAndStatusTwo) {
+  struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--speed", "49"}, "korvelin: --speed wants a percent from 50 to 200, not 49"},
+      {{"--speed", "201"}, "korvelin: --speed wants a percent from 50 to 200, not 201"},
+      {{"--window", "319x240"}, "korvelin: --window wants WIDTHxHEIGHT from 320x240 to "},
+      {{"--window", "99999x480"}, "not '99999x480'"},
+      {{"--window", "800x"}, "not '800x'"},
+      {{"--window", "8OOx600"}, "not '8OOx600'"},
+      {{"--start", "24:00:00"}, "korvelin: --start wants a time of day HH:MM:SS, not '24:00:00'"},
+      {{"--record", "a", "--replay", "b"}, "korvelin: --record and --replay do not go together"},
+      {{"--bogus"}, "korvelin: "},
+      {{"extra"}, "(korvelin --help lists the options)"},
+  };
+  for (const auto& c : cases) {
+    const Read read = ReadArgs(c.args);
+    EXPECT_EQ(read.status, 2) << c.args[0];
+    EXPECT_NE(read.err.find(c.says), std::string::npos) << read.err;
+    EXPECT_EQ(std::count(read.err.begin(), read.err.end(), '\n'), 1) << read.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The window's machine thread in-process, on a wall clock that moves only when it waits: input
+// from the link in its order, the click rule as the recording has it (a held click goes up at
+// the mouse read), Esc and close recorded, a recording replayed as it was flown, a screenshot
+// named at its moment, and only changed pictures handed to the window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fake_wall_clock.h"
+#include "hosts/flight/reader.h"
+#include "hosts/flight/writer.h"
+#include "hosts/window/machine_thread.h"
+#include "mouse_reads.h"
+#include "platform/display.h"
+#include "sim_folder.h"
+
+namespace {
+
+using hosts::flight::Command;
+using hosts::window::InputEvent;
+using testing_support::MouseRead;
+using testing_support::Ms;
+namespace button = platform::button;
+
+using Kind = InputEvent::Kind;
+
+class WindowMachineTest : public testing_support::SimFolderTest {
+ protected:
+  void SetUp() override {
+    SimFolderTest::SetUp();
+    options.startSecondOfDay = 12 * 3600;
+    // The window thread's input reaches the link as the wall clock passes its moment.
+    clock.onWait = [this] {
+      while (!timeline.empty() && timeline.begin()->first <= clock.now) {
+        link.Send(timeline.begin()->second);
+        timeline.erase(timeline.begin());
+      }
+    };
+  }
+
+  /// Runs `program` as the machine thread does, recorded into dir/flight unless `replay`.
+  void Run(const std::function<void()>& program,
+           const hosts::flight::ParsedScript* replay = nullptr) {
+    hosts::flight::ScriptRecorder recorder;
+    hosts::window::Flight flight;
+    if (replay != nullptr) {
+      flight.replay = replay;
+    } else {
+      ASSERT_TRUE(recorder.Open((dir / "flight").string())) << recorder.error();
+      flight.recorder = &recorder;
+    }
+    hosts::window::RunMachine(link, nullptr, options, flight, clock, program);
+    if (replay == nullptr) {
+      ASSERT_TRUE(recorder.Finish()) << recorder.error();
+    }
+  }
+
+  hosts::flight::ParsedScript Recording() const {
+    std::ifstream in(dir / "flight");
+    hosts::flight::ParsedScript script = hosts::flight::ParseScript(in);
+    EXPECT_FALSE(script.error) << script.error->Message();
+    return script;
+  }
+
+  /// The recorded lines of one command, as "MS ARGUMENT" (the bit or the name).
+  std::vector<std::string> Recorded(Command command) const {
+    std::vector<std::string> lines;
+    for (const auto& e : Recording().events) {
+      if (e.command != command) continue;
+      char ms[32];
+      std::snprintf(ms, sizeof ms, "%g", testing_support::MsOf(e.at));
+      lines.push_back(std::string(ms) + " " + (e.name.empty() ? std::to_string(e.bit) : e.name));
+    }
+    return lines;
+  }
+
+  testing_support::FakeWallClock clock;
+  std::multimap<double, InputEvent> timeline;  // the window thread's input at wall-clock ms
+  hosts::window::HostLink link;
+  hosts::window::CommandLine options;
+};
+
+TEST_F(WindowMachineTest, TheRecordingHasEachClickAsTheReadsSawIt) {
+  struct {
+    const char* what;
+    double press, release;
+    std::vector<std::string> released;  // reads every 20 ms
+  } cases[] = {
+      {"a click of 1 ms goes up at the second read after it", 105, 106, {"140 1"}},
+      {"held fire goes up at its release", 105, 151, {"151 1"}},
+  };
+  for (const auto& c : cases) {
+    timeline.insert({c.press, {Kind::ButtonDown, button::kLeft}});
+    timeline.insert({c.release, {Kind::ButtonUp, button::kLeft}});
+    std::vector<MouseRead> reads;
+    Run([&] { testing_support::ReadTheMouse(20, 300, reads); });
+    char pressed[32];
+    std::snprintf(pressed, sizeof pressed, "%g 1", c.press);
+    EXPECT_EQ(Recorded(Command::Press), std::vector<std::string>{pressed}) << c.what;
+    EXPECT_EQ(Recorded(Command::Release), c.released) << c.what;
+    const hosts::flight::ParsedScript script = Recording();
+    EXPECT_EQ(script.version, 2);
+    EXPECT_EQ(script.startCycleOfDay, 12 * 3600 * platform::kCyclesPerSecond);
+    EXPECT_EQ(script.endNote, link.closingLine);
+    EXPECT_EQ(link.closingLine.rfind("ended=1 status=0 seconds=0.3", 0), 0u) << link.closingLine;
+    EXPECT_TRUE(link.done.load());
+    clock.Reset();
+  }
+}
+
+TEST_F(WindowMachineTest, ARecordingReplaysAsItWasFlown) {
+  for (const double at : {45.0, 105.0, 171.0, 230.0}) {
+    timeline.insert({at, {Kind::ButtonDown, button::kLeft}});
+    timeline.insert({at + 1, {Kind::ButtonUp, button::kLeft}});
+  }
+  timeline.insert({60, {Kind::MoveTo, 200, 100}});
+  timeline.insert({130, {Kind::ButtonDown, button::kRight}});
+  timeline.insert({190, {Kind::ButtonUp, button::kRight}});
+  // Each read comes as a step of the program would make it, before the host is served at that
+  // moment, so that a click held for a read goes up at the read itself.
+  std::vector<MouseRead> flown, replayed;
+  auto program = [](std::vector<MouseRead>& reads) {
+    return [&reads] {
+      for (int i = 0; i < 15; ++i) {
+        platform::Charge(Ms(20));
+        reads.push_back(testing_support::ReadMouseNow());
+        platform::PollEvents();
+      }
+    };
+  };
+  Run(program(flown));
+  const hosts::flight::ParsedScript flight = Recording();
+  clock.Reset();
+  Run(program(replayed), &flight);
+  ASSERT_EQ(flown.size(), replayed.size());
+  for (std::size_t i = 0; i < flown.size(); ++i) {
+    EXPECT_EQ(flown[i].buttons, replayed[i].buttons) << "the read at " << flown[i].emulatedMs;
+  }
+  EXPECT_EQ(platform::MouseDriver().x, 200);
+}
+
+TEST_F(WindowMachineTest, EscWithItsShiftStateAndTheCloseAreRecorded) {
+  timeline.insert({50, {Kind::EscPress, 0x02}});
+  timeline.insert({80, {Kind::EscPress, 0}});
+  timeline.insert({120, {Kind::Close}});
+  std::vector<MouseRead> reads;
+  Run([&] { testing_support::ReadTheMouse(20, 300, reads); });
+  std::vector<std::string> lines;
+  for (const auto& e : Recording().events) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%g %d %d %d", testing_support::MsOf(e.at),
+                  static_cast<int>(e.command), e.bit, e.on ? 1 : 0);
+    lines.push_back(line);
+  }
+  const int hold = static_cast<int>(Command::Hold), key = static_cast<int>(Command::Key);
+  const int quit = static_cast<int>(Command::Quit), end = static_cast<int>(Command::End);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "50 " + std::to_string(hold) + " 2 1", "50 " + std::to_string(key) + " 0 0",
+                "80 " + std::to_string(hold) + " 2 0", "80 " + std::to_string(key) + " 0 0",
+                "120 " + std::to_string(quit) + " 0 0", "300 " + std::to_string(end) + " 0 0"}));
+  EXPECT_EQ(clock.now, 120) << "no wait after the close";
+}
+
+TEST_F(WindowMachineTest, AScreenshotIsThePictureShownAtItsMomentUnderANewName) {
+  const testing_support::fs::path pictures = dir / "pictures";
+  ASSERT_EQ(setenv("XDG_PICTURES_DIR", pictures.c_str(), 1), 0);
+  timeline.insert({100, {Kind::Screenshot}});
+  Run([&] {
+    platform::SetGraphicsScreen(0, 0);
+    platform::SetPixel({7, 3}, 4);
+    platform::WaitUntil(Ms(150));
+    platform::SetPixel({8, 3}, 4);  // after the shot
+    platform::WaitUntil(Ms(200));
+  });
+  unsetenv("XDG_PICTURES_DIR");
+  ASSERT_EQ(link.shots.size(), 1u);
+  const hosts::window::Shot& shot = link.shots.front();
+  EXPECT_EQ(shot.error, "");
+  EXPECT_EQ(shot.path.parent_path(), pictures);
+  EXPECT_EQ(shot.frame.pixels[3][7], 4);
+  EXPECT_NE(shot.frame.pixels[3][8], 4);
+  const auto events = Recording().events;
+  const auto recorded = std::find_if(events.begin(), events.end(),
+                                     [](const auto& e) { return e.command == Command::Shot; });
+  ASSERT_NE(recorded, events.end());
+  EXPECT_EQ(recorded->name, shot.path.stem().string());
+  EXPECT_GE(recorded->at, Ms(100)) << "taken at the first service after the request";
+  EXPECT_LT(recorded->at, Ms(101));
+}
+
+TEST_F(WindowMachineTest, OnlyPicturesThatChangedAreHandedToTheWindow) {
+  int notified = 0;
+  link.notify = [&] { ++notified; };
+  Run([&] {
+    platform::SetGraphicsScreen(0, 0);
+    platform::WaitUntil(Ms(100));
+    platform::SetPixel({320, 100}, 4);
+    platform::WaitUntil(Ms(300));
+  });
+  EXPECT_EQ(link.frameSerial, 2u) << "the first picture and the one with the pixel";
+  EXPECT_EQ(link.frame.pixels[100][320], 4);
+  EXPECT_FALSE(link.frame.text);
+  EXPECT_EQ(notified, 3) << "each picture and the end";
+}
+
+}  // namespace
