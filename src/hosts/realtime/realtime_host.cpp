@@ -55,7 +55,7 @@ void RealtimeHost::ScanCompleted(const ScannedPicture& picture) {
 }
 
 void RealtimeHost::ServeFinalFrame() {
-  ScanUpTo(Now() + 2 * kRefreshCycles);
+  ScanUpTo(Now() + kScanPastTheEnd);
 }
 
 void RealtimeHost::ShowAlways(const Page& pixels, const Palette& rgb) {
