@@ -3,10 +3,10 @@
 # prefix only the two programs, their manual pages, the desktop entry, metainfo and icons.
 # Usage: bash tests/install.test.sh BUILD_DIR SOURCE_DIR   (ctest runs it)
 set -uo pipefail
+test_name="install test"
+# shellcheck source=tests/lib/testkit.sh
+source "$(dirname "$0")/lib/testkit.sh"
 src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "install test FAILED: $*"; exit 1; }
 
 make -C "$src" --no-print-directory install PREFIX="$work/prefix" INSTALL_BUILD="$work/build" \
   JOBS="$(nproc)" >"$work/make.log" 2>&1 || { tail -20 "$work/make.log"; fail "make install failed"; }
@@ -29,4 +29,4 @@ done
 unexpected=$(cd "$work/prefix" && find . -type f | grep -Ev \
   '^\./[^/]+/(korvelin|korvelin-sim)$|^\./share/man/man6/korvelin(-sim)?\.6(\.gz)?$|^\./share/applications/korvelin\.desktop$|^\./share/metainfo/[^/]+\.metainfo\.xml$|^\./share/icons/hicolor/[0-9x]+/apps/korvelin\.png$')
 [ -z "$unexpected" ] || fail "installed beyond the game: $unexpected"
-echo "install test passed: $(cd "$work/prefix" && find . -type f | wc -l) files, the programs stripped"
+finish "$(cd "$work/prefix" && find . -type f | wc -l) files, the programs stripped"
