@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 TEST_TIMEOUT ?= 900
 WEB    ?= build-web
 
-.PHONY: all build run test bench soak asan fuzz install deb clean deps web web-serve
+.PHONY: all build run test bench soak asan fuzz install install-build deb clean deps web web-serve
 
 all: build
 
@@ -60,11 +60,13 @@ fuzz:
 	  build-fuzz/corpus tests/fuzz/seeds
 
 # The release build of the game alone (no tests, no test libraries), installed stripped.
+# install-build makes it without installing (the tests build it once so, in a fixture).
 INSTALL_BUILD ?= build-install
-install:
-	@tools/deps.sh build
+install-build:
 	@$(MAKE) --no-print-directory build BUILD=$(INSTALL_BUILD) \
 	  CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF"
+
+install: install-build
 	cmake --install $(INSTALL_BUILD) --prefix $(PREFIX) --strip
 
 # The Debian package, unsigned, in build-deb/; lintian's findings are printed after it.

@@ -18,6 +18,15 @@ need dpkg-buildpackage dpkg-checkbuilddeps dpkg-deb lintian appstreamcli desktop
 
 # ---- The package, as make deb builds it ---------------------------------------------------------
 
+# Where ccache is installed the package's compiler goes through it (CMake takes the launcher from
+# the environment), with the user's cache (debhelper gives the build a home of its own) and the
+# paths in the copied tree taken relative: the same sources built before, in any folder, are
+# taken from the cache. The objects are the compiler's own either way.
+if command -v ccache >/dev/null 2>&1; then
+  CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)}
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_DIR CCACHE_BASEDIR=$work/out
+fi
+
 if ! "$src/tools/deb.sh" "$work/out" >"$work/build.log" 2>&1; then
   tail -40 "$work/build.log"
   fail "the package did not build"

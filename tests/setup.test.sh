@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The set-up on a machine without Ninja: make builds with make instead; a configure that failed
 # is tried again at the next make, not left behind to break it; CMAKE_FLAGS of a later make are
-# honoured. The game alone is built (no tests), so this also shows that needs no GoogleTest.
+# honoured. The game alone is built (no tests), so this also shows that needs no GoogleTest. It
+# is built as make install builds it, in BUILD_DIR/setup beside the fixture's BUILD_DIR/release,
+# so that where ccache is installed the objects come from that build.
 # Usage: bash tests/setup.test.sh BUILD_DIR SOURCE_DIR   (ctest runs it)
 set -euo pipefail
 test_name="setup test"
@@ -22,11 +24,15 @@ done
 export PATH="$work/bin"
 command -v ninja >/dev/null && fail "ninja still on PATH"
 
-build="$work/build"
+build="$1/setup"
+rm -rf "$build"
+# shellcheck disable=SC2317  # run at exit, through at_exit
+remove_build() { rm -rf "$build"; }
+at_exit remove_build
 mk() { make -C "$src" --no-print-directory build BUILD="$build" JOBS="$(nproc)" "$@"; }
 
 # 1. A configure that fails (a required package disabled) leaves a cache behind but no stamp.
-flags="-DKORVELIN_TESTS=OFF"
+flags="-DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF"
 if mk CMAKE_FLAGS="$flags -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON" >"$work/bad.log" 2>&1; then
   fault "a configure without SDL2 succeeded"
 fi
