@@ -76,6 +76,8 @@ def read_png(path):
         line = raw[y * stride + 1:(y + 1) * stride]
         prior = _unfilter(raw[y * stride], line, prior)
         rows.append(prior)
+    if width and max(max(row) for row in rows) * 3 >= len(palette):
+        raise ValueError(f"{path} has pixels beyond its {len(palette) // 3} colours")
     return Picture(width, height, palette, rows)
 
 

@@ -140,18 +140,21 @@ class ReadPngTest(unittest.TestCase):
         self.assertEqual(testkit.read_png(self.path), picture)
 
     def test_broken_files_are_refused(self):
-        testkit.write_png(self.path, testkit.Picture(2, 2, b"\x00\x00\x00", [b"\x00\x00"] * 2))
-        with open(self.path, "rb") as f:
-            whole = f.read()
+        def png(picture):
+            testkit.write_png(self.path, picture)
+            with open(self.path, "rb") as f:
+                return f.read()
+
+        whole = png(testkit.Picture(2, 2, b"\x00\x00\x00", [b"\x00\x00"] * 2))
         cases = {"not a PNG": b"GIF89a" + whole[6:], "cut short": whole[:len(whole) // 2],
-                 "empty": b""}
+                 "empty": b"", "no palette": whole.replace(b"PLTE", b"PLTx"),
+                 "a pixel beyond the palette": png(testkit.Picture(2, 1, b"\x00" * 6, [b"\x00\x02"]))}
         for name, data in cases.items():
             with self.subTest(name):
                 with open(self.path, "wb") as f:
                     f.write(data)
                 with self.assertRaises(ValueError):
                     testkit.read_png(self.path)
-
 
 if __name__ == "__main__":
     unittest.main()
