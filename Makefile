@@ -7,7 +7,8 @@ CMAKE_FLAGS ?=
 TEST_TIMEOUT ?= 900
 WEB    ?= build-web
 
-.PHONY: all build run test bench soak asan fuzz install deb clean deps web web-serve
+.PHONY: all build run test check hooks bench soak asan fuzz install install-build deb clean deps \
+  web web-serve
 
 all: build
 
@@ -27,6 +28,19 @@ test:
 	@$(MAKE) --no-print-directory build
 	@tools/build_web.sh $(WEB)
 	cd $(BUILD) && KORVELIN_WEB=$(abspath $(WEB)) ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
+
+# The everyday check (tools/check.sh): format, layers, shellcheck, the unit tests without the soak,
+# duplicates --change; well under a minute after a build. make test stays the whole suite.
+check: build
+	@JOBS=$(JOBS) tools/check.sh $(BUILD)
+
+# The pre-commit hook (tools/pre_commit.sh, the parts of make check that need no build), in the
+# hooks folder git uses for this checkout, a linked work tree's too.
+hooks:
+	@hooks=$$(git rev-parse --git-path hooks) && mkdir -p "$$hooks" && \
+	  printf '#!/bin/sh\n# Installed by make hooks: each work tree runs its own copy.\nhook="$$(git rev-parse --show-toplevel)/tools/pre_commit.sh"\n[ -x "$$hook" ] || exit 0\nexec "$$hook"\n' \
+	    >"$$hooks/pre-commit" && chmod +x "$$hooks/pre-commit" && \
+	  echo "installed $$hooks/pre-commit (runs tools/pre_commit.sh)"
 
 asan:
 	@tools/deps.sh test
@@ -60,11 +74,13 @@ fuzz:
 	  build-fuzz/corpus tests/fuzz/seeds
 
 # The release build of the game alone (no tests, no test libraries), installed stripped.
+# install-build makes it without installing (the tests build it once so, in a fixture).
 INSTALL_BUILD ?= build-install
-install:
-	@tools/deps.sh build
+install-build:
 	@$(MAKE) --no-print-directory build BUILD=$(INSTALL_BUILD) \
 	  CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF"
+
+install: install-build
 	cmake --install $(INSTALL_BUILD) --prefix $(PREFIX) --strip
 
 # The Debian package, unsigned, in build-deb/; lintian's findings are printed after it.

@@ -4,15 +4,11 @@
 # wrong, and status 2; good options get as far as looking for the display (status 1).
 # Usage: bash tests/command_line.test.sh BUILD_DIR SOURCE_DIR   (ctest runs it)
 set -uo pipefail
+test_name="command line test"
+# shellcheck source=tests/lib/testkit.sh
+source "$(dirname "$0")/lib/testkit.sh"
 korvelin="$1/korvelin"
-if [ ! -x "$korvelin" ]; then
-  echo "command line test skipped: $korvelin was not built"
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
+[ -x "$korvelin" ] || skip "$korvelin was not built"
 
 run() {  # ARGS...: runs korvelin with no display; sets status, out, err, errLines
   env -u DISPLAY -u WAYLAND_DISPLAY "$korvelin" "$@" >"$work/out" 2>"$work/err" </dev/null
@@ -23,16 +19,16 @@ run() {  # ARGS...: runs korvelin with no display; sets status, out, err, errLin
 }
 
 run --help
-[ "$status" -eq 0 ] || { echo "FAIL: --help ended with status $status"; fail=1; }
+[ "$status" -eq 0 ] || fault "--help ended with status $status"
 for option in --fullscreen "--window WxH" "--speed PERCENT" --mute "--start HH:MM:SS" \
   --no-mouse --version; do
-  grep -q -- "$option" "$work/out" || { echo "FAIL: --help does not list $option"; fail=1; }
+  grep -q -- "$option" "$work/out" || fault "--help does not list $option"
 done
-[ -s "$work/err" ] && { echo "FAIL: --help wrote to standard error: $err"; fail=1; }
+[ -s "$work/err" ] && fault "--help wrote to standard error: $err"
 
 run --version
-[ "$status" -eq 0 ] && [[ $out =~ ^korvelin\ [0-9]+\.[0-9]+ ]] ||
-  { echo "FAIL: --version gave status $status and '$out'"; fail=1; }
+{ [ "$status" -eq 0 ] && [[ $out =~ ^korvelin\ [0-9]+\.[0-9]+ ]]; } ||
+  fault "--version gave status $status and '$out'"
 
 # arguments | what the one line must contain
 while IFS='|' read -r args says; do
@@ -40,9 +36,8 @@ while IFS='|' read -r args says; do
   run $args
   if [ "$status" -ne 2 ] || [ "$errLines" -ne 1 ] || [[ $err != korvelin:*"$says"* ]] ||
     [ -n "$out" ]; then
-    echo "FAIL: '$args' gave status $status, stdout '$out', stderr ($errLines lines) '$err'"
+    fault "'$args' gave status $status, stdout '$out', stderr ($errLines lines) '$err'"
     echo "      wanted status 2 and one line containing '$says'"
-    fail=1
   fi
 done <<'CASES'
 --bogus|--bogus
@@ -73,8 +68,7 @@ while IFS= read -r args; do
   # shellcheck disable=SC2086
   run $args
   if [ "$status" -ne 1 ] || [ "$errLines" -ne 1 ] || [[ $err != "korvelin: no display"* ]]; then
-    echo "FAIL: '$args' without a display gave status $status and '$err'"
-    fail=1
+    fault "'$args' without a display gave status $status and '$err'"
   fi
 done <<'CASES'
 --fullscreen --mute --no-mouse
@@ -83,5 +77,4 @@ done <<'CASES'
 --start 23:59:59 --speed 125
 CASES
 
-[ "$fail" -eq 0 ] && echo "command line test passed"
-exit "$fail"
+finish

@@ -6,41 +6,34 @@
 # Usage: deb.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) where dpkg-buildpackage or a
 # checker cannot run; with CI=true a skip is a failure.
 set -uo pipefail
+test_name="deb test"
+# shellcheck source=tests/lib/testkit.sh
+source "$(dirname "$0")/lib/testkit.sh"
 
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "${2:?source folder}" && pwd)
 
-skip() {
-  echo "deb test skipped: $*"
-  if [ "${CI:-}" = true ]; then
-    echo "deb test: CI=true, so a skip is a failure"
-    exit 1
-  fi
-  exit 77
-}
-fail() {
-  echo "deb test FAILED: $*"
-  exit 1
-}
-
-for tool in dpkg-buildpackage dpkg-checkbuilddeps dpkg-deb lintian appstreamcli \
-  desktop-file-validate man; do
-  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (make test installs it)"
-done
+need dpkg-buildpackage dpkg-checkbuilddeps dpkg-deb lintian appstreamcli desktop-file-validate man
 (cd "$src" && dpkg-checkbuilddeps 2>&1) || skip "the build dependencies are missing"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 # ---- The package, as make deb builds it ---------------------------------------------------------
+
+# Where ccache is installed the package's compiler goes through it (CMake takes the launcher from
+# the environment), with the user's cache (debhelper gives the build a home of its own) and the
+# paths in the copied tree taken relative: the same sources built before, in any folder, are
+# taken from the cache. The objects are the compiler's own either way.
+if command -v ccache >/dev/null 2>&1; then
+  CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)}
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_DIR CCACHE_BASEDIR=$work/out
+fi
 
 if ! "$src/tools/deb.sh" "$work/out" >"$work/build.log" 2>&1; then
   tail -40 "$work/build.log"
   fail "the package did not build"
 fi
-deb=$(ls "$work"/out/korvelin_*_*.deb 2>/dev/null | head -1)
-changes=$(ls "$work"/out/korvelin_*.changes 2>/dev/null | head -1)
-[ -n "$deb" ] && [ -n "$changes" ] || fail "no korvelin .deb or .changes in $(ls "$work/out")"
+deb=$(first_file "$work/out" 'korvelin_*_*.deb')
+changes=$(first_file "$work/out" 'korvelin_*.changes')
+{ [ -n "$deb" ] && [ -n "$changes" ]; } || fail "no korvelin .deb or .changes in $(ls "$work/out")"
 echo "built $(basename "$deb")"
 
 # ---- What it installs ---------------------------------------------------------------------------
@@ -73,7 +66,7 @@ for n in "${sizes[@]}"; do
   read -ra ihdr < <(od -An -tu1 -j16 -N8 "$icon")
   w=$(((ihdr[2] << 8) + ihdr[3]))
   h=$(((ihdr[6] << 8) + ihdr[7]))
-  [ "$w" = "$n" ] && [ "$h" = "$n" ] || fail "the ${n}x${n} icon is ${w}x${h}"
+  { [ "$w" = "$n" ] && [ "$h" = "$n" ]; } || fail "the ${n}x${n} icon is ${w}x${h}"
 done
 echo "the icons have the sizes of their folders"
 
@@ -112,13 +105,12 @@ echo "lintian: no error and no warning"
 
 appstreamcli validate --no-net --explain "$root"/usr/share/metainfo/*.xml ||
   fail "appstreamcli validate found faults in the metainfo"
-desktop-file-validate "$root/usr/share/applications/korvelin.desktop" >"$work/desktop.txt" 2>&1
-[ $? -eq 0 ] && [ ! -s "$work/desktop.txt" ] ||
-  fail "desktop-file-validate: $(cat "$work/desktop.txt")"
+{ desktop-file-validate "$root/usr/share/applications/korvelin.desktop" >"$work/desktop.txt" 2>&1 &&
+  [ ! -s "$work/desktop.txt" ]; } || fail "desktop-file-validate: $(cat "$work/desktop.txt")"
 for page in "$root"/usr/share/man/man6/*.6.gz; do
   MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.txt" >/dev/null ||
     fail "man cannot show $(basename "$page")"
   [ -s "$work/man.txt" ] && fail "man warns on $(basename "$page"): $(cat "$work/man.txt")"
 done
 echo "appstreamcli, desktop-file-validate and man: no complaint"
-echo "deb test passed"
+finish

@@ -5,10 +5,11 @@
 # (one turn of a wait's counted pause), and the same score.
 # Usage: bash tests/midnight.test.sh BUILD_DIR SOURCE_DIR   (ctest runs it)
 set -euo pipefail
+test_name="midnight test"
+# shellcheck source=tests/lib/testkit.sh
+source "$(dirname "$0")/lib/testkit.sh"
 build=$1
 sim="$build/korvelin-sim"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 play() {  # START NAME: one game, its closing line in NAME.out, its main phases in NAME.phases
   "$sim" --pilot 1 --start "$1" --out "$work/$2" --trace "$work/$2.trace" >"$work/$2.out"
@@ -18,31 +19,29 @@ play() {  # START NAME: one game, its closing line in NAME.out, its main phases 
 play 12:00:00 noon
 play 23:59:00 midnight
 
-fail=0
 for run in noon midnight; do
   summary=$(tail -n 1 "$work/$run.out")
   case "$summary" in
     "ended=1 status=0 "*"phase=ClosingScreen "*) ;;
-    *) echo "FAIL: the $run game did not end on the closing screen: $summary"; fail=1 ;;
+    *) fault "the $run game did not end on the closing screen: $summary" ;;
   esac
 done
 seconds=$(sed -E 's/.*seconds=([0-9.]+).*/\1/' "$work/midnight.out")
 awk -v s="$seconds" 'BEGIN { exit !(s > 60) }' ||
-  { echo "FAIL: the midnight game ended after $seconds s, before midnight"; fail=1; }
+  fault "the midnight game ended after $seconds s, before midnight"
 score() { sed -E 's/.*score=([0-9]+).*/\1/' "$work/$1.out"; }
 [ "$(score noon)" = "$(score midnight)" ] ||
-  { echo "FAIL: score $(score midnight) after midnight, $(score noon) at noon"; fail=1; }
+  fault "score $(score midnight) after midnight, $(score noon) at noon"
 
 sorties() { grep -c '^EndOfSortie ' "$work/$1.phases" || true; }
-[ "$(sorties noon)" -ge 1 ] || { echo "FAIL: no sortie at noon"; fail=1; }
+[ "$(sorties noon)" -ge 1 ] || fault "no sortie at noon"
 [ "$(sorties noon)" = "$(sorties midnight)" ] ||
-  { echo "FAIL: $(sorties midnight) sorties after midnight, $(sorties noon) at noon"; fail=1; }
+  fault "$(sorties midnight) sorties after midnight, $(sorties noon) at noon"
 
 if ! diff <(cut -d' ' -f1 "$work/noon.phases") <(cut -d' ' -f1 "$work/midnight.phases") \
   >"$work/order.diff"; then
-  echo "FAIL: the phases differ in order (< noon, > midnight):"
+  fault "the phases differ in order (< noon, > midnight):"
   head -n 20 "$work/order.diff"
-  fail=1
 else
   # The length of every stretch from one phase to the next, side by side.
   paste -d' ' "$work/noon.phases" "$work/midnight.phases" | awk '
@@ -54,9 +53,9 @@ else
     END {
       printf "longest difference in a stretch: %.6f s, %s\n", worst, at
       exit !(worst <= 0.3)
-    }' || { echo "FAIL: a stretch of the game lasts longer or shorter after midnight"; fail=1; }
+    }' || fault "a stretch of the game lasts longer or shorter after midnight"
 fi
 
 echo "noon:     $(tail -n 1 "$work/noon.out"), $(sorties noon) sorties"
 echo "midnight: $(tail -n 1 "$work/midnight.out"), $(sorties midnight) sorties"
-exit $fail
+finish

@@ -4,11 +4,10 @@
 # Usage: screenshot.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without python3; with
 # CI=true a skip is a failure.
 set -uo pipefail
+test_name="screenshot test"
+# shellcheck source=tests/lib/testkit.sh
+source "$(dirname "$0")/lib/testkit.sh"
 build=${1:?build folder}
 src=${2:?source folder}
-if ! command -v python3 >/dev/null 2>&1; then
-  echo "screenshot test skipped: python3 is not installed (make test installs it)"
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-fi
+need python3
 python3 "$src/tools/screenshot.py" --check "$build/korvelin-sim" "$src/data/screenshots/title.png"

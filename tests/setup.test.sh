@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The set-up on a machine without Ninja: make builds with make instead; a configure that failed
 # is tried again at the next make, not left behind to break it; CMAKE_FLAGS of a later make are
-# honoured. The game alone is built (no tests), so this also shows that needs no GoogleTest.
+# honoured. The game alone is built (no tests), so this also shows that needs no GoogleTest. It
+# is built as make install builds it, in BUILD_DIR/setup beside the fixture's BUILD_DIR/release,
+# so that where ccache is installed the objects come from that build.
 # Usage: bash tests/setup.test.sh BUILD_DIR SOURCE_DIR   (ctest runs it)
 set -euo pipefail
+test_name="setup test"
+# shellcheck source=tests/lib/testkit.sh
+source "$(dirname "$0")/lib/testkit.sh"
 src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # A PATH with every program of this machine but Ninja.
 mkdir "$work/bin"
@@ -19,35 +22,38 @@ for d in "${dirs[@]}"; do
   done
 done
 export PATH="$work/bin"
-command -v ninja >/dev/null && { echo "FAIL: ninja still on PATH"; exit 1; }
+command -v ninja >/dev/null && fail "ninja still on PATH"
 
-build="$work/build"
+build="$1/setup"
+rm -rf "$build"
+# shellcheck disable=SC2317  # run at exit, through at_exit
+remove_build() { rm -rf "$build"; }
+at_exit remove_build
 mk() { make -C "$src" --no-print-directory build BUILD="$build" JOBS="$(nproc)" "$@"; }
-fail=0
 
 # 1. A configure that fails (a required package disabled) leaves a cache behind but no stamp.
-flags="-DKORVELIN_TESTS=OFF"
+flags="-DCMAKE_BUILD_TYPE=Release -DKORVELIN_TESTS=OFF"
 if mk CMAKE_FLAGS="$flags -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON" >"$work/bad.log" 2>&1; then
-  echo "FAIL: a configure without SDL2 succeeded"; fail=1
+  fault "a configure without SDL2 succeeded"
 fi
-[ -f "$build/CMakeCache.txt" ] || { echo "FAIL: the failed configure left no cache to test"; fail=1; }
-[ -f "$build/korvelin-configured" ] && { echo "FAIL: a failed configure was stamped good"; fail=1; }
+[ -f "$build/CMakeCache.txt" ] || fault "the failed configure left no cache to test"
+[ -f "$build/korvelin-configured" ] && fault "a failed configure was stamped good"
 
 # 2. The next make, in the same folder, configures again and builds the game alone with make.
 flags="$flags -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=OFF"
 if ! mk CMAKE_FLAGS="$flags" >"$work/build.log" 2>&1; then
-  tail -20 "$work/build.log"; echo "FAIL: the make after a failed configure failed"; exit 1
+  tail -20 "$work/build.log"; fail "the make after a failed configure failed"
 fi
 grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' "$build/CMakeCache.txt" ||
-  { echo "FAIL: the generator is not make"; fail=1; }
+  fault "the generator is not make"
 out=$("$build/korvelin-sim" --pilot 1 --out "$work/out")
 [[ $out == "ended=1 status=0 "*"phase=ClosingScreen"* ]] ||
-  { echo "FAIL: the game built without Ninja ended with: $out"; fail=1; }
-[ -e "$build/korvelin_tests" ] && { echo "FAIL: tests were built with KORVELIN_TESTS=OFF"; fail=1; }
+  fault "the game built without Ninja ended with: $out"
+[ -e "$build/korvelin_tests" ] && fault "tests were built with KORVELIN_TESTS=OFF"
 
 # 3. A later make with other flags configures again and keeps them.
 mk CMAKE_FLAGS="$flags -DKORVELIN_WINDOW=OFF" >"$work/again.log" 2>&1 ||
-  { tail -20 "$work/again.log"; echo "FAIL: a make with new flags failed"; fail=1; }
+  { tail -20 "$work/again.log"; fault "a make with new flags failed"; }
 grep -qx 'KORVELIN_WINDOW:BOOL=OFF' "$build/CMakeCache.txt" ||
-  { echo "FAIL: CMAKE_FLAGS of a later make were not honoured"; fail=1; }
-exit $fail
+  fault "CMAKE_FLAGS of a later make were not honoured"
+finish

@@ -7,18 +7,13 @@
 # Usage: web_sim.test.sh BUILD_DIR SOURCE_DIR; the web build is KORVELIN_WEB (make test sets it),
 # else SOURCE_DIR/build-web. Exits 77 (skipped) without it; with CI=true a skip is a failure.
 set -uo pipefail
+test_name="web sim test"
+# shellcheck source=tests/lib/testkit.sh
+source "$(dirname "$0")/lib/testkit.sh"
 build=$(cd "${1:?build folder}" && pwd)
 web=${KORVELIN_WEB:-$2/build-web}
-skip() {
-  echo "web sim test skipped: $*"
-  [ "${CI:-}" = true ] && { echo "web sim test: CI=true, so a skip is a failure"; exit 1; }
-  exit 77
-}
-command -v node >/dev/null 2>&1 || skip "node is not installed (make test installs it)"
-[ -x "$web/korvelin-sim" ] && [ -f "$web/korvelin-sim.wasm" ] || skip "$web/korvelin-sim was not built (make web)"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
+need node
+{ [ -x "$web/korvelin-sim" ] && [ -f "$web/korvelin-sim.wasm" ]; } || skip "$web/korvelin-sim was not built (make web)"
 
 cat >"$work/script" <<'EOS'
 0 on TitleMenu snap title
@@ -37,6 +32,7 @@ EOS
 # sound_within_one A.wav B.wav: same header and length, no sample more than 1 apart.
 sound_within_one() {
   [ -f "$1" ] || [ -f "$2" ] || return 0
+  # shellcheck disable=SC2016  # JavaScript, for node: its template strings are its own
   node -e '
     const fs = require("fs");
     const [a, b] = process.argv.slice(1).map((f) => fs.readFileSync(f));
@@ -62,27 +58,28 @@ run() {
       >summary.txt 2>err.txt; echo $? >status.txt)
   done
   sound_within_one "$work/native/$name/sound.wav" "$work/wasm/$name/sound.wav" ||
-    { echo "FAIL: $name: the sound differs by more than one step"; fail=1; }
-  for f in $(cd "$work/native/$name" && ls | grep -v -e '\.png$' -e '^sound\.wav$'); do
+    fault "$name: the sound differs by more than one step"
+  local f
+  for f in "$work/native/$name"/*; do
+    f=${f##*/}
+    [[ $f == *.png || $f == sound.wav ]] && continue
     if ! cmp -s "$work/native/$name/$f" "$work/wasm/$name/$f"; then
-      echo "FAIL: $name: $f differs between the native and the WebAssembly korvelin-sim"
+      fault "$name: $f differs between the native and the WebAssembly korvelin-sim"
       diff "$work/native/$name/$f" "$work/wasm/$name/$f" 2>/dev/null | head -5
-      fail=1
     fi
   done
-  [ "$(ls "$work/native/$name" | wc -l)" = "$(ls "$work/wasm/$name" | wc -l)" ] ||
-    { echo "FAIL: $name: the two wrote different files"; fail=1; }
+  [ "$(count_files "$work/native/$name" "*")" = "$(count_files "$work/wasm/$name" "*")" ] ||
+    fault "$name: the two wrote different files"
 }
 
 run pilot --pilot 1
-[ "$(cat "$work/wasm/pilot/status.txt")" = 0 ] || { echo "FAIL: the pilot's run exited non-zero"; fail=1; }
+[ "$(cat "$work/wasm/pilot/status.txt")" = 0 ] || fault "the pilot's run exited non-zero"
 grep -q '^ended=1 status=0 .*phase=ClosingScreen' "$work/wasm/pilot/summary.txt" ||
-  { echo "FAIL: the pilot's game did not end: $(cat "$work/wasm/pilot/summary.txt")"; fail=1; }
-[ "$(wc -l <"$work/wasm/pilot/trace.txt")" -gt 1000 ] || { echo "FAIL: the trace is nearly empty"; fail=1; }
+  fault "the pilot's game did not end: $(cat "$work/wasm/pilot/summary.txt")"
+[ "$(wc -l <"$work/wasm/pilot/trace.txt")" -gt 1000 ] || fault "the trace is nearly empty"
 run script --script "$work/script" --limit 20
-[ -f "$work/wasm/script/title-1.pix" ] && [ -f "$work/wasm/script/fired.json" ] ||
-  { echo "FAIL: the scripted run took no snapshots"; fail=1; }
+{ [ -f "$work/wasm/script/title-1.pix" ] && [ -f "$work/wasm/script/fired.json" ]; } ||
+  fault "the scripted run took no snapshots"
 # A bad argument: the same one line and status.
 run bad --start 25:00:00
-[ "$fail" = 0 ] && echo "web sim: native and WebAssembly agree on 3 runs"
-exit $fail
+finish "native and WebAssembly agree on 3 runs"

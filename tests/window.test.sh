@@ -14,8 +14,8 @@ set -uo pipefail
 
 test_name="window test"
 display_base=99
-# shellcheck source=tests/window_lib.sh
-source "$(dirname "$0")/window_lib.sh"
+# shellcheck source=tests/lib/x11.sh
+source "$(dirname "$0")/lib/x11.sh"
 
 # ---- Run 1: the title panel, then EXIT through the pointer -------------------------------------
 
@@ -25,13 +25,9 @@ echo "run 1: window ${W}x${H}"
 wait_for_panel 1
 echo "run 1: the title panel shows, light green at its face, in the screenshot and the window"
 # EXIT is x 328-391, y 96-111 of the screen; the cursor is held to x 215-420, y 90-99.
-px=$(( (360 * W + W / 2) / 640 ))
-py=$(( (98 * H + H / 2) / 200 ))
-xdotool mousemove --window "$wid" "$px" "$py"
+point_at 360 98
 sleep 0.3
-xdotool mousedown 1
-sleep 0.3
-xdotool mouseup 1
+hold_click 1
 wait_for_notice 1
 xdotool click 1  # a click dismisses the notice
 wait_for_end 1
@@ -70,10 +66,9 @@ echo "run 3: Esc ended it with status 0 and the closing notice, shown until a ke
 
 # ---- Run 4: options ----------------------------------------------------------------------------
 
-"$sim" --no-mouse --out "$work/sim-nomouse" --limit 5 >/dev/null || fail "korvelin-sim --no-mouse"
-sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$work/sim-nomouse/final.txt" >"$work/notice.txt"
+expect_notice --no-mouse --limit 5
 start_game 4 --window 800x600 --no-mouse --mute --speed 150 --start 23:59:59
-[ "$W" -eq 800 ] && [ "$H" -eq 600 ] || fail "run 4: --window 800x600 made a ${W}x${H} window"
+{ [ "$W" -eq 800 ] && [ "$H" -eq 600 ]; } || fail "run 4: --window 800x600 made a ${W}x${H} window"
 wait_for_notice 4
 xdotool key Return
 wait_for_end 4
@@ -94,11 +89,7 @@ sleep 2.5
 xdotool key p
 sleep 2.5
 [ "$(overlay_white)" -gt 50 ] || fail "run 5: the pause's notice went while paused"
-rm -f "$XDG_PICTURES_DIR"/*.png
-xdotool key ctrl+F5
-for _ in $(seq 50); do ls "$XDG_PICTURES_DIR"/*.png >/dev/null 2>&1 && break; sleep 0.1; done
-shot=$(ls "$XDG_PICTURES_DIR"/*.png | head -1)
-sleep 0.3
+shot=$(screenshot) || fail "run 5: no screenshot while paused"
 [ "$(check_shot "$shot")" = panel ] || fail "run 5: the paused screenshot does not show the panel"
 [ "$(shot_white "$shot")" -lt 10 ] || fail "run 5: the screenshot has the notices in it"
 xdotool key p
@@ -108,4 +99,4 @@ close_window "$wid"
 wait_for_end 5
 echo "run 5: M showed a notice for two seconds, P one all through the pause; screenshots are without them"
 
-echo "window test passed"
+finish

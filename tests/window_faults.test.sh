@@ -14,8 +14,8 @@ set -uo pipefail
 
 test_name="window faults test"
 display_base=160
-# shellcheck source=tests/window_lib.sh
-source "$(dirname "$0")/window_lib.sh"
+# shellcheck source=tests/lib/x11.sh
+source "$(dirname "$0")/lib/x11.sh"
 
 # ---- Shot: the pictures folder ----------------------------------------------------------------
 
@@ -28,12 +28,9 @@ HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache start_game 
 cd "$work" || fail "shot: cannot leave the folder"
 rmdir "$work/gone"
 sleep 2
-xdotool key --window "$wid" ctrl+F5 2>/dev/null || xdotool key ctrl+F5
-for _ in $(seq 50); do ls "$home/Pictures"/*.png >/dev/null 2>&1 && break; sleep 0.1; done
-shot=$(ls "$home/Pictures"/*.png 2>/dev/null | head -1)
-[ -n "$shot" ] || fail "shot: no screenshot in the ~/Pictures made for it"
+shot=$(screenshot "$home/Pictures") || fail "shot: no screenshot in the ~/Pictures made for it"
 check_shot "$shot" >/dev/null || fail "shot: $shot is no whole PNG"
-[ "$(ls -A "$home/Pictures" | wc -l)" -eq 1 ] ||
+[ "$(count_files "$home/Pictures" '*')" -eq 1 ] ||
   fail "shot: more than the PNG in the pictures folder: $(ls -A "$home/Pictures")"
 kill -0 "$game" 2>/dev/null || fail "shot: korvelin ended after the screenshot"
 close_window "$wid"
@@ -59,9 +56,8 @@ echo "unwritable: the title said why the screenshot was not saved; the game went
 # ---- Silent: no sound device ------------------------------------------------------------------
 
 : >"$work/no-alsa.conf"
-"$sim" --no-mouse --out "$work/sim-nomouse" --limit 5 >/dev/null || fail "korvelin-sim --no-mouse"
 cp "$work/notice.txt" "$work/closing-notice.txt"
-sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$work/sim-nomouse/final.txt" >"$work/notice.txt"
+expect_notice --no-mouse --limit 5
 SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=$work/no-alsa.conf start_game silent --no-mouse
 wait_for_notice silent
 xdotool key Return
@@ -88,13 +84,11 @@ echo "hangup: SIGHUP ended it through the closing screen with status 0"
 
 start_game lost
 wait_for_panel lost
-kill "$xvfb"
-wait "$xvfb" 2>/dev/null
-xvfb=""
+stop_xvfb
 wait_for_end lost
 [ "$status" -eq 1 ] || fail "lost: exit status $status when the X server went away"
 [ "$(cat "$work/errlost.txt")" = "korvelin: lost the connection to the display" ] ||
   fail "lost: standard error is not the one line: $(cat "$work/errlost.txt")"
 echo "lost: the X server went away: one line, status 1"
 
-echo "window faults test passed"
+finish

@@ -12,8 +12,8 @@ set -uo pipefail
 
 test_name="window mouse test"
 display_base=130
-# shellcheck source=tests/window_lib.sh
-source "$(dirname "$0")/window_lib.sh"
+# shellcheck source=tests/lib/x11.sh
+source "$(dirname "$0")/lib/x11.sh"
 
 # ---- Recapture: the click that takes the mouse back is not the game's ---------------------------
 
@@ -82,7 +82,7 @@ wait_for_end burst
 # ---- Letterbox: a wide window, the pointer over BEGIN --------------------------------------------
 
 start_game letterbox --window 1200x500
-[ "$W" -eq 1200 ] && [ "$H" -eq 500 ] || fail "letterbox: a ${W}x${H} window"
+{ [ "$W" -eq 1200 ] && [ "$H" -eq 500 ]; } || fail "letterbox: a ${W}x${H} window"
 wait_for_panel letterbox
 # x 280 is BEGIN's (left of 288); across the whole window the same pointer would be x 300, the gap.
 point_at 280 95
@@ -94,4 +94,4 @@ close_window "$wid"
 wait_for_end letterbox
 [ "$status" -eq 0 ] || fail "letterbox: exit status $status after closing the window"
 
-echo "window mouse test passed"
+finish

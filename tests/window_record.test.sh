@@ -15,8 +15,8 @@ set -uo pipefail
 
 test_name="window record test"
 display_base=180
-# shellcheck source=tests/window_lib.sh
-source "$(dirname "$0")/window_lib.sh"
+# shellcheck source=tests/lib/x11.sh
+source "$(dirname "$0")/lib/x11.sh"
 export KORVELIN_STATS=1  # the phase, once a second, for the flights below to follow
 
 # ---- Refused before any display is needed -----------------------------------------------------
@@ -29,17 +29,6 @@ grep -q -- "--record and --replay do not go together" "$work/both.txt" ||
 
 # ---- Helpers -------------------------------------------------------------------------------------
 
-# The pointer to screen pixel ($1, $2) of the 640x200 picture (the window spans it).
-point_at() {
-  xdotool mousemove --window "$wid" $((($1 * W + W / 2) / 640)) $((($2 * H + H / 2) / 200))
-}
-
-click() {
-  xdotool mousedown "$1"
-  sleep 0.25
-  xdotool mouseup "$1"
-}
-
 # Waits until the recording has a line matching $2 (30 s at most).
 wait_for_line() {
   for _ in $(seq 300); do
@@ -50,28 +39,16 @@ wait_for_line() {
   fail "no line '$2' in $1 within 30 s"
 }
 
-# Ctrl+F5, and waits for its picture to be written; prints the file's path.
-screenshot() {
-  local before
-  before=$(ls "$XDG_PICTURES_DIR" | wc -l)
-  xdotool key ctrl+F5
-  for _ in $(seq 100); do
-    [ "$(ls "$XDG_PICTURES_DIR" | wc -l)" -gt "$before" ] && break
-    sleep 0.1
-  done
-  sleep 0.5  # written in one go, but let it land
-}
-
 # BEGIN on the title panel (which opens some seconds after start), then the take-off.
 begin_and_take_off() {
   # The panel's strip holds the cursor at y 90-99; BEGIN lies left of x 288.
   sleep 6
   point_at 250 95
   sleep 0.3
-  click 1
+  hold_click 1 0.25
   wait_for_line "$1" "press left"
   sleep 1
-  click 3
+  hold_click 3 0.25
   wait_for_line "$1" "press right"
 }
 
@@ -92,12 +69,12 @@ fly() {
       AwaitPanelChoice)
         xdotool mousemove_relative -- -500 0
         sleep 0.2
-        click 1
+        hold_click 1 0.25
         sleep 1
         continue
         ;;
       TakeOff)
-        click 3
+        hold_click 3 0.25
         sleep 1
         continue
         ;;
@@ -114,9 +91,7 @@ fly() {
     sleep 0.05
     xdotool mousemove_relative -- "$((dx / 2))" "$((-dy / 3))"
     if [ $((i % 3)) -eq 0 ]; then
-      xdotool mousedown 1
-      sleep 0.3
-      xdotool mouseup 1
+      hold_click 1
     elif [ $((i % 3)) -eq 1 ]; then
       xdotool click 1  # shorter than a frame: held until a mouse read has seen it
     fi
@@ -124,77 +99,9 @@ fly() {
   done
 }
 
-# Waits for flight $1 to end (60 s at most), dismissing the closing notice; sets status.
-wait_for_flight_end() {
-  for _ in $(seq 600); do
-    kill -0 "$game" 2>/dev/null || break
-    # The closing notice stays in the window until a key.
-    [ -s "$work/out$1.txt" ] && xdotool key Return 2>/dev/null
-    sleep 0.1
-  done
-  kill -0 "$game" 2>/dev/null && fail "flight $1: korvelin did not end"
-  wait "$game"
-  status=$?
-  game=""
-}
-
 # Each window screenshot in the pictures folder against the picture of the snapshot of the same
 # name in folder $1: every pixel of the 640x200 screen, through the palette, must be the same.
-compare_shots() {
-  python3 - "$1" "$XDG_PICTURES_DIR" <<'EOF'
-import os, struct, sys, zlib
-
-def read_png(path):
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG"
-    pos, idat, palette = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-        elif kind == b"PLTE":
-            palette = [body[i:i + 3].hex() for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    assert colour == 3 and depth == 8 and palette, path + " is not an 8-bit palette PNG"
-    raw, stride = zlib.decompress(idat), width + 1
-    rows, prior = [], bytearray(width)
-    for y in range(height):
-        f, line = raw[y * stride], bytearray(raw[y * stride + 1:(y + 1) * stride])
-        for x in range(width):
-            a = line[x - 1] if x else 0
-            b, c = prior[x], prior[x - 1] if x else 0
-            if f == 1: line[x] = (line[x] + a) & 255
-            elif f == 2: line[x] = (line[x] + b) & 255
-            elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prior = line
-    return width, height, [[palette[i] for i in row] for row in rows]
-
-replayed, shots = sys.argv[1], sys.argv[2]
-names = sorted(n for n in os.listdir(shots) if n.endswith(".png"))
-assert names, "no window screenshot"
-for name in names:
-    w, h, window = read_png(os.path.join(shots, name))
-    assert (w, h) == (3200, 2400), f"{name} is {w}x{h}"
-    mine = os.path.join(replayed, name)
-    assert os.path.exists(mine), f"the replay wrote no {name}"
-    w2, h2, replay = read_png(mine)
-    assert (w2, h2) == (640, 200), f"the replay's {name} is {w2}x{h2}"
-    for y in range(200):
-        for x in range(640):
-            # Each screen pixel is a 5x12 block of the window's picture, all of one colour.
-            block = {window[y * 12 + j][x * 5 + i] for j in range(12) for i in range(5)}
-            assert block == {replay[y][x]}, f"{name}: pixel {x},{y} is {block} in the window, {replay[y][x]} replayed"
-    print(name, "the same, pixel for pixel")
-EOF
-}
+compare_shots() { python3 "$testkit_py" same-shots "$1" "$XDG_PICTURES_DIR"; }
 
 # ---- Flight 1: a minute of sorties, recorded, replayed headless and in the window ---------------
 
@@ -202,18 +109,18 @@ start_game 1 --record "$work/flight.script"
 begin_and_take_off "$work/flight.script"
 xdotool key Prior  # Page Up: 125%; speed does not enter the recording
 fly 1 25
-screenshot
+screenshot >/dev/null || fail "flight 1: no screenshot"
 xdotool key Next  # Page Down: back to 100%
 fly 1 15
 xdotool key p  # a pause does not enter it either
 sleep 1.5
-screenshot  # taken while paused
+screenshot >/dev/null || fail "flight 1: no screenshot while paused"
 xdotool key p
 xdotool key shift+Escape  # Esc with Shift held is not the trap's key: the flight goes on
 fly 1 25
 kill -0 "$game" 2>/dev/null || fail "flight 1: Shift+Esc or the sorties ended the game"
 xdotool key Escape
-wait_for_flight_end 1
+wait_for_end 1 60 dismiss
 [ "$status" -eq 0 ] || fail "flight 1: exit status $status after Esc"
 rec=$work/flight.script
 [ "$(head -1 "$rec")" = "korvelin-script 2" ] || fail "flight 1: the recording's first line is $(head -1 "$rec")"
@@ -222,7 +129,7 @@ for line in "^start [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "^mouse on$" " move " " pr
   grep -q -- "$line" "$rec" || fail "flight 1: no '$line' in the recording"
 done
 [ "$(grep -c " shot korvelin-" "$rec")" -eq 2 ] || fail "flight 1: not two snapshot lines"
-[ "$(ls "$XDG_PICTURES_DIR" | wc -l)" -eq 2 ] || fail "flight 1: not two screenshots"
+[ "$(count_files "$XDG_PICTURES_DIR" "*")" -eq 2 ] || fail "flight 1: not two screenshots"
 flown=$(sed -n 's/^[0-9.]* end  # //p' "$rec")
 [ -n "$flown" ] || fail "flight 1: no end line: $(tail -1 "$rec")"
 echo "flight 1: recorded $(wc -l <"$rec") lines, ended $flown"
@@ -236,7 +143,7 @@ echo "flight 1: korvelin-sim --script ended as the flight did"
 compare_shots "$work/replay" || fail "flight 1: a replayed snapshot is not the window's screenshot"
 
 start_game 2 --replay "$rec" --speed 200
-wait_for_flight_end 2
+wait_for_end 2 60 dismiss
 [ "$status" -eq 0 ] || fail "flight 1 replayed: exit status $status"
 grep -qxF "korvelin: the replay ended as the flight did: $flown" "$work/err2.txt" ||
   fail "flight 1 replayed in the window: $(cat "$work/err2.txt")"
@@ -249,7 +156,7 @@ rm -f "$XDG_PICTURES_DIR"/*.png
 start_game 3 --record "$work/killed.script"
 begin_and_take_off "$work/killed.script"
 fly 3 18
-screenshot
+screenshot >/dev/null || fail "flight 2: no screenshot"
 fly 3 3
 kill -9 "$game"
 wait "$game" 2>/dev/null
@@ -267,4 +174,4 @@ python3 -c "import sys; sys.exit(0 if $reached >= $last else 1)" ||
 compare_shots "$work/replay2" || fail "flight 2: the replayed snapshot is not the window's screenshot"
 echo "flight 2: killed after $(wc -l <"$cut") lines; it replays to its last line at $last s"
 
-echo "window record test passed"
+finish

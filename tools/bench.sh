@@ -18,7 +18,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 # ---- The whole game: best of five runs, peak memory of that run -----------------------------
 best_wall="" best_emulated="" best_kib="n/a"
-for i in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
   start=$EPOCHREALTIME
   if [ -x /usr/bin/time ]; then
     /usr/bin/time -f '%M' -o "$tmp/rss" "$sim" --pilot 1 --out "$tmp/run" >"$tmp/summary"

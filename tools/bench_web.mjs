@@ -15,7 +15,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
-import { canvasPoint, flyLikeThePilot, openBrowser, openPage, until } from '../tests/web/browser.mjs';
+import { canvasPoint, flyLikeThePilot, openBrowser, openPage, tactic, until } from '../tests/web/browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [nativeSim, web, pacingArg] = process.argv.slice(2);
@@ -121,8 +121,8 @@ try {
   const pace = (e1 - e0) / ((w1 - w0) / 1000);
   row(`pacing, emulated s / wall s (${pacingSeconds} s)`, pace.toFixed(4), '1 +- 0.01', ok(Math.abs(pace - 1) <= 0.01));
 
-  await page.mouse.move(...(await canvasPoint(page, 250, 97)));
-  await until(page, () => window.korvelin.mouse?.x === 250, null, 'the mouse on BEGIN');
+  await page.mouse.move(...(await canvasPoint(page, tactic.beginX, tactic.labelY)));
+  await until(page, (x) => window.korvelin.mouse?.x === x, tactic.beginX, 'the mouse on BEGIN');
   await page.mouse.down();
   await page.mouse.up();
   await until(page, () => window.korvelin.phase === 'TakeOff', null, 'the take-off');

@@ -9,6 +9,8 @@ command -v emcc >/dev/null || { echo "web: emcc is missing (Debian package emscr
 emroot=$(em-config EMSCRIPTEN_ROOT)
 # The compiler's own JavaScript tools need the modules of Debian's Node packages (acorn).
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# emcc is no compiler ccache knows: no launcher here.
 "$root/tools/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$emroot/cmake/Modules/Platform/Emscripten.cmake"
+  -DCMAKE_TOOLCHAIN_FILE="$emroot/cmake/Modules/Platform/Emscripten.cmake" \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=
 cmake --build "$build" -j "${JOBS:-$(nproc)}"

@@ -9,7 +9,9 @@ need=(cmake ninja-build g++ make pkgconf libpng-dev libgtest-dev libgmock-dev li
 deb=(build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
 web=(emscripten binaryen nodejs)  # the page and korvelin-sim for Node (make web)
 case "${1:-build}" in
-  test) need+=(xvfb xauth xdotool clang-format python3 "${deb[@]}" "${web[@]}" chromium) ;;
+  # ccache: the tests' release builds share their objects (configure.sh uses it where installed).
+  test) need+=(xvfb xauth xdotool clang-format python3 shellcheck ccache "${deb[@]}" "${web[@]}"
+               chromium) ;;
   deb) need+=("${deb[@]}") ;;
   bench) need+=(valgrind time "${web[@]}" chromium) ;;  # perf stat too where linux-perf is installed
   fuzz) need+=(clang libclang-rt-dev) ;;

@@ -9,94 +9,19 @@ SIM is a built korvelin-sim (e.g. build/korvelin-sim); the committed file is
 data/screenshots/title.png.
 """
 import os
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
-SCALE_X, SCALE_Y = 5, 12  # picture pixels per screen pixel: 640x200 becomes 3200x2400
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lib"))
+import testkit  # noqa: E402  (the PNG reader and writer the tests use)
+
 SCRIPT = b"0 on TitleMenu snap title\n"
 LIMIT_SECONDS = "10"  # emulated; the title panel opens within the first seconds
 
 
-def read_png(path):
-    """An 8-bit palette PNG as (width, height, palette bytes, rows of index bytes)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(f"{path} is not a PNG")
-    pos, idat, palette, header = 8, b"", None, None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"PLTE":
-            palette = body
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    if header is None or header[2:5] != (8, 3, 0) or header[6] != 0 or palette is None:
-        raise ValueError(f"{path} is not an 8-bit palette PNG without interlace")
-    width, height = header[0], header[1]
-    raw = zlib.decompress(idat)
-    stride = width + 1
-    if len(raw) != stride * height:
-        raise ValueError(f"{path} has {len(raw)} bytes of pixels, not {stride * height}")
-    rows, prior = [], bytes(width)
-    for y in range(height):
-        kind, line = raw[y * stride], raw[y * stride + 1:(y + 1) * stride]
-        if kind != 0:
-            line = unfilter(kind, bytearray(line), prior)
-        rows.append(bytes(line))
-        prior = rows[-1]
-    return width, height, palette, rows
-
-
-def unfilter(kind, line, prior):
-    for x in range(len(line)):
-        a = line[x - 1] if x else 0
-        b, c = prior[x], prior[x - 1] if x else 0
-        if kind == 1:
-            line[x] = (line[x] + a) & 255
-        elif kind == 2:
-            line[x] = (line[x] + b) & 255
-        elif kind == 3:
-            line[x] = (line[x] + (a + b) // 2) & 255
-        elif kind == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        else:
-            raise ValueError(f"unknown PNG filter {kind}")
-    return line
-
-
-def enlarge(rows):
-    """Each row widened SCALE_X times and repeated SCALE_Y times."""
-    out = []
-    for row in rows:
-        wide = bytes(v for v in row for _ in range(SCALE_X))
-        out.extend([wide] * SCALE_Y)
-    return out
-
-
-def write_png(path, width, height, palette, rows):
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body +
-                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-
-    raw = b"".join(b"\x00" + row for row in rows)
-    data = (b"\x89PNG\r\n\x1a\n" +
-            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)) +
-            chunk(b"PLTE", palette) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-    with open(path, "wb") as f:
-        f.write(data)
-
-
 def title_panel(sim):
-    """The title panel as SIM draws it: (width, height, palette, rows) of 640x200."""
+    """The title panel as SIM draws it, 640x200, as a testkit.Picture."""
     with tempfile.TemporaryDirectory() as out:
         run = subprocess.run([sim, "--limit", LIMIT_SECONDS, "--out", out, "--script", "-"],
                              input=SCRIPT, capture_output=True)
@@ -104,7 +29,7 @@ def title_panel(sim):
         if run.returncode != 0 or not os.path.exists(shot):
             raise RuntimeError(f"{sim} drew no title panel (status {run.returncode}): "
                                f"{run.stderr.decode(errors='replace').strip()}")
-        return read_png(shot)
+        return testkit.read_png(shot)
 
 
 def main(argv):
@@ -113,23 +38,26 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     sim, path = argv[-2], argv[-1]
+    sx, sy = testkit.SHOT_SCALE
     try:
-        width, height, palette, rows = title_panel(sim)
-        wanted = enlarge(rows)
-        size = (width * SCALE_X, height * SCALE_Y)
+        title = title_panel(sim)
         if not check:
-            write_png(path, *size, palette, wanted)
-            print(f"{path}: {size[0]}x{size[1]}, the title panel")
+            wanted = testkit.Picture(title.width * sx, title.height * sy, title.palette,
+                                     testkit.enlarge(title.rows, sx, sy))
+            testkit.write_png(path, wanted)
+            print(f"{path}: {wanted.width}x{wanted.height}, the title panel")
             return 0
-        w, h, pal, got = read_png(path)
-    except (OSError, ValueError, RuntimeError, zlib.error) as e:
+        got = testkit.read_png(path)
+        size = (title.width * sx, title.height * sy)
+        differ = (f"it is {got.width}x{got.height}" if (got.width, got.height) != size else
+                  testkit.first_difference(got, title))
+    except (OSError, ValueError, RuntimeError) as e:
         print(f"screenshot: {e}", file=sys.stderr)
         return 2 if not check else 1
-    if (w, h) != size or pal != palette or got != wanted:
-        differ = next((y for y in range(min(h, len(wanted))) if got[y] != wanted[y]), None)
-        print(f"{path} ({w}x{h}) is not the title panel korvelin-sim draws now "
-              f"({size[0]}x{size[1]}; first differing row: {differ}); make it again with "
-              f"tools/screenshot.py {sim} {path}", file=sys.stderr)
+    if differ is not None:
+        print(f"{path} is not the title panel korvelin-sim draws now ({size[0]}x{size[1]}; "
+              f"{differ if isinstance(differ, str) else 'screen pixel %d,%d differs' % differ}); "
+              f"make it again with tools/screenshot.py {sim} {path}", file=sys.stderr)
         return 1
     print(f"{path}: the title panel as korvelin-sim draws it")
     return 0

@@ -9,7 +9,6 @@ mouse's motion arrives) to the first picture the window presents that shows the 
 Runs Xvfb and korvelin (with KORVELIN_LOG) itself and prints the median and worst of N tries of
 each, in milliseconds. Usage: tools/window_latency.py BUILD_DIR [TRIES]   (Xvfb, xdotool)
 """
-import ctypes
 import os
 import statistics
 import subprocess
@@ -17,56 +16,18 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lib"))
+import testkit  # noqa: E402  (the X server's helpers the window tests use)
+
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 tries = int(sys.argv[2]) if len(sys.argv) > 2 else 50
 work = tempfile.mkdtemp()
 log_path = os.path.join(work, "log.txt")
 
-display = 180
-while os.path.exists(f"/tmp/.X{display}-lock") or os.path.exists(f"/tmp/.X11-unix/X{display}"):
-    display += 1
+xvfb, display = testkit.start_xvfb(180)
 os.environ["DISPLAY"] = f":{display}"
-xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                         "-noreset"], stderr=subprocess.DEVNULL)
-for _ in range(100):
-    if subprocess.run(["xdotool", "getmouselocation"], capture_output=True).returncode == 0:
-        break
-    time.sleep(0.1)
-
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                      ctypes.c_ulong]
-xtst.XTestFakeRelativeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                              ctypes.c_ulong]
-xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-dpy = x11.XOpenDisplay(None)
-
-
-def sent_now():
-    x11.XFlush(dpy)
-    return time.time()
-
-
-def move_to(x, y):
-    xtst.XTestFakeMotionEvent(dpy, -1, x, y, 0)
-    return sent_now()
-
-
-def move_by(dx, dy):
-    xtst.XTestFakeRelativeMotionEvent(dpy, dx, dy, 0)
-    return sent_now()
-
-
-def click(button):
-    xtst.XTestFakeButtonEvent(dpy, button, 1, 0)
-    sent_now()
-    time.sleep(0.05)
-    xtst.XTestFakeButtonEvent(dpy, button, 0, 0)
-    sent_now()
+x = testkit.Display()
+move_to, move_by, click = x.move_to, x.move_by, x.click
 
 
 def log_lines():
@@ -97,14 +58,7 @@ env = dict(os.environ, KORVELIN_LOG=log_path, SDL_AUDIODRIVER="dummy")
 game = subprocess.Popen([os.path.join(build, "korvelin")], env=env, stdout=subprocess.DEVNULL,
                         stderr=subprocess.DEVNULL)
 try:
-    wid = ""
-    for _ in range(100):
-        wid = subprocess.run(["xdotool", "search", "--name", "^KORVELIN"], capture_output=True,
-                             text=True).stdout.split()
-        if wid:
-            break
-        time.sleep(0.1)
-    wid = wid[0]
+    wid = testkit.find_window(lambda: game.poll() is None)
     geometry = {}
     for _ in range(100):  # until the window is mapped
         geometry = dict(line.split("=") for line in subprocess.run(

@@ -1,11 +1,29 @@
 // Debian's Chromium, headless, driven by puppeteer-core, with the site served from 127.0.0.1:
 // what the page's tests, the benchmarks and a hand-played game share.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 import { serve } from '../../tools/serve_web.mjs';
+
+/// The test pilot's numbers, read from the pilot's own header (one `constexpr int kName = N;` a
+/// line), so that the page's pilot cannot fly other numbers than korvelin-sim's: beginX, exitX,
+/// labelY (the panel labels), windowMidX, windowMidY (the hit window's middle), stepX, stepY (the
+/// evader's step a frame), lead (how far from the jet the mouse steers it), in screen pixels.
+export const tactic = readTactic(new URL('../../src/hosts/sim/pilot_tactic.h', import.meta.url));
+
+function readTactic(file) {
+  const text = readFileSync(file, 'utf8');
+  const numbers = {};
+  for (const [, name, value] of text.matchAll(/^constexpr int k(\w+) = (-?\d+);/gm)) {
+    numbers[name[0].toLowerCase() + name.slice(1)] = Number(value);
+  }
+  for (const name of ['beginX', 'exitX', 'labelY', 'windowMidX', 'windowMidY', 'stepX', 'stepY', 'lead']) {
+    if (!(name in numbers)) throw new Error(`${file.pathname} has no line constexpr int k${name[0].toUpperCase()}${name.slice(1)} = N;`);
+  }
+  return numbers;
+}
 
 /// The browser, or null when none is installed.
 export function chromiumPath() {
@@ -78,14 +96,14 @@ export async function canvasPoint(page, x, y) {
   return [box.x + ((x + 0.5) * box.width) / 640, box.y + ((y + 0.5) * box.height) / 200];
 }
 
-/// Flies the page's game for `seconds` of wall time as the test pilot of korvelin-sim does: the
-/// evader steered towards the hit window (its top-left corner to x 273, y 64), the left button
-/// held against the attacker and, with `shoot`, against the evader too. The pilot runs inside the
-/// page, 25 times a second, and moves the captured mouse by mouse events of its own making (no
-/// traffic with the browser meanwhile, so that it costs the page next to nothing). Returns the
-/// score.
+/// Flies the page's game for `seconds` of wall time as the test pilot of korvelin-sim does, by its
+/// `tactic`: the evader steered towards the hit window (its top-left corner to the window's
+/// middle), the left button held against the attacker and, with `shoot`, against the evader too.
+/// The pilot runs inside the page, 25 times a second, and moves the captured mouse by mouse events
+/// of its own making (no traffic with the browser meanwhile, so that it costs the page next to
+/// nothing). Returns the score.
 export async function flyLikeThePilot(page, seconds, shoot = false) {
-  return page.evaluate((ms, shootEvaders) => new Promise((done) => {
+  return page.evaluate((ms, shootEvaders, t) => new Promise((done) => {
     const canvas = document.getElementById('screen');
     const k = window.korvelin;
     let fireHeld = false;
@@ -106,14 +124,14 @@ export async function flyLikeThePilot(page, seconds, shoot = false) {
         button(fireHeld ? 'mousedown' : 'mouseup');
       }
       if (attacking) return;
-      const right = toward(k.game.enemyX, 273, 6) > 0;
-      const down = toward(k.game.enemyY, 64, 3) > 0;
+      const right = toward(k.game.enemyX, t.windowMidX, t.stepX) > 0;
+      const down = toward(k.game.enemyY, t.windowMidY, t.stepY) > 0;
       const r = canvas.getBoundingClientRect();
-      const dx = ((right ? k.game.enemyX - 12 : k.game.enemyX + 12) - k.mouse.x) * (r.width / 640);
-      const dy = ((down ? k.game.enemyY + 12 : k.game.enemyY - 12) - k.mouse.y) * (r.height / 200);
+      const dx = ((right ? k.game.enemyX - t.lead : k.game.enemyX + t.lead) - k.mouse.x) * (r.width / 640);
+      const dy = ((down ? k.game.enemyY + t.lead : k.game.enemyY - t.lead) - k.mouse.y) * (r.height / 200);
       if (Math.abs(dx) >= 1 || Math.abs(dy) >= 1) {
         document.dispatchEvent(new MouseEvent('mousemove', { movementX: Math.round(dx), movementY: Math.round(dy) }));
       }
     }, 40);
-  }), seconds * 1000, shoot);
+  }), seconds * 1000, shoot, tactic);
 }

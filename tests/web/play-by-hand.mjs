@@ -3,7 +3,7 @@
 // for a person to look at. Usage: node play-by-hand.mjs SITE_DIR OUT_DIR
 import { mkdirSync } from 'node:fs';
 
-import { canvasPoint, flyLikeThePilot, openBrowser, openPage, until } from './browser.mjs';
+import { canvasPoint, flyLikeThePilot, openBrowser, openPage, tactic, until } from './browser.mjs';
 
 const [site, out] = process.argv.slice(2);
 mkdirSync(out, { recursive: true });
@@ -14,8 +14,8 @@ try {
   const page = await openPage(s);
   await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'title');
   await shot(page, '1-title');
-  await page.mouse.move(...await canvasPoint(page, 250, 97));
-  await until(page, () => window.korvelin.mouse?.x === 250, null, 'm');
+  await page.mouse.move(...await canvasPoint(page, tactic.beginX, tactic.labelY));
+  await until(page, (x) => window.korvelin.mouse?.x === x, tactic.beginX, 'm');
   await page.mouse.down(); await page.mouse.up();
   await until(page, () => window.korvelin.phase === 'TakeOff', null, 't');
   await shot(page, '2-takeoff');
@@ -45,10 +45,10 @@ try {
   await shot(page, '5-rating');
   console.log('rating', JSON.stringify((await k(page)).game), (await page.$eval('#status', e => e.textContent)));
   // EXIT on the rating panel: the captured mouse moved right onto EXIT, then a click
-  await page.evaluate(() => {
+  await page.evaluate((exitX) => {
     const r = document.getElementById('screen').getBoundingClientRect();
-    document.dispatchEvent(new MouseEvent('mousemove', { movementX: Math.round(((360 - window.korvelin.mouse.x) * r.width) / 640), movementY: 0 }));
-  });
+    document.dispatchEvent(new MouseEvent('mousemove', { movementX: Math.round(((exitX - window.korvelin.mouse.x) * r.width) / 640), movementY: 0 }));
+  }, tactic.exitX);
   await until(page, () => window.korvelin.mouse.x > 330, null, 'on EXIT');
   await page.mouse.down(); await page.mouse.up();
   await until(page, () => window.korvelin.ended, null, 'end');

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "flow/game.h"
+#include "hosts/sim/pilot_tactic.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 
@@ -17,20 +18,7 @@ using namespace platform;  // a host speaks the machine's terms throughout
 namespace {
 
 using flow::game;
-
-// Panel labels along the cursor's strip (pixels): BEGIN lies left of x 288, EXIT right of 330.
-constexpr int kBeginX = 250;
-constexpr int kExitX = 360;
-constexpr int kLabelY = 95;
-
-// The middle of the hit window for the jet's corner, x 251-295 and y 63-65.
-constexpr int kWindowMidX = 273;
-constexpr int kWindowMidY = 64;
-// The evader's step each frame: 6 pixels away from the mouse's x, 3 toward its y.
-constexpr int kStepX = 6;
-constexpr int kStepY = 3;
-// How far from the jet the mouse is put to steer it; the driver keeps it in the flight range.
-constexpr int kLead = 12;
+using namespace tactic;
 
 void Hold(int buttonBit, bool down) {
   if (((MouseDriver().buttons & buttonBit) != 0) != down) MouseButton(buttonBit, down);
