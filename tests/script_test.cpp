@@ -382,4 +382,21 @@ TEST(ClosingLine, SaysHowWhenWhereAndWithWhatScore) {
     EXPECT_EQ(hosts::flight::ClosingLine(c.run, c.seconds, c.phase, c.score), c.line);
 }
 
+// What the window prints and the page shows after a replay.
+TEST(ReplayVerdict, TheReplaysClosingLineBesideTheFlights) {
+  const std::string line = "ended=1 status=0 seconds=40.500000 phase=ClosingScreen score=50";
+  const struct {
+    std::string endNote;
+    std::string verdict;
+  } cases[] = {
+      {line, "the replay ended as the flight did: " + line},
+      {"ended=0 status=0 seconds=12.000000 phase=TakeOff score=0",
+       "the replay ended otherwise than the flight: " + line +
+           " (the flight: ended=0 status=0 seconds=12.000000 phase=TakeOff score=0)"},
+      {"", "the replay ended: " + line},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hosts::flight::ReplayVerdict(c.endNote, line), c.verdict) << c.endNote;
+}
+
 }  // namespace
