@@ -14,6 +14,7 @@
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/input.h"
 #include "hosts/flight/reader.h"
+#include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -380,6 +381,28 @@ TEST(ClosingLine, SaysHowWhenWhereAndWithWhatScore) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(hosts::flight::ClosingLine(c.run, c.seconds, c.phase, c.score), c.line);
+}
+
+// The machine a flight replays on, in the window and in the page: the one it was flown on.
+TEST(ReplayConfig, TheFlightsStartAndMouseNoonAndAMouseWithout) {
+  const struct {
+    std::string settings;
+    int second;
+    Cycles intoSecond;
+    bool mouse;
+  } cases[] = {
+      {"korvelin-script 2\nstart 23:59:58.5\nmouse off\n", 86398, kCyclesPerSecond / 2, false},
+      {"korvelin-script 2\nmouse on\n", 12 * 3600, 0, true},
+      {"1 key esc\n", 12 * 3600, 0, true},
+  };
+  for (const auto& c : cases) {
+    const ParsedScript script = Parse(c.settings);
+    ASSERT_FALSE(script.error) << c.settings;
+    const platform::MachineConfig config = hosts::flight::ReplayConfig(script);
+    EXPECT_EQ(config.startSecondOfDay, c.second) << c.settings;
+    EXPECT_EQ(config.startCyclesIntoSecond, c.intoSecond) << c.settings;
+    EXPECT_EQ(config.mouseInstalled, c.mouse) << c.settings;
+  }
 }
 
 // What the window prints and the page shows after a replay.
