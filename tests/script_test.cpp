@@ -344,6 +344,28 @@ TEST(ScriptRecorderInMemory, AWaitingMoveIsWrittenByFlush) {
   EXPECT_EQ(rec.text(), begun + "1 move 320 100\n");
 }
 
+// Taken piece by piece as it is written (the page's hand-over), the text is the whole recording.
+TEST(ScriptRecorderInMemory, TheTextTakenInPiecesIsTheWholeRecording) {
+  hosts::flight::ScriptRecorder whole, pieces;
+  whole.OpenInMemory();
+  pieces.OpenInMemory();
+  std::string taken;
+  for (hosts::flight::ScriptRecorder* rec : {&whole, &pieces}) {
+    rec->Begin(0, true);
+    if (rec == &pieces) taken += rec->TakeText();
+    rec->MouseAt(100, 1, 2);
+    if (rec == &pieces) taken += rec->TakeText();  // the move still waits: nothing taken
+    rec->Button(100, platform::button::kLeft, true);
+    rec->Flush();
+    if (rec == &pieces) taken += rec->TakeText();
+    rec->End(200, "ended=1");
+    if (rec == &pieces) taken += rec->TakeText();
+  }
+  EXPECT_EQ(taken, whole.text());
+  EXPECT_EQ(pieces.text(), "") << "nothing kept after it was taken";
+  EXPECT_EQ(pieces.TakeText(), "");
+}
+
 TEST_F(ScriptRecorderTest, AFileThatCannotBeWrittenSaysSo) {
   hosts::flight::ScriptRecorder rec;
   EXPECT_FALSE(rec.Open((dir / "no-such-folder" / "flight.script").string()));
