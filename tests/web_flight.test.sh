@@ -53,7 +53,7 @@ case $flown in *phase=ClosingScreen*) ;; *) fail "the window's flight did not en
 # BEGIN and six groups of clicks at least 300 ms apart: a kill may merge some into one press.
 presses=$(grep -c ' press left$' "$flight")
 [ "$presses" -ge 4 ] || fail "the timeline's clicks made $presses presses in the window's flight"
-replayed=$("$sim" --script "$flight" 2>"$work/err-sim.txt") || fail "korvelin-sim did not replay the window's flight"
+replayed=$("$sim" --script "$flight" --out "$work/sim" 2>"$work/err-sim.txt") || fail "korvelin-sim did not replay the window's flight"
 [ "$replayed" = "$flown" ] || fail "korvelin-sim ended the window's flight '$replayed', the window '$flown'"
 echo "the window's flight: $(wc -l <"$flight") lines, replayed by korvelin-sim to its closing line"
 

@@ -57,9 +57,10 @@ const fastest = async (page) => {
   for (let i = 0; i < 4; ++i) await page.keyboard.press('PageUp');
 };
 
-/// korvelin-sim --script on a flight file; its closing line.
+/// korvelin-sim --script on a flight file (its snapshots in a folder of its own); its closing line.
 function replayHeadless(path, extra = []) {
-  const run = spawnSync(sim, ['--script', path, ...extra], { encoding: 'utf8' });
+  const out = mkdtempSync(join(work, 'sim-'));
+  const run = spawnSync(sim, ['--script', path, '--out', out, ...extra], { encoding: 'utf8' });
   if (run.status !== 0) return `korvelin-sim failed (${run.status}): ${run.stderr}`;
   return run.stdout.trim();
 }
