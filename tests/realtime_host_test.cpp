@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "fake_wall_clock.h"
 #include "mouse_reads.h"
 #include "platform/display.h"
+#include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
 namespace {
@@ -47,6 +49,8 @@ class LinesRecorder final : public hosts::realtime::Recorder {
   void Flush() override { ++flushes; }
 
   std::vector<std::string> lines;
+  std::vector<std::string> changes;  // the same without their moments
+  std::vector<double> atMs;          // and their moments
   int flushes = 0;
 
  private:
@@ -54,6 +58,8 @@ class LinesRecorder final : public hosts::realtime::Recorder {
     char ms[32];
     std::snprintf(ms, sizeof ms, "%g", MsOf(at));
     lines.push_back(what + " at " + ms);
+    changes.push_back(what);
+    atMs.push_back(MsOf(at));
   }
 };
 
@@ -279,6 +285,66 @@ TEST_F(RealtimeHostTest, TheDriversChangesAreRecordedAtTheirMoments) {
             (std::vector<std::string>{"move 100 50 at 10", "move 639 40 at 30", "esc 2 at 40",
                                       "press 2 at 50", "release 2 at 90"}));
   EXPECT_GE(recorder.flushes, 200) << "after every batch of input";
+}
+
+// The same input, taken as the window takes it (every 2 ms of its sleeps) and as the page does
+// (in one batch after each wait of 8 ms), makes the same changes of the driver between the same
+// two mouse reads, and the same buttons seen at each: the same game in both. Each input comes
+// within 10 ms after a read, where neither host's batching can carry it past the next.
+TEST_F(RealtimeHostTest, TheWindowsBatchesAndThePagesMakeTheSameDriverChanges) {
+  const auto at = [](int gap, double ms) { return 20.0 * gap + ms; };  // reads every 20 ms
+  const auto input = [&] {
+    std::multimap<double, InputEvent> t;
+    t.insert({at(5, 1), {Kind::MoveBy, 30, 5}});
+    t.insert({at(7, 2), {Kind::MoveBy, -12, 7}});
+    t.insert({at(7, 5), {Kind::MoveBy, 5, 5}});               // two strokes between two reads
+    t.insert({at(8, 1), {Kind::ButtonDown, button::kLeft}});  // a short click
+    t.insert({at(8, 2), {Kind::ButtonUp, button::kLeft}});
+    t.insert({at(10, 3), {Kind::ButtonDown, button::kLeft}});  // a click across two reads
+    t.insert({at(12, 3), {Kind::ButtonUp, button::kLeft}});
+    for (int gap = 15; gap < 25; ++gap) {  // a burst: two clicks in each gap
+      for (const double ms : {2.0, 6.0}) {
+        t.insert({at(gap, ms), {Kind::ButtonDown, button::kLeft}});
+        t.insert({at(gap, ms + 2), {Kind::ButtonUp, button::kLeft}});
+      }
+    }
+    t.insert({at(30, 1), {Kind::ButtonDown, button::kLeft}});  // held fire
+    t.insert({at(30, 4), {Kind::MoveBy, 3, -2}});
+    t.insert({at(35, 8), {Kind::ButtonUp, button::kLeft}});
+    t.insert({at(38, 2), {Kind::ButtonDown, button::kRight}});
+    t.insert({at(38, 3), {Kind::ButtonUp, button::kRight}});
+    t.insert({at(40, 3), {Kind::EscPress, platform::shift::kLeftShift}});
+    t.insert({at(41, 3), {Kind::MoveTo, 300, 100}});
+    t.insert({at(42, 9), {Kind::EscPress, 0}});
+    return t;
+  };
+  // For each read: the changes since the read before, and the buttons it saw.
+  const auto changesByRead = [&] {
+    std::vector<std::string> out;
+    std::size_t c = 0;
+    for (const auto& r : host->reads) {
+      std::string line;
+      for (; c < recorder.changes.size() && recorder.atMs[c] <= r.emulatedMs; ++c)
+        line += recorder.changes[c] + ", ";
+      out.push_back(line + "read " + std::to_string(r.buttons));
+    }
+    return out;
+  };
+  const Pacing window{.longestWaitMs = 2};
+  const Pacing page{.shortestWaitMs = 8, .soundBatch = platform::kCyclesPerSecond / 50};
+  timeline = input();
+  Run(20, 1000, window);
+  const std::vector<std::string> inTheWindow = changesByRead();
+  const std::size_t windowPresses =
+      std::count(recorder.changes.begin(), recorder.changes.end(), "press 1");
+  recorder.changes.clear();
+  recorder.atMs.clear();
+  clock.Reset();
+  timeline = input();
+  Run(20, 1000, page);
+  EXPECT_EQ(changesByRead(), inTheWindow);
+  EXPECT_EQ(windowPresses, 13u) << "each click and each gap of the burst one press";
+  EXPECT_GT(clock.waits.size(), 100u);
 }
 
 TEST_F(RealtimeHostTest, PicturesAreShownWhenTheyDifferAndTheLastOneAfterTheEnd) {

@@ -14,6 +14,7 @@
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/input.h"
 #include "hosts/flight/reader.h"
+#include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -343,6 +344,28 @@ TEST(ScriptRecorderInMemory, AWaitingMoveIsWrittenByFlush) {
   EXPECT_EQ(rec.text(), begun + "1 move 320 100\n");
 }
 
+// Taken piece by piece as it is written (the page's hand-over), the text is the whole recording.
+TEST(ScriptRecorderInMemory, TheTextTakenInPiecesIsTheWholeRecording) {
+  hosts::flight::ScriptRecorder whole, pieces;
+  whole.OpenInMemory();
+  pieces.OpenInMemory();
+  std::string taken;
+  for (hosts::flight::ScriptRecorder* rec : {&whole, &pieces}) {
+    rec->Begin(0, true);
+    if (rec == &pieces) taken += rec->TakeText();
+    rec->MouseAt(100, 1, 2);
+    if (rec == &pieces) taken += rec->TakeText();  // the move still waits: nothing taken
+    rec->Button(100, platform::button::kLeft, true);
+    rec->Flush();
+    if (rec == &pieces) taken += rec->TakeText();
+    rec->End(200, "ended=1");
+    if (rec == &pieces) taken += rec->TakeText();
+  }
+  EXPECT_EQ(taken, whole.text());
+  EXPECT_EQ(pieces.text(), "") << "nothing kept after it was taken";
+  EXPECT_EQ(pieces.TakeText(), "");
+}
+
 TEST_F(ScriptRecorderTest, AFileThatCannotBeWrittenSaysSo) {
   hosts::flight::ScriptRecorder rec;
   EXPECT_FALSE(rec.Open((dir / "no-such-folder" / "flight.script").string()));
@@ -380,6 +403,45 @@ TEST(ClosingLine, SaysHowWhenWhereAndWithWhatScore) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(hosts::flight::ClosingLine(c.run, c.seconds, c.phase, c.score), c.line);
+}
+
+// The machine a flight replays on, in the window and in the page: the one it was flown on.
+TEST(ReplayConfig, TheFlightsStartAndMouseNoonAndAMouseWithout) {
+  const struct {
+    std::string settings;
+    int second;
+    Cycles intoSecond;
+    bool mouse;
+  } cases[] = {
+      {"korvelin-script 2\nstart 23:59:58.5\nmouse off\n", 86398, kCyclesPerSecond / 2, false},
+      {"korvelin-script 2\nmouse on\n", 12 * 3600, 0, true},
+      {"1 key esc\n", 12 * 3600, 0, true},
+  };
+  for (const auto& c : cases) {
+    const ParsedScript script = Parse(c.settings);
+    ASSERT_FALSE(script.error) << c.settings;
+    const platform::MachineConfig config = hosts::flight::ReplayConfig(script);
+    EXPECT_EQ(config.startSecondOfDay, c.second) << c.settings;
+    EXPECT_EQ(config.startCyclesIntoSecond, c.intoSecond) << c.settings;
+    EXPECT_EQ(config.mouseInstalled, c.mouse) << c.settings;
+  }
+}
+
+// What the window prints and the page shows after a replay.
+TEST(ReplayVerdict, TheReplaysClosingLineBesideTheFlights) {
+  const std::string line = "ended=1 status=0 seconds=40.500000 phase=ClosingScreen score=50";
+  const struct {
+    std::string endNote;
+    std::string verdict;
+  } cases[] = {
+      {line, "the replay ended as the flight did: " + line},
+      {"ended=0 status=0 seconds=12.000000 phase=TakeOff score=0",
+       "the replay ended otherwise than the flight: " + line +
+           " (the flight: ended=0 status=0 seconds=12.000000 phase=TakeOff score=0)"},
+      {"", "the replay ended: " + line},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hosts::flight::ReplayVerdict(c.endNote, line), c.verdict) << c.endNote;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ const types = {
   '.css': 'text/css; charset=utf-8',
   '.png': 'image/png',
   '.json': 'application/json',
+  '.flight': 'text/plain; charset=utf-8',  // a recorded flight, for ?flight=
 };
 
 export function serve(dir, port = 0) {

@@ -13,4 +13,11 @@ std::string ClosingLine(const platform::RunResult& run, double seconds, const st
   return line;
 }
 
+std::string ReplayVerdict(const std::string& endNote, const std::string& closingLine) {
+  if (endNote.empty()) return "the replay ended: " + closingLine;
+  if (endNote == closingLine) return "the replay ended as the flight did: " + closingLine;
+  return "the replay ended otherwise than the flight: " + closingLine + " (the flight: " + endNote +
+         ")";
+}
+
 }  // namespace hosts::flight

@@ -1,5 +1,6 @@
-// The closing line: how a run ended, as korvelin-sim prints it last, the window says it after a
-// replay and a recording keeps it as its end line's comment.
+// The closing line: how a run ended, as korvelin-sim prints it last, the window and the page say
+// it after a replay and a recording keeps it as its end line's comment; and the verdict on a
+// replay, its closing line beside the flight's.
 #pragma once
 
 #include <string>
@@ -13,5 +14,11 @@ namespace hosts::flight {
 /// ("-" for none) and the score.
 std::string ClosingLine(const platform::RunResult& run, double seconds, const std::string& phase,
                         int score);
+
+/// How a replay ended beside how the flight had, as the window and the page say it: "the replay
+/// ended as the flight did: LINE", "the replay ended otherwise than the flight: LINE (the flight:
+/// NOTE)", or "the replay ended: LINE" for a flight without an end line's note. `endNote` is the
+/// flight's (ParsedScript::endNote), `closingLine` the replay's.
+std::string ReplayVerdict(const std::string& endNote, const std::string& closingLine);
 
 }  // namespace hosts::flight

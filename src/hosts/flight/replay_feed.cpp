@@ -1,5 +1,6 @@
-// Replay feed. Implements: the recorded inputs at their cycles through the same ApplyInput as
-// korvelin-sim, the end line stopping a flight that went otherwise.
+// Replay feed. Implements: the machine of the flight's start and mouse lines, the recorded inputs
+// at their cycles through the same ApplyInput as korvelin-sim, the end line stopping a flight that
+// went otherwise.
 #include "hosts/flight/replay_feed.h"
 
 #include <algorithm>
@@ -9,6 +10,16 @@
 namespace hosts::flight {
 
 using namespace platform;  // a host speaks the machine's terms throughout
+
+MachineConfig ReplayConfig(const ParsedScript& script) {
+  MachineConfig config;
+  const Cycles start = script.startCycleOfDay.value_or(
+      static_cast<Cycles>(config.startSecondOfDay) * kCyclesPerSecond);
+  config.startSecondOfDay = static_cast<int>(start / kCyclesPerSecond);
+  config.startCyclesIntoSecond = start % kCyclesPerSecond;
+  config.mouseInstalled = script.mouse.value_or(true);
+  return config;
+}
 
 void ReplayFeed::FeedDue(Cycles now) {
   const auto& events = script_.events;

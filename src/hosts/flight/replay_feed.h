@@ -1,5 +1,5 @@
 // A recorded flight fed into the machine by a real-time host (the window, the page), each input
-// at its recorded cycle.
+// at its recorded cycle, on the machine it was flown on.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,10 @@
 namespace hosts::flight {
 
 using platform::Cycles;
+
+/// The machine `script` replays on: its start time of day (noon without a start line, as
+/// korvelin-sim runs it) and whether its mouse answers (yes without a mouse line).
+platform::MachineConfig ReplayConfig(const ParsedScript& script);
 
 class ReplayFeed {
  public:

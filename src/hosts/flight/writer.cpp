@@ -141,6 +141,12 @@ bool ScriptRecorder::Finish() {
   return error_.empty();
 }
 
+std::string ScriptRecorder::TakeText() {
+  std::string taken;
+  taken.swap(text_);
+  return taken;
+}
+
 void ScriptRecorder::Line(Cycles at, const std::string& command) {
   if (moveWaiting_) WriteMove();
   Write(Joined({ScriptSeconds(at), command}) + "\n");

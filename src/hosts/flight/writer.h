@@ -61,6 +61,9 @@ class ScriptRecorder {
   const std::string& error() const { return error_; }
   /// What has been written into memory (OpenInMemory), waiting moves after Flush.
   const std::string& text() const { return text_; }
+  /// What has been written into memory since the last TakeText, handed over and no longer kept
+  /// (the page keeps the flight on its side).
+  std::string TakeText();
 
  private:
   void Line(Cycles at, const std::string& command);

@@ -9,17 +9,33 @@
 //   sound     - the shared synthesis rendered as the wall clock passes, posted to the worklet in
 //               batches of 20 ms at most
 //   clock     - TimerSeconds starts at the local time of day (or at the page's test start)
-//   the end   - the closing notice stays; the page's fly-again starts a new program on a freshly
-//               started machine
+//   record    - every flight flown recorded into memory as the window records into a file
+//               (flight/writer.h), each batch's new lines handed to the page as they are made,
+//               the end line with the closing line when the program ends
+//   replay    - a flight the page offers read (flight/reader.h) before anything else changes: a
+//               bad one is refused with the reader's line-numbered message and the game goes on;
+//               a good one stops the running program without its closing screen and plays on a
+//               freshly started machine at its own start and mouse (flight/replay_feed.h), the
+//               verdict on how it ended said at the end
+//   the end   - the closing notice stays with the closing line; the page's fly-again starts a
+//               new program on a freshly started machine
 // The page's side of each call is in korvelin-page.js (Module.page).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "flow/game.h"
+#include "hosts/flight/closing_line.h"
+#include "hosts/flight/reader.h"
+#include "hosts/flight/replay_feed.h"
+#include "hosts/flight/writer.h"
 #include "hosts/realtime/realtime_host.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -29,6 +45,7 @@
 namespace {
 
 using namespace platform;  // a host speaks the machine's terms throughout
+using hosts::flight::ParsedScript;
 using hosts::realtime::InputEvent;
 using hosts::realtime::Palette;
 using hosts::realtime::Rect;
@@ -39,11 +56,31 @@ using hosts::realtime::Rect;
 EM_ASYNC_JS(void, PageWait, (double ms), { await Module.page.wait(ms); });
 // Waits until the player resumes a paused game.
 EM_ASYNC_JS(void, PageWhilePaused, (), { await Module.page.whilePaused(); });
-// The program ended: shows it, and returns when the player flies again.
-EM_ASYNC_JS(void, PageEnded, (int ended, int status), { await Module.page.ended(ended, status); });
+// What to run next, once the page knows: 0 a new game, 1 the flight the page offers.
+EM_ASYNC_JS(int, PageNext, (), { return await Module.page.next(); });
+// A program starts: a replay (1) or a game the player flies (0), whose flight comes next. The
+// page takes the ints as truth values (the C++ tokens of EM_JS have no !==).
+EM_JS(void, PageBegin, (int replaying), { Module.page.begin(replaying); });
+// The next lines of the flight being flown.
+EM_JS(void, PageFlight, (const char* text, int n), { Module.page.flight(UTF8ToString(text, n)); });
+// The bytes of the flight the page offers to replay, -1 when it offers none.
+EM_JS(int, PageOfferedSize, (), { return Module.page.offeredSize(); });
+// Moves the offered flight's `n` bytes into `into`; the page offers it no longer.
+EM_JS(void, PageTakeOffered, (char* into, int n),
+      { Module.page.takeOffered(HEAPU8.subarray(into, into + n)); });
+// The offered flight cannot be replayed, and why (the reader's line-numbered message).
+EM_JS(void, PageRefused, (const char* why), { Module.page.refused(UTF8ToString(why)); });
+// The program ended or was stopped (`abandoned` for the offered flight): its closing line and, for
+// a replay, the verdict.
+EM_JS(void, PageEnded,
+      (int ended, int status, const char* closingLine, const char* verdict, int abandoned), {
+        Module.page.ended(ended, status, UTF8ToString(closingLine), UTF8ToString(verdict),
+                          abandoned);
+      });
 // performance.now(), milliseconds.
 EM_JS(double, PageNow, (), { return performance.now(); });
-// Moves up to `max` input events (three ints each) into `into`; returns how many.
+// Moves up to `max` input events (three ints each) into `into`; returns how many, or -1 (and moves
+// none) while the page offers a flight to replay.
 EM_JS(int, PageTakeInput, (int* into, int max),
       { return Module.page.takeInput(HEAP32.subarray(into >> 2, (into >> 2) + max * 3)); });
 // Shows the rectangle (x, y, w, h) of a 640x200 RGBA picture on the canvas.
@@ -70,6 +107,57 @@ EM_JS(int, PageStartSecond, (), { return Module.page.startSecond(); });
 constexpr hosts::realtime::Pacing kPacing{.shortestWaitMs = 8, .soundBatch = kCyclesPerSecond / 50};
 constexpr int kInputBatch = 64;
 
+/// The flight the page offers, read; none, with the page told why, when it cannot be replayed.
+std::unique_ptr<ParsedScript> ReadOfferedFlight() {
+  const int size = PageOfferedSize();
+  if (size < 0) return nullptr;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  PageTakeOffered(bytes.data(), size);
+  std::istringstream in(bytes);
+  auto script = std::make_unique<ParsedScript>(hosts::flight::ParseScript(in));
+  std::string why;
+  if (script->error) {
+    why = script->error->Message();
+  } else if (script->events.empty()) {
+    why = "it has no timed line";
+  }
+  if (why.empty()) return script;
+  PageRefused(why.c_str());
+  return nullptr;
+}
+
+/// The flight being flown, recorded as the shared host takes the input, each batch's new lines
+/// handed to the page.
+class PageRecorder final : public hosts::realtime::Recorder {
+ public:
+  PageRecorder() { script_.OpenInMemory(); }
+  void Begin(const MachineConfig& config) {
+    script_.Begin(config.startSecondOfDay * kCyclesPerSecond + config.startCyclesIntoSecond,
+                  config.mouseInstalled);
+    HandOver();
+  }
+  void End(Cycles at, const std::string& closingLine) {
+    script_.End(at, closingLine);
+    HandOver();
+  }
+  void MouseAt(Cycles at, int x, int y) override { script_.MouseAt(at, x, y); }
+  void Button(Cycles at, int bit, bool down) override { script_.Button(at, bit, down); }
+  void Esc(Cycles at, std::uint8_t shiftState) override { script_.Esc(at, shiftState); }
+  void WindowClosed(Cycles at) override { script_.WindowClosed(at); }
+  void Flush() override {
+    script_.Flush();
+    HandOver();
+  }
+
+ private:
+  void HandOver() {
+    const std::string text = script_.TakeText();
+    if (!text.empty()) PageFlight(text.data(), static_cast<int>(text.size()));
+  }
+
+  hosts::flight::ScriptRecorder script_;
+};
+
 /// performance.now(), and waits that let the page run meanwhile.
 class PageWallClock final : public hosts::realtime::WallClock {
  public:
@@ -88,9 +176,21 @@ class PageSound final : public hosts::realtime::SoundSink {
 
 class WebHost final : public hosts::realtime::RealtimeHost {
  public:
-  WebHost(PageWallClock& clock, PageSound& sound) : RealtimeHost(clock, kPacing, &sound, nullptr) {}
+  /// Replays `replay` (outliving the host) or, without one, records into `recorder`.
+  WebHost(PageWallClock& clock, PageSound& sound, const ParsedScript* replay,
+          PageRecorder* recorder)
+      : RealtimeHost(clock, kPacing, &sound, recorder) {
+    if (replay != nullptr) replay_.emplace(*replay);
+  }
+
+  Cycles Service(Cycles now) override {
+    if (replay_) replay_->FeedDue(now);
+    const Cycles next = RealtimeHost::Service(now);
+    return replay_ ? std::min(next, replay_->NextAt()) : next;
+  }
 
   void BeforeMouseRead() override {
+    if (replay_) replay_->FeedDue(Now());  // as korvelin-sim feeds a version 2 script
     RealtimeHost::BeforeMouseRead();
     if (holdAtRead_) {
       // The page's test mode: the picture of this very moment (as korvelin-sim's snapshots take
@@ -114,11 +214,20 @@ class WebHost final : public hosts::realtime::RealtimeHost {
     if (PagePhase(CurrentPhase()) != 0) holdAtRead_ = true;
   }
 
+  /// The flight the page offered and the program was stopped for, if any.
+  std::unique_ptr<ParsedScript> TakeOffered() { return std::move(offered_); }
+
  private:
   void TakeInput(std::vector<InputEvent>& into) override {
     for (;;) {
       std::array<int, 3 * kInputBatch> batch{};
       const int n = PageTakeInput(batch.data(), kInputBatch);
+      if (n < 0) {
+        // A flight to replay: the program stops for it only once it reads.
+        offered_ = ReadOfferedFlight();
+        if (offered_ != nullptr) StopMachine();
+        continue;
+      }
       for (int i = 0; i < n; ++i) {
         into.push_back(
             {static_cast<InputEvent::Kind>(batch[3 * i]), batch[3 * i + 1], batch[3 * i + 2]});
@@ -158,25 +267,52 @@ class WebHost final : public hosts::realtime::RealtimeHost {
     }
   }
 
-  bool holdAtRead_ = false;      // hold at the next mouse read (the page's test mode)
-  Page moment_{};                // the test mode's picture of a moment
-  std::array<int, 6> seen_{-1};  // the mouse and the game as last reported to the page
+  std::optional<hosts::flight::ReplayFeed> replay_;
+  std::unique_ptr<ParsedScript> offered_;  // the flight the program was stopped for
+  bool holdAtRead_ = false;                // hold at the next mouse read (the page's test mode)
+  Page moment_{};                          // the test mode's picture of a moment
+  std::array<int, 6> seen_{-1};            // the mouse and the game as last reported to the page
   std::array<std::uint32_t, kScreenWidth * kScreenHeight> rgbaPixels_{};
 };
+
+/// One program on a freshly started machine: `replay` played, or a game flown and recorded.
+/// Returns the flight the page offered meanwhile, which the program was stopped for.
+std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
+                                  const ParsedScript* replay) {
+  PageBegin(replay != nullptr ? 1 : 0);
+  PageRecorder recorder;
+  const auto host = std::make_unique<WebHost>(clock, sound, replay,  // too big for the stack
+                                              replay != nullptr ? nullptr : &recorder);
+  MachineConfig config;
+  if (replay != nullptr) {
+    config = hosts::flight::ReplayConfig(*replay);
+  } else {
+    config.startSecondOfDay = PageStartSecond();
+    recorder.Begin(config);
+  }
+  StartMachine(*host, config);
+  SetScanning(true);
+  const RunResult result = RunProgram(flow::Program);
+  const std::string closingLine =
+      hosts::flight::ClosingLine(result, SecondsOf(Now()), CurrentPhase(), flow::game.score);
+  if (replay == nullptr) recorder.End(Now(), closingLine);
+  host->ServeFinalFrame();
+  std::unique_ptr<ParsedScript> offered = host->TakeOffered();
+  const std::string verdict =
+      replay != nullptr ? hosts::flight::ReplayVerdict(replay->endNote, closingLine) : "";
+  PageEnded(result.ended ? 1 : 0, result.exitStatus, closingLine.c_str(), verdict.c_str(),
+            offered != nullptr ? 1 : 0);
+  return offered;
+}
 
 }  // namespace
 
 int main() {
   PageWallClock clock;
   PageSound sound;
+  std::unique_ptr<ParsedScript> replay;  // the flight to play next; none: a new game
   for (;;) {
-    const auto host = std::make_unique<WebHost>(clock, sound);  // too big for the stack
-    MachineConfig config;
-    config.startSecondOfDay = PageStartSecond();
-    StartMachine(*host, config);
-    SetScanning(true);
-    const RunResult result = RunProgram(flow::Program);
-    host->ServeFinalFrame();
-    PageEnded(result.ended ? 1 : 0, result.exitStatus);
+    while (replay == nullptr && PageNext() != 0) replay = ReadOfferedFlight();
+    replay = Fly(clock, sound, replay.get());
   }
 }

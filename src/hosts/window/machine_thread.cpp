@@ -69,20 +69,17 @@ void StartAtLocalTimeOfDay(MachineConfig& config) {
       std::clamp<Cycles>(nanos * kCyclesPerSecond / 1'000'000'000, 0, kCyclesPerSecond - 1);
 }
 
-/// The machine for `options`, a replay's own start and mouse where the options leave them. A
-/// script without a start line starts at noon, as korvelin-sim runs it.
+/// The machine for `options`, a replay's own start and mouse where the options leave them.
 MachineConfig ConfigFor(const CommandLine& options, const hosts::flight::ParsedScript* replay) {
   MachineConfig config;
+  if (replay != nullptr) config = hosts::flight::ReplayConfig(*replay);
   if (options.startSecondOfDay >= 0) {
     config.startSecondOfDay = options.startSecondOfDay;
-  } else if (replay != nullptr) {
-    const Cycles start = replay->startCycleOfDay.value_or(12 * 3600 * kCyclesPerSecond);
-    config.startSecondOfDay = static_cast<int>(start / kCyclesPerSecond);
-    config.startCyclesIntoSecond = start % kCyclesPerSecond;
-  } else {
+    config.startCyclesIntoSecond = 0;
+  } else if (replay == nullptr) {
     StartAtLocalTimeOfDay(config);
   }
-  config.mouseInstalled = !options.noMouse && (replay == nullptr || replay->mouse.value_or(true));
+  config.mouseInstalled = config.mouseInstalled && !options.noMouse;
   return config;
 }
 

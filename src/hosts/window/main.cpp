@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "hosts/common/quoted_input.h"
+#include "hosts/flight/closing_line.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
 #include "hosts/window/audio_out.h"
@@ -202,16 +203,8 @@ std::string ReadReplay(const std::string& path, hosts::flight::ParsedScript& rep
 
 /// After a replay: how it ended beside how the recorded flight had.
 void SayHowTheReplayEnded(const HostLink& link, const hosts::flight::ParsedScript& replay) {
-  if (replay.endNote.empty()) {
-    std::fprintf(stderr, "korvelin: the replay ended: %s\n", link.closingLine.c_str());
-  } else if (replay.endNote == link.closingLine) {
-    std::fprintf(stderr, "korvelin: the replay ended as the flight did: %s\n",
-                 link.closingLine.c_str());
-  } else {
-    std::fprintf(stderr,
-                 "korvelin: the replay ended otherwise than the flight: %s (the flight: %s)\n",
-                 link.closingLine.c_str(), replay.endNote.c_str());
-  }
+  std::fprintf(stderr, "korvelin: %s\n",
+               hosts::flight::ReplayVerdict(replay.endNote, link.closingLine).c_str());
 }
 
 /// The window, the machine and the sound from start to end; returns the exit status.

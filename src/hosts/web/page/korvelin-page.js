@@ -13,7 +13,14 @@
 //                fade out
 //   time       - wait(ms) for the machine; the test mode's fixed start time
 //   status     - speed, pause, mute and how to capture and release the mouse, beside the canvas
-//   the end    - the closing notice stays with a fly-again button
+//   flights    - each flight flown kept as the machine hands its lines over; Save flight
+//                downloads it (so far, or whole) as korvelin-YYYYMMDD-HHMMSS.flight, named by the
+//                local time it started
+//   replay     - Open flight, a file dropped on the page or ?flight=URL (this site's only) offers
+//                a flight to the machine, which replays it or says why it cannot; the mouse is
+//                not passed on meanwhile, keys are; a refusal is one line, and the game goes on
+//   the end    - the closing notice stays with the closing line (a replay's verdict) and a
+//                fly-again button
 //   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
 //                first mouse read of that phase until korvelin.resume()
 'use strict';
@@ -26,11 +33,17 @@
   const Button = { Left: 1, Right: 2, Middle: 4 };
   const Shift = { Left: 0x02, Ctrl: 0x04, Alt: 0x08, ScrollLock: 0x10, NumLock: 0x20, CapsLock: 0x40 };
   const kLockEscapeMs = 250;  // an Esc this soon after the lock ended is the one that ended it
+  const kLargestFlight = 64 * 1024 * 1024;  // bytes: an hour of flying is some megabytes
+  const kFetchMs = 20000;  // a ?flight= that has not come by then is refused
+  const kRefusal = 'This flight cannot be replayed: ';
 
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
+  const notice = document.getElementById('notice');
+  const saveButton = document.getElementById('save');
+  const flightFile = document.getElementById('flight-file');
   const muteButton = document.getElementById('mute');
   const touchBar = document.getElementById('touch');
   // Drawn through an OffscreenCanvas where the browser has one: its pictures go straight to the
@@ -42,10 +55,13 @@
   const query = new URLSearchParams(location.search);
   const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
   const holdPhase = query.get('hold');
+  const flightParam = query.get('flight');
 
   // What the tests and the figures read; nothing here is needed to play.
   const korvelin = {
     phase: '', phases: [], presents: 0, firstPictureMs: null, held: false, ended: null,
+    replaying: false, closingLine: null, verdict: null, refusals: 0,
+    flight() { return flown?.text ?? null; },
     mode: 'following', mouse: null, game: null, emulated: 0, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
     resume() { holding = false; wakePaused(); },
     pixels() { return Array.from(draw.getImageData(0, 0, kWidth, kHeight).data); },
@@ -83,6 +99,7 @@
   let lockEndedAt = -Infinity;
   let paused = false;
   let running = false;  // a program runs (not at the closing notice)
+  let replaying = false;  // the program replays a flight: the mouse is not passed on
 
   const setMode = (m) => {
     mode = m;
@@ -131,18 +148,18 @@
   };
 
   canvas.addEventListener('mousemove', (e) => {
-    if (!running || paused || mode !== 'following' || document.pointerLockElement) return;
+    if (!running || replaying || paused || mode !== 'following' || document.pointerLockElement) return;
     const [x, y] = screenPoint(e);
     send(Input.MoveTo, x, y);
   });
   document.addEventListener('mousemove', (e) => {
-    if (running && !paused && mode === 'captured') moveBy(e.movementX, e.movementY);
+    if (running && !replaying && !paused && mode === 'captured') moveBy(e.movementX, e.movementY);
   });
   canvas.addEventListener('mousedown', (e) => {
     startAudio();
     e.preventDefault();
     const bit = bitOf(e.button);
-    if (!running || bit === 0) return;
+    if (!running || replaying || bit === 0) return;
     if (mode === 'released') {
       if (bit !== Button.Middle) capture();  // only captures: the click is not the game's
       return;
@@ -238,7 +255,7 @@
     const last = drags.get(e.pointerId);
     if (!last) return;
     drags.set(e.pointerId, [e.clientX, e.clientY]);
-    if (running && !paused) moveBy(e.clientX - last[0], e.clientY - last[1]);
+    if (running && !replaying && !paused) moveBy(e.clientX - last[0], e.clientY - last[1]);
   });
   for (const type of ['pointerup', 'pointercancel']) {
     canvas.addEventListener(type, (e) => drags.delete(e.pointerId));
@@ -256,7 +273,7 @@
       e.preventDefault();
       startAudio();
       element.setPointerCapture?.(e.pointerId);
-      if (!running || paused || element.classList.contains('held')) return;
+      if (!running || replaying || paused || element.classList.contains('held')) return;
       element.classList.add('held');
       held |= bit;
       send(Input.ButtonDown, bit);
@@ -314,12 +331,16 @@
   let holding = false;  // the test mode holds the picture of a phase
   let holdTaken = false;
   let pausedWaiters = [];
-  const wakePaused = () => {
-    if (paused || holding) return;
-    korvelin.held = false;
+  // The machine looks at its input again (a pause goes on if it is still paused).
+  const wakeWaiters = () => {
     const waiters = pausedWaiters;
     pausedWaiters = [];
     for (const w of waiters) w();
+  };
+  const wakePaused = () => {
+    if (paused || holding) return;
+    korvelin.held = false;
+    wakeWaiters();
   };
   function setPaused(on) {
     if (!running) return;
@@ -343,12 +364,124 @@
     if (paused) parts.push('paused (P resumes)');
     if (muted) parts.push('muted (M)');
     else if (!audio) parts.push('sound starts at your first click or key');
-    if (mode === 'following') parts.push('a click captures the mouse');
+    if (replaying) parts.push('replaying a flight: your mouse is not used, Esc ends the replay');
+    else if (mode === 'following') parts.push('a click captures the mouse');
     else if (mode === 'captured') parts.push('Esc or a middle click releases the mouse');
     else parts.push('mouse released: click the picture to capture it, Esc ends the game');
     parts.push('P pause · M mute · PgUp/PgDn speed · F fullscreen');
     status.textContent = parts.join(' · ');
   }
+
+  // ---- Flights -----------------------------------------------------------------------------------
+  let flown = null;  // the flight flown last: { text, started (a Date) }
+  let offered = null;  // the bytes of a flight for the machine to replay, until it takes them
+  let nextChoice = null;  // at the closing notice: resolves the machine's next() with 0 or 1
+  let begun = false;  // a program has begun since the page loaded
+
+  const two = (n) => String(n).padStart(2, '0');
+  const flightName = (d) =>
+    `korvelin-${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-` +
+    `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}.flight`;
+
+  function saveFlight() {
+    if (!flown) return;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([flown.text], { type: 'text/plain' }));
+    link.download = flightName(flown.started);
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+  saveButton.addEventListener('click', () => { saveButton.blur(); saveFlight(); });
+
+  const showNotice = (text) => {
+    notice.textContent = text;
+    notice.hidden = text === '';
+  };
+  function refuse(why) {
+    korvelin.refusals += 1;
+    showNotice(kRefusal + why);
+  }
+
+  // The machine takes the flight at its next look at the input (a paused one looks at once), or
+  // at once from the closing notice.
+  function offer(bytes) {
+    offered = bytes;
+    if (running) {
+      wakeWaiters();
+    } else if (nextChoice) {
+      const choose = nextChoice;
+      nextChoice = null;
+      choose(1);
+    }
+  }
+
+  function openFile(file) {
+    if (!file) return;
+    if (file.size > kLargestFlight) {
+      refuse(`${file.name} is larger than ${kLargestFlight / 1024 / 1024} MiB`);
+      return;
+    }
+    file.arrayBuffer().then((b) => offer(new Uint8Array(b)),
+                            (e) => refuse(`${file.name} cannot be read (${e.message ?? e})`));
+  }
+  document.getElementById('open').addEventListener('click', (e) => {
+    e.currentTarget.blur();
+    flightFile.click();
+  });
+  flightFile.addEventListener('change', () => {
+    openFile(flightFile.files[0]);
+    flightFile.value = '';  // the same file may be opened again
+  });
+  const carriesFiles = (e) => Array.from(e.dataTransfer?.types ?? []).includes('Files');
+  document.addEventListener('dragover', (e) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', (e) => {
+    if (e.relatedTarget === null) document.body.classList.remove('dropping');
+  });
+  document.addEventListener('drop', (e) => {
+    document.body.classList.remove('dropping');
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    openFile(e.dataTransfer.files[0]);
+  });
+
+  // ?flight=URL: a flight served beside the page, fetched before the first program.
+  async function fetchFlight(given) {
+    let url;
+    try {
+      url = new URL(given, location.href);
+    } catch {
+      refuse(`${given} is not a web address`);
+      return;
+    }
+    if (url.origin !== location.origin) {
+      refuse(`${given} is not on this site (only a flight served beside the page is replayed)`);
+      return;
+    }
+    try {
+      const signal = AbortSignal.timeout?.(kFetchMs);
+      const response = await fetch(url, { mode: 'same-origin', cache: 'no-cache', signal });
+      if (!response.ok) {
+        refuse(`${given}: HTTP ${response.status} ${response.statusText}`.trimEnd());
+        return;
+      }
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      if (bytes.length > kLargestFlight) {
+        refuse(`${given} is larger than ${kLargestFlight / 1024 / 1024} MiB`);
+        return;
+      }
+      offer(bytes);
+    } catch (e) {
+      refuse(`${given} could not be fetched (${e.message ?? e})`);
+    }
+  }
+  const startup = flightParam === null ? Promise.resolve() : fetchFlight(flightParam);
 
   // ---- The machine's calls (Module.page) ---------------------------------------------------------
   const page = {
@@ -361,6 +494,7 @@
       return new Promise((done) => pausedWaiters.push(done));
     },
     takeInput(into) {
+      if (offered) return -1;
       const n = Math.min(queue.length, into.length);
       into.set(queue.slice(0, n));
       queue = queue.slice(n);
@@ -405,48 +539,84 @@
       holding = true;
       return 1;
     },
+    next() {
+      if (offered) return Promise.resolve(1);
+      if (!begun) return startup.then(() => (offered ? 1 : 0));  // at load: a game unless ?flight=
+      return new Promise((done) => { nextChoice = done; });
+    },
+    offeredSize() {
+      return offered ? offered.length : -1;
+    },
+    takeOffered(into) {
+      into.set(offered);
+      offered = null;
+    },
+    refused(why) {
+      refuse(why);
+    },
+    flight(text) {
+      if (flown) flown.text += text;
+    },
+    begin(replay) {
+      begun = true;
+      running = true;
+      replaying = Boolean(replay);
+      korvelin.replaying = replaying;
+      paused = false;
+      holding = false;
+      held = 0;
+      queue = [];
+      speedIndex = kSpeeds.indexOf(100);
+      korvelin.ended = null;
+      korvelin.closingLine = null;
+      korvelin.verdict = null;
+      korvelin.phases = [];
+      again.hidden = true;
+      again.onclick = null;
+      nextChoice = null;
+      if (replaying) {
+        showNotice('');
+      } else {
+        flown = { text: '', started: new Date() };
+        saveButton.disabled = false;
+      }
+      if (document.pointerLockElement) release();
+      setMode('following');
+      audio?.node.port.postMessage({ pause: false, begin: true });
+      showStatus();
+    },
     startSecond() {
-      if (testStart) return Number(testStart[1]) * 3600 + Number(testStart[2]) * 60 + Number(testStart[3]);
-      const d = new Date();
+      const d = flown?.started ?? new Date();
+      if (testStart) d.setHours(Number(testStart[1]), Number(testStart[2]), Number(testStart[3]), 0);
       return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds();
     },
-    ended(ended, exitStatus) {
+    ended(ended, exitStatus, closingLine, verdict, abandoned) {
       running = false;
-      korvelin.ended = { ended: ended !== 0, status: exitStatus };
       liftButtons();
       queue = [];
       if (document.pointerLockElement) release();
       audio?.node.port.postMessage({ end: true });
-      showStatus(`The game has ended (status ${exitStatus}). Fly again for a new game.`);
+      if (abandoned) return;  // the offered flight begins at once
+      korvelin.ended = { ended: Boolean(ended), status: exitStatus };
+      korvelin.closingLine = closingLine;
+      korvelin.verdict = verdict || null;
+      const told = verdict
+        ? `${verdict.charAt(0).toUpperCase()}${verdict.slice(1)}.`
+        : `The game has ended: ${closingLine}. Save flight keeps it.`;
+      showStatus(`${told} Fly again for a new game.`);
       again.hidden = false;
       again.focus();
-      return new Promise((done) => {
-        again.onclick = () => {
-          again.hidden = true;
-          again.onclick = null;
-          begin();
-          done();
-        };
-      });
+      again.onclick = () => {
+        again.hidden = true;
+        again.onclick = null;
+        showNotice('');
+        const choose = nextChoice;
+        nextChoice = null;
+        choose?.(0);
+      };
     },
   };
 
-  function begin() {
-    running = true;
-    paused = false;
-    holding = false;
-    held = 0;
-    queue = [];
-    speedIndex = kSpeeds.indexOf(100);
-    korvelin.ended = null;
-    korvelin.phases = [];
-    if (document.pointerLockElement) release();
-    setMode('following');
-    audio?.node.port.postMessage({ pause: false, begin: true });
-    showStatus();
-  }
-
-  begin();
   createKorvelin({
     page,
     print: (text) => console.log(text),

@@ -1,0 +1,287 @@
+// Flights in the page, in headless Chromium (web_flight.test.sh runs this):
+//   1. flown     - BEGIN, the take-off and the sortie timeline of timeline.mjs at 200%, saved
+//                  half-way (the mouse released, the Save button) and after Esc: each download is
+//                  korvelin-YYYYMMDD-120000.flight and the very text the page was handed; the
+//                  whole one replays in korvelin-sim to the page's closing line, which its end line
+//                  says and the page shows; the half one is its beginning and replays to its last line
+//   2. by file   - the saved flight opened at the closing notice replays as it was flown, the mouse
+//                  not passed on, speed, pause and mute working; the page says so in the window's
+//                  words, and Save still gives the flight flown
+//   3. ?flight=  - the same from a URL beside the site; with nothing flown, nothing to save
+//   4. dropped   - the window's flight dropped on a paused game: the game stops (its flight kept,
+//                  with its end line), and the replay ends as the window's flight did
+//   5. Esc       - Esc in a replay ends it otherwise than the flight, and the page says so
+//   6. refused   - bad files opened while a game runs: one line each with the reader's line number,
+//                  the game goes on; a ?flight= that is bad, missing or of another site: one line,
+//                  and a game to play
+// Usage: node flight.test.mjs SITE_DIR WORK_DIR KORVELIN_SIM WINDOW_FLIGHT; KORVELIN_WEB_SHOTS=DIR
+// keeps screenshots of the page there.
+import { spawnSync } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { canvasPoint, openBrowser, openPage, until } from './browser.mjs';
+import { playInPage } from './timeline.mjs';
+
+const [siteBuilt, work, sim, windowFlightPath] = process.argv.slice(2);
+const shots = process.env.KORVELIN_WEB_SHOTS;
+if (shots) mkdirSync(shots, { recursive: true });
+let failures = 0;
+let passes = 0;
+function check(ok, what) {
+  if (ok) {
+    passes += 1;
+  } else {
+    failures += 1;
+    console.log(`FAIL: ${what}`);
+  }
+}
+
+// The site as built, with flights beside it for ?flight=.
+const site = join(work, 'site');
+cpSync(siteBuilt, site, { recursive: true });
+mkdirSync(join(site, 'flights'));
+const windowFlight = readFileSync(windowFlightPath, 'utf8');
+const endNote = (text) => /\n[0-9.]+ end {2}# (.*)\n$/.exec(text)?.[1] ?? null;
+const windowClosing = endNote(windowFlight);
+
+const korvelin = (page) => page.evaluate(() => window.korvelin);
+const textOf = (page, selector) => page.$eval(selector, (e) => (e.hidden ? null : e.textContent));
+const settle = (page, ms) => page.evaluate((t) => new Promise((r) => setTimeout(r, t)), ms);
+const shot = async (page, name) => { if (shots) await page.screenshot({ path: join(shots, `${name}.png`) }); };
+const click = async (page, button = 'left') => {
+  await page.mouse.down({ button });
+  await page.mouse.up({ button });
+};
+const fastest = async (page) => {
+  for (let i = 0; i < 4; ++i) await page.keyboard.press('PageUp');
+};
+
+/// korvelin-sim --script on a flight file (its snapshots in a folder of its own); its closing line.
+function replayHeadless(path, extra = []) {
+  const out = mkdtempSync(join(work, 'sim-'));
+  const run = spawnSync(sim, ['--script', path, '--out', out, ...extra], { encoding: 'utf8' });
+  if (run.status !== 0) return `korvelin-sim failed (${run.status}): ${run.stderr}`;
+  return run.stdout.trim();
+}
+
+/// The download a click of the page starts: its file name and its text.
+async function download(page, start) {
+  const folder = mkdtempSync(join(work, 'download-'));
+  const cdp = await page.browser().target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  const done = new Promise((resolve) => {
+    cdp.on('Browser.downloadProgress', (e) => { if (e.state !== 'inProgress') resolve(e.state); });
+  });
+  const guard = new Promise((resolve) => setTimeout(() => resolve('not finished within 30 s'), 30000));
+  await start();
+  const state = await Promise.race([done, guard]);
+  await cdp.detach();
+  if (state !== 'completed') throw new Error(`the download: ${state}`);
+  const [name, ...more] = readdirSync(folder);
+  if (more.length > 0) throw new Error(`more than one download: ${[name, ...more]}`);
+  return { name, text: readFileSync(join(folder, name), 'utf8') };
+}
+
+/// Waits for the end of the program; its closing line, the replay's verdict and the status shown.
+async function ending(page, what) {
+  await until(page, () => window.korvelin.ended, null, what, 180000);
+  const k = await korvelin(page);
+  return { closing: k.closingLine, verdict: k.verdict, status: await textOf(page, '#status') };
+}
+
+/// Opens a file by the page's Open flight file input.
+async function openByFile(page, path) {
+  const input = await page.$('#flight-file');
+  await input.uploadFile(path);
+}
+
+/// BEGIN chosen on the title panel: the page is playable.
+async function begin(page, what) {
+  await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, `the title panel (${what})`);
+  await page.mouse.move(...(await canvasPoint(page, 250, 97)));
+  await until(page, () => window.korvelin.mouse?.x === 250, null, `the mouse on BEGIN (${what})`);
+  await click(page);
+  await until(page, () => window.korvelin.phase === 'TakeOff', null, `BEGIN chosen (${what})`);
+}
+
+const session = await openBrowser(site);
+try {
+  // ---- 1. A flight flown, saved half-way and at the end ----------------------------------------
+  const page = await openPage(session, '?start=12:00:00');
+  await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the title panel');
+  check(await page.$eval('#save', (b) => b.disabled === false), 'Save is not offered while the game runs');
+  await fastest(page);
+  check((await textOf(page, '#status')).includes('speed 200%'), 'the speed is not 200%');
+  await begin(page, 'the flight');
+  await until(page, () => window.korvelin.mode === 'captured', null, 'the mouse captured');
+  await click(page, 'right');
+  await until(page, () => window.korvelin.phases.includes('SortieLoop'), null, 'the take-off');
+  await playInPage(page);
+  await page.keyboard.press('Escape');
+  await until(page, () => window.korvelin.mode === 'released', null, 'Esc releasing the mouse');
+  const half = await download(page, () => page.click('#save'));
+  check(/^korvelin-\d{8}-120000\.flight$/.test(half.name), `the flight saved as ${half.name}`);
+  check(endNote(half.text) === null, 'the flight saved half-way has an end line');
+  await shot(page, 'flown-released');
+  await page.keyboard.press('Escape');
+  const flown = await ending(page, 'the end of the flight');
+  const whole = await download(page, () => page.click('#save'));
+  const handed = await page.evaluate(() => window.korvelin.flight());
+  check(whole.name === half.name, `saved as ${whole.name}, half-way as ${half.name}`);
+  check(whole.text === handed, 'the download is not the text the page was handed');
+  check(whole.text.startsWith(half.text), 'the flight saved half-way is not the beginning of the whole');
+  check(whole.text.startsWith('korvelin-script 2\n') && whole.text.includes('\nstart 12:00:00\nmouse on\n'),
+        `the flight's first lines: ${whole.text.slice(0, 160)}`);
+  // BEGIN and six groups of clicks at least 300 ms apart (timeline.mjs): a kill, when the program
+  // reads no mouse for a while, may merge some into one press, not all.
+  const presses = (whole.text.match(/ press left\n/g) ?? []).length;
+  check(presses >= 4, `the timeline's clicks made ${presses} presses in the flight`);
+  check(/phase=ClosingScreen/.test(flown.closing ?? ''), `the flight ended ${flown.closing}`);
+  check(endNote(whole.text) === flown.closing, `the end line says ${endNote(whole.text)}, the page ${flown.closing}`);
+  check(flown.status.includes(flown.closing), `the page does not show the closing line: ${flown.status}`);
+  const savedPath = join(work, 'saved.flight');
+  writeFileSync(savedPath, whole.text);
+  check(replayHeadless(savedPath) === flown.closing,
+        `korvelin-sim ended the page's flight '${replayHeadless(savedPath)}', the page '${flown.closing}'`);
+  const halfPath = join(work, 'half.flight');
+  writeFileSync(halfPath, half.text);
+  const lastAt = Number(half.text.trimEnd().split('\n').pop().split(' ')[0]);
+  const reached = Number(/ seconds=([0-9.]+) /.exec(replayHeadless(halfPath, ['--limit', String(lastAt + 1)]))?.[1]);
+  check(reached >= lastAt, `the flight saved half-way replays to ${reached}, its last line is at ${lastAt}`);
+  await shot(page, 'flown-end');
+
+  // ---- 2. The saved flight opened by file at the closing notice --------------------------------
+  await openByFile(page, savedPath);
+  await until(page, () => window.korvelin.replaying && window.korvelin.ended === null, null, 'the replay by file');
+  await fastest(page);
+  let status = await textOf(page, '#status');
+  check(status.includes('replaying a flight') && status.includes('Esc ends the replay') && status.includes('speed 200%'),
+        `the status in a replay: ${status}`);
+  await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the replay at the title panel');
+  await shot(page, 'replay-running');
+  await page.mouse.move(...(await canvasPoint(page, 500, 20)));  // the player's mouse is not used
+  await click(page);
+  await click(page, 'right');
+  await page.evaluate(() => document.dispatchEvent(new MouseEvent('mousemove', { movementX: 200, movementY: 50 })));
+  check((await korvelin(page)).mode === 'following', 'a click captured the mouse in a replay');
+  await page.keyboard.press('p');
+  check((await textOf(page, '#status')).includes('paused'), 'P does not pause a replay');
+  await settle(page, 200);  // the machine takes the pause at its next look at the input
+  const pausedAt = (await korvelin(page)).emulated;
+  await settle(page, 400);
+  check((await korvelin(page)).emulated === pausedAt, 'the replay ran on while paused');
+  await page.keyboard.press('p');
+  await page.keyboard.press('m');
+  check((await textOf(page, '#status')).includes('muted'), 'M does not mute a replay');
+  await page.keyboard.press('m');
+  const byFile = await ending(page, 'the end of the replay by file');
+  check(byFile.verdict === `the replay ended as the flight did: ${flown.closing}`, `the replay by file: ${byFile.verdict}`);
+  check(byFile.status.startsWith(`The replay ended as the flight did: ${flown.closing}`), `the status: ${byFile.status}`);
+  check(await page.evaluate(() => window.korvelin.flight()) === handed, 'a replay took the place of the flight flown');
+  await shot(page, 'replay-end');
+  await page.close();
+
+  // ---- 3. The saved flight by ?flight= ----------------------------------------------------------
+  writeFileSync(join(site, 'flights', 'saved.flight'), whole.text);
+  const byUrl = await openPage(session, '?flight=flights/saved.flight');
+  await until(byUrl, () => window.korvelin.replaying, null, 'the replay by ?flight=');
+  check(await byUrl.$eval('#save', (b) => b.disabled), 'Save offered with nothing flown');
+  await fastest(byUrl);
+  const fromUrl = await ending(byUrl, 'the end of the replay by ?flight=');
+  check(fromUrl.verdict === `the replay ended as the flight did: ${flown.closing}`, `the replay by ?flight=: ${fromUrl.verdict}`);
+
+  // ---- 4. The window's flight dropped on a paused game ---------------------------------------------
+  await byUrl.click('#again');
+  await until(byUrl, () => window.korvelin.phase === 'AwaitPanelChoice' && !window.korvelin.replaying, null, 'a game');
+  await byUrl.keyboard.press('p');
+  check((await textOf(byUrl, '#status')).includes('paused'), 'the game is not paused');
+  await byUrl.evaluate((text) => {
+    const carried = new DataTransfer();
+    carried.items.add(new File([text], 'window.flight', { type: 'text/plain' }));
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      document.body.dispatchEvent(new DragEvent(type, { dataTransfer: carried, bubbles: true, cancelable: true }));
+    }
+  }, windowFlight);
+  await until(byUrl, () => window.korvelin.replaying && window.korvelin.ended === null, null, 'the dropped replay');
+  const stopped = await byUrl.evaluate(() => window.korvelin.flight());
+  check(/\n[0-9.]+ end {2}# ended=0 status=0 seconds=[0-9.]+ phase=\w+ score=0\n$/.test(stopped),
+        `the stopped game's flight ends ${stopped.slice(-120)}`);
+  await fastest(byUrl);
+  const dropped = await ending(byUrl, 'the end of the dropped replay');
+  check(dropped.verdict === `the replay ended as the flight did: ${windowClosing}`,
+        `the window's flight in the page: ${dropped.verdict} (the window: ${windowClosing})`);
+
+  // ---- 5. Esc in a replay ----------------------------------------------------------------------------
+  await openByFile(byUrl, windowFlightPath);
+  await until(byUrl, () => window.korvelin.replaying && window.korvelin.phase === 'AwaitPanelChoice', null,
+              'the replay at the title panel');
+  await byUrl.keyboard.press('Escape');
+  const escaped = await ending(byUrl, 'the end of the replay by Esc');
+  check(/phase=ClosingScreen/.test(escaped.closing) && escaped.closing !== windowClosing, `Esc ended ${escaped.closing}`);
+  check(escaped.verdict === `the replay ended otherwise than the flight: ${escaped.closing} (the flight: ${windowClosing})`,
+        `the replay ended by Esc: ${escaped.verdict}`);
+  await byUrl.close();
+
+  // ---- 6. Refused -----------------------------------------------------------------------------------
+  const game = await openPage(session, '?start=12:00:00');
+  await until(game, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the title panel');
+  const refusal = 'This flight cannot be replayed: ';
+  const bad = [
+    ['unknown.flight', 'korvelin-script 2\nstart 12:00:00\n3 x\n', "script line 3: unknown command 'x'"],
+    ['future.flight', 'korvelin-script 9\n', "script line 1: this reader knows versions 1 to 2, not '9'"],
+    ['empty.flight', '', 'it has no timed line'],
+  ];
+  for (const [name, text, why] of bad) {
+    const path = join(work, name);
+    writeFileSync(path, text);
+    const before = (await korvelin(game)).refusals;
+    await openByFile(game, path);
+    await until(game, (n) => window.korvelin.refusals > n, before, `the refusal of ${name}`);
+    check(await textOf(game, '#notice') === refusal + why, `${name}: ${await textOf(game, '#notice')}`);
+    const k = await korvelin(game);
+    check(!k.replaying && k.ended === null && k.phase === 'AwaitPanelChoice', `${name} stopped the game: ${k.phase}`);
+  }
+  await shot(game, 'refused-file');
+  await begin(game, 'after the refusals');
+  await game.close();
+
+  writeFileSync(join(site, 'flights', 'bad.flight'), bad[0][1]);
+  const refusedUrls = [
+    ['flights/bad.flight', refusal + bad[0][2]],
+    ['flights/none.flight', `${refusal}flights/none.flight: HTTP 404 Not Found`],
+    ['https://example.com/a.flight',
+     `${refusal}https://example.com/a.flight is not on this site (only a flight served beside the page is replayed)`],
+  ];
+  for (const [url, message] of refusedUrls) {
+    const refused = await openPage(session, `?flight=${encodeURIComponent(url)}`);
+    await until(refused, () => window.korvelin.refusals > 0 && window.korvelin.phase === 'AwaitPanelChoice', null,
+                `the refusal of ${url}`);
+    check(await textOf(refused, '#notice') === message, `?flight=${url}: ${await textOf(refused, '#notice')}`);
+    check(!(await korvelin(refused)).replaying, `?flight=${url} replays`);
+    await begin(refused, url);
+    const errors = refused.errors.filter((e) => !e.includes('the server responded with a status of 404'));
+    check(errors.length === 0, `errors in the page: ${errors}`);
+    await refused.close();
+  }
+
+  // ---- The buttons and a message on a phone ---------------------------------------------------------
+  const phone = await session.browser.newPage();
+  await phone.setViewport({ width: 360, height: 740, hasTouch: true, isMobile: true });
+  await phone.goto(`${session.url}?flight=flights/none.flight`, { waitUntil: 'load' });
+  await until(phone, () => window.korvelin.refusals > 0 && window.korvelin.phase === 'AwaitPanelChoice', null, 'the phone');
+  const unreachable = await phone.evaluate(() => ['save', 'open', 'notice'].filter((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return r.width === 0 || r.right > innerWidth || r.bottom > innerHeight;
+  }));
+  check(unreachable.length === 0, `off the phone's screen: ${unreachable}`);
+  await shot(phone, 'phone-refused');
+  await phone.close();
+} catch (e) {
+  failures += 1;
+  console.log(`FAIL: ${e.message}`);
+} finally {
+  await session.close();
+}
+console.log(`web flight: ${passes} passed, ${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
