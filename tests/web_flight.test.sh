@@ -21,7 +21,9 @@ web=${KORVELIN_WEB:-$src/build-web}
 command -v node >/dev/null 2>&1 || skip "node is not installed (make test installs it)"
 [ -x /usr/bin/chromium ] || [ -n "${CHROMIUM:-}" ] || skip "chromium is not installed (make test installs it)"
 [ -d "$src/tests/web/node_modules/puppeteer-core" ] || skip "puppeteer-core is not installed (make test installs it)"
-[ -f "$web/site/index.html" ] && [ -f "$web/site/korvelin.wasm" ] || skip "$web/site was not built (make web)"
+if [ ! -f "$web/site/index.html" ] || [ ! -f "$web/site/korvelin.wasm" ]; then
+  skip "$web/site was not built (make web)"
+fi
 
 # ---- The window's flight -------------------------------------------------------------------------
 
@@ -59,6 +61,6 @@ echo "the window's flight: $(wc -l <"$flight") lines, replayed by korvelin-sim t
 
 # ---- The page ------------------------------------------------------------------------------------
 
-cd "$src/tests/web" && node flight.test.mjs "$web/site" "$work" "$sim" "$flight" ||
-  fail "the page's flights"
+cd "$src/tests/web" || fail "no folder $src/tests/web"
+node flight.test.mjs "$web/site" "$work" "$sim" "$flight" || fail "the page's flights"
 echo "web flight test passed"
