@@ -5,6 +5,7 @@
 # Leaves: korvelin, sim, work (a folder removed at exit), DISPLAY, XAUTHORITY, XDG_PICTURES_DIR,
 # notice.txt (the closing notice as the headless machine shows it).
 build=$(cd "${1:?build folder}" && pwd)
+source_dir=$(cd "${2:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)
 korvelin=$build/korvelin
 sim=$build/korvelin-sim
 
@@ -100,8 +101,8 @@ start_game() {
 
 # Checks a screenshot: 4:3, and the panel face light green at points of the 640x200 screen.
 # Prints "panel" when the title panel shows, "no panel" otherwise; fails on a broken file. With
-# a second argument "white" it prints instead how many pixels of the top left (x 0-319, y 0-14)
-# are white.
+# a second argument "white" it prints instead how many pixels of the picture's bottom rows
+# (y 184-199, where the window's notices stand over it) are white.
 check_shot() {
   python3 - "$1" "${2:-}" <<'EOF'
 import struct, sys, zlib
@@ -151,7 +152,7 @@ def rgb(x, y):
     return palette[index].hex()
 
 if sys.argv[2] == "white":
-    print(sum(1 for y in range(15) for x in range(320) if rgb(x, y) == "ffffff"))
+    print(sum(1 for y in range(184, 200) for x in range(640) if rgb(x, y) == "ffffff"))
     sys.exit(0)
 face = [(212, 44), (425, 44), (212, 110), (420, 110), (300, 114), (205, 92)]
 sky = (100, 60)
@@ -188,32 +189,22 @@ print("panel" if all(rgb(*p) == "55ff55" for p in face) and rgb(100, 60) != "55f
 EOF
 }
 
-# Counts the white pixels of the window in the picture's top left (x 0-319, y 0-14 of the
-# 640x200 screen), where the window draws its notices; the game draws no white there.
-overlay_white() {
-  python3 - "$wid" "$W" "$H" <<'EOF'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XGetImage.restype = ctypes.c_void_p
-x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-x.XGetPixel.restype = ctypes.c_ulong
-x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-d = x.XOpenDisplay(None)
-wid, w, h = (int(a) for a in sys.argv[1:4])
-image = x.XGetImage(d, wid, 0, 0, w, h, 0xFFFFFFFF, 2)
-assert image, "cannot read the window"
-bw, bh = (h * 4 // 3, h) if w * 3 > h * 4 else (w, w * 3 // 4)
-bx, by = (w - bw) // 2, (h - bh) // 2
-white = 0
-for sy in range(15):
-    for sx in range(320):
-        px, py = bx + (2 * sx + 1) * bw // 1280, by + (2 * sy + 1) * bh // 400
-        white += (x.XGetPixel(image, px, py) & 0xFFFFFF) == 0xFFFFFF
-print(white)
-EOF
+# The window's own pixels as the X server has them, read by tests/window_pixels.py.
+#   white_in_rows FROM TO  white pixels of the picture's rows FROM to TO of the 640x200 screen,
+#                          through the letterbox, one sample a screen pixel
+#   white_in_box X Y W H   white pixels of that rectangle of the window's own pixels
+#   window_png NAME        the window as $work/NAME.png, and into $KORVELIN_TEST_SHOTS when set
+#   even_blocks BW BH      "even" when the picture is blocks of BW x BH pixels of one colour each
+#                          from the window's top left
+xwindow() { python3 "$source_dir/tests/window_pixels.py" "$wid" "$W" "$H" "$@"; }
+white_in_rows() { xwindow rows "$1" "$2"; }
+white_in_box() { xwindow box "$@"; }
+even_blocks() { xwindow blocks "$1" "$2"; }
+window_png() {
+  xwindow png "$work/$1.png" || fail "cannot read the window for $1.png"
+  if [ -n "${KORVELIN_TEST_SHOTS:-}" ]; then
+    mkdir -p "$KORVELIN_TEST_SHOTS" && cp "$work/$1.png" "$KORVELIN_TEST_SHOTS/"
+  fi
 }
 
 # Presses Ctrl+F5 until a screenshot shows the title panel (60 s at most).
