@@ -24,8 +24,8 @@ run() {  # ARGS...: runs korvelin with no display; sets status, out, err, errLin
 
 run --help
 [ "$status" -eq 0 ] || { echo "FAIL: --help ended with status $status"; fail=1; }
-for option in --fullscreen "--window WxH" "--speed PERCENT" --mute "--start HH:MM:SS" \
-  --no-mouse --version; do
+for option in --fullscreen "--window WxH" "--scale N" "--speed PERCENT" --mute "--start HH:MM:SS" \
+  --no-mouse --version "the left button fires" "the right button takes off" "F1 shows how to fly"; do
   grep -q -- "$option" "$work/out" || { echo "FAIL: --help does not list $option"; fail=1; }
 done
 [ -s "$work/err" ] && { echo "FAIL: --help wrote to standard error: $err"; fail=1; }
