@@ -20,7 +20,10 @@ build: deps
 	@tools/configure.sh $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The programs alone (korvelin, korvelin-sim), not the test suite: the first picture comes sooner.
+run: deps
+	@tools/configure.sh $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 	@tools/run.sh $(BUILD)
 
 test:

@@ -20,8 +20,8 @@ run() {  # ARGS...: runs korvelin with no display; sets status, out, err, errLin
 
 run --help
 [ "$status" -eq 0 ] || fault "--help ended with status $status"
-for option in --fullscreen "--window WxH" "--speed PERCENT" --mute "--start HH:MM:SS" \
-  --no-mouse --version; do
+for option in --fullscreen "--window WxH" "--scale N" "--speed PERCENT" --mute "--start HH:MM:SS" \
+  --no-mouse --version "the left button fires" "the right button takes off" "F1 shows how to fly"; do
   grep -q -- "$option" "$work/out" || fault "--help does not list $option"
 done
 [ -s "$work/err" ] && fault "--help wrote to standard error: $err"

@@ -220,6 +220,20 @@ TEST_F(SimTest, TheEndLineStopsTheRunJustAfterItEvenPastTheDefaultLimit) {
   }
 }
 
+TEST_F(SimTest, VersionAndHelpAnswerOnStandardOutputAndRunNothing) {
+  const SimRun version = Sim("--version", "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("korvelin-sim [0-9]+\\.[0-9]+\n")))
+      << version.out;
+  const SimRun help = Sim("--help", "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("  --frames FROM TO DIR  "), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find(" x 3"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos);
+  for (const SimRun& run : {version, help}) EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(fs::exists(dir / "final.json")) << "nothing runs";
+}
+
 TEST_F(SimTest, BadScriptsAndOptionsAreRefusedWithStatus2) {
   struct {
     std::string script, args, message;

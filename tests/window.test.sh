@@ -6,8 +6,8 @@
 #   run 3: plain Esc ends it through the closing screen
 #   run 4: the command line reaches the window and the machine: --window sets the size, and
 #          --no-mouse (with --mute, --speed, --start) shows the no-mouse message and ends
-#   run 5: the window's notices drawn over the picture: M shows one for two seconds, P one all
-#          through the pause; a screenshot meanwhile is the game's picture without them
+#   run 5: the window's notices drawn over the picture's bottom: M shows one that goes again, P
+#          one all through the pause; a screenshot meanwhile is the game's picture without them
 # Usage: window.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with CI=true a
 # skip is a failure.
 set -uo pipefail
@@ -79,24 +79,29 @@ echo "run 4: --window 800x600 --no-mouse: an 800x600 window, the no-mouse messag
 
 start_game 5
 wait_for_panel 5
-sleep 2.5  # the notices of the start have gone
-[ "$(overlay_white)" -lt 10 ] || fail "run 5: notices over the picture before any key"
+wait_for_log 5 ' notice $'  # the title's hint has gone
+[ "$(white_in_rows 184 199)" -lt 10 ] || fail "run 5: a notice over the picture before any key"
 xdotool key m
-sleep 0.5
-[ "$(overlay_white)" -gt 50 ] || fail "run 5: no notice over the picture after M"
-sleep 2.5
-[ "$(overlay_white)" -lt 10 ] || fail "run 5: the notice after M stayed over two seconds"
+wait_for_log 5 ' notice Sound off' "$found"
+[ "$(white_in_rows 184 199)" -gt 50 ] || fail "run 5: no notice over the picture after M"
+wait_for_log 5 ' notice $' "$found"
+[ "$(white_in_rows 184 199)" -lt 10 ] || fail "run 5: the notice after M did not go"
 xdotool key p
+wait_for_log 5 ' notice Paused' "$found"
+paused=$found
 sleep 2.5
-[ "$(overlay_white)" -gt 50 ] || fail "run 5: the pause's notice went while paused"
+[ "$(white_in_rows 184 199)" -gt 50 ] || fail "run 5: the pause's notice went while paused"
+awk -v after="$paused" 'NR > after && / notice /' "$work/log5.txt" | grep -q . &&
+  fail "run 5: the pause's notice changed while paused"
 shot=$(screenshot) || fail "run 5: no screenshot while paused"
 [ "$(check_shot "$shot")" = panel ] || fail "run 5: the paused screenshot does not show the panel"
-[ "$(shot_white "$shot")" -lt 10 ] || fail "run 5: the screenshot has the notices in it"
+[ "$(shot_white "$shot")" -lt 10 ] || fail "run 5: the screenshot has the notice in it"
 xdotool key p
-sleep 2.5
-[ "$(overlay_white)" -lt 10 ] || fail "run 5: a notice stayed two seconds after the pause ended"
+wait_for_log 5 ' notice Resumed' "$paused"
+wait_for_log 5 ' notice $' "$found"
+[ "$(white_in_rows 184 199)" -lt 10 ] || fail "run 5: a notice stayed after the pause ended"
 close_window "$wid"
 wait_for_end 5
-echo "run 5: M showed a notice for two seconds, P one all through the pause; screenshots are without them"
+echo "run 5: M showed a notice for a while, P one all through the pause; screenshots are without them"
 
 finish

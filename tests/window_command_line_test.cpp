@@ -51,6 +51,9 @@ TEST(WindowCommandLineTest, EachOptionSetsWhatItSays) {
   EXPECT_EQ(ReadArgs({"--window", "320x240"}).options.windowWidth, 320);
   EXPECT_EQ(ReadArgs({"--speed", "50"}).options.speedPercent, 50);
   EXPECT_EQ(ReadArgs({"--replay", "r"}).options.replayPath, "r");
+  EXPECT_EQ(none.options.scale, 0) << "fit";
+  EXPECT_EQ(ReadArgs({"--scale", "1"}).options.scale, 1);
+  EXPECT_EQ(ReadArgs({"--scale", "10"}).options.scale, 10);
 }
 
 TEST(WindowCommandLineTest, WhatCannotBeUsedIsOneLineAndStatusTwo) {
@@ -66,6 +69,10 @@ TEST(WindowCommandLineTest, WhatCannotBeUsedIsOneLineAndStatusTwo) {
       {{"--window", "8OOx600"}, "not '8OOx600'"},
       {{"--start", "24:00:00"}, "korvelin: --start wants a time of day HH:MM:SS, not '24:00:00'"},
       {{"--record", "a", "--replay", "b"}, "korvelin: --record and --replay do not go together"},
+      {{"--scale", "0"}, "korvelin: --scale wants a whole number from 1 to 10, not 0"},
+      {{"--scale", "11"}, "korvelin: --scale wants a whole number from 1 to 10, not 11"},
+      {{"--scale", "2.5"}, "korvelin: "},
+      {{"--scale", "-1"}, "korvelin: "},
       {{"--bogus"}, "korvelin: "},
       {{"extra"}, "(korvelin --help lists the options)"},
   };

@@ -1,56 +1,147 @@
-// The window's notices over the picture: each kind replaced by its next notice, gone two seconds
-// after it came unless held, top to bottom in the order of their kinds; drawn white on black in
-// the 8x8 font at the top left (or the bottom), cut at the picture's edge.
+// The window's notices and its help card: one notice at a time, the newest still showing, gone
+// two seconds after it came unless held; its place in the window for every size (below the
+// picture, beside it, or over the cockpit panel, never over the top 40 rows where the attacker
+// comes in); its letters as blocks of whole pixels; the card drawn over the middle of the picture.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "hosts/window/overlay.h"
+#include "hosts/window/picture_box.h"
 
 namespace {
 
+using hosts::realtime::Rect;
+using hosts::window::DrawCard;
+using hosts::window::NoticeInk;
+using hosts::window::NoticeLayout;
 using hosts::window::Overlay;
+using hosts::window::PictureBox;
+using hosts::window::PlaceNotice;
 using Kind = Overlay::Kind;
-using Lines = std::vector<std::string>;
 
-TEST(WindowOverlayTest, NoticesStayTwoSecondsOrWhileHeld) {
+TEST(WindowOverlayTest, TheNewestNoticeShowsUntilItsTimeIsUpOrWhileHeld) {
   const Overlay::Clock::time_point t0{};
   const auto ms = [&](int n) { return t0 + std::chrono::milliseconds(n); };
   Overlay overlay;
+  EXPECT_EQ(overlay.Newest(t0), "");
   overlay.Show(Kind::Sound, "Sound off", t0);
+  overlay.Hold(Kind::Pause, "Paused: P resumes");
   overlay.Show(Kind::Speed, "Speed 75%", ms(500));
+  EXPECT_EQ(overlay.Newest(ms(600)), "Speed 75%");
   overlay.Show(Kind::Speed, "Speed 50%", ms(900));  // replaces the one before
-  overlay.Show(Kind::Pause, "Paused: P resumes", ms(1000), true);
-  EXPECT_EQ(overlay.Lines(ms(1999)), (Lines{"Speed 50%", "Paused: P resumes", "Sound off"}));
-  EXPECT_EQ(overlay.Lines(ms(2000)), (Lines{"Speed 50%", "Paused: P resumes"}));
-  EXPECT_EQ(overlay.Lines(ms(60000)), (Lines{"Paused: P resumes"}));
+  EXPECT_EQ(overlay.Newest(ms(2899)), "Speed 50%");
+  EXPECT_EQ(overlay.Newest(ms(2900)), "Paused: P resumes") << "the held one, once newer went";
+  overlay.Show(Kind::Hint, "F1: how to fly", ms(3000), std::chrono::seconds(5));
+  EXPECT_EQ(overlay.Newest(ms(7999)), "F1: how to fly");
+  EXPECT_EQ(overlay.Newest(ms(8000)), "Paused: P resumes");
   overlay.Clear(Kind::Pause);
-  EXPECT_EQ(overlay.Lines(ms(60000)), Lines{});
+  EXPECT_EQ(overlay.Newest(ms(8000)), "");
 }
 
-TEST(WindowOverlayTest, TextIsDrawnOverTheTopLeftOrTheBottomAndCutAtTheEdge) {
+// 1280x960 is the default window, 1920x1080 a desktop's fullscreen; scale 2 is 1280x1000.
+TEST(WindowOverlayTest, ANoticeStandsBelowBesideOrOverTheBottomOfThePicture) {
+  const std::string shortText = "Sound on";  // 8 letters
+  const std::string longText = "Ctrl+F10 or a middle click releases the mouse";
   struct {
-    bool bottom;
-    int inkRow;  // a row the letters' ink is on
-  } cases[] = {{false, 3}, {true, 189}};
+    int width, height, scale;
+    const std::string& text;
+    Rect paper;
+    std::size_t lines;
+  } cases[] = {
+      {1280, 960, 0, shortText, {572, 890, 136, 60}, 1},    // over the cockpit panel
+      {1280, 1200, 0, shortText, {572, 1080, 136, 60}, 1},  // in the bar below
+      {800, 1000, 0, shortText, {366, 800, 68, 36}, 1},     // smaller letters, below
+      {320, 240, 0, shortText, {126, 226, 68, 12}, 1},      // the smallest window
+      {1920, 1080, 0, shortText, {104, 1020, 136, 60}, 1},  // beside, against the picture
+      {1920, 1080, 0, longText, {24, 870, 216, 210}, 4},    // beside, wrapped at 14 letters
+      {1280, 1024, 2, shortText, {572, 942, 136, 60}, 1},   // bars too thin: over the panel
+      {1920, 1080, 2, shortText, {184, 980, 136, 60}, 1},   // beside the scaled picture
+      {1280, 960, 0, std::string(100, 'W'), {4, 890, 1272, 60}, 1},  // cut at 79 letters
+  };
   for (const auto& c : cases) {
-    platform::Page picture{};
-    for (auto& row : picture) row.fill(9);
-    Overlay::Draw({"H", std::string(100, 'W')}, picture, c.bottom);
-    int ink = 0;
-    for (int x = 4; x < 12; ++x) ink += picture[c.inkRow + 1][x] == 15;
-    EXPECT_GT(ink, 0) << (c.bottom ? "bottom" : "top");
-    EXPECT_EQ(picture[c.inkRow + 2][2], 0) << "black around the text";
-    EXPECT_EQ(picture[100][320], 9) << "the rest of the picture stays";
+    const NoticeLayout layout =
+        PlaceNotice(c.text, c.height, PictureBox(c.width, c.height, c.scale));
+    const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height) + " scale " +
+                           std::to_string(c.scale) + " '" + c.text + "'";
+    EXPECT_EQ(layout.paper, c.paper) << at << ": " << layout.paper.x << "," << layout.paper.y << " "
+                                     << layout.paper.w << "x" << layout.paper.h;
+    EXPECT_EQ(layout.lines.size(), c.lines) << at;
   }
-  // 79 letters fit between the margins; the rest of a longer line is not drawn.
+  EXPECT_TRUE(PlaceNotice("", 960, PictureBox(1280, 960, 0)).paper.empty());
+}
+
+TEST(WindowOverlayTest, NoNoticeCoversTheTopFortyRowsOrLeavesTheWindow) {
+  const std::string text = "Saved /home/somebody/Pictures/korvelin-20260101-120000-2.png";
+  for (int scale = 0; scale <= hosts::window::kMostScale; ++scale) {
+    for (int width = 320; width <= 4000; width += 37) {
+      for (int height = 240; height <= 3000; height += 41) {
+        const Rect box = PictureBox(width, height, scale);
+        const Rect paper = PlaceNotice(text, height, box).paper;
+        const std::string at = std::to_string(width) + "x" + std::to_string(height) + " scale " +
+                               std::to_string(scale);
+        ASSERT_FALSE(paper.empty()) << at;
+        ASSERT_TRUE(paper.x >= 0 && paper.y >= 0 && paper.x + paper.w <= width &&
+                    paper.y + paper.h <= height)
+            << at;
+        const bool beside = paper.x + paper.w <= box.x || paper.x >= box.x + box.w;
+        const bool clearOfTop = paper.y >= box.y + 40 * box.h / 200;
+        ASSERT_TRUE(beside || clearOfTop) << at << ": the paper's top at " << paper.y;
+      }
+    }
+  }
+}
+
+TEST(WindowOverlayTest, LettersAreBlocksOfWholePixelsInsideAMargin) {
+  NoticeLayout layout;
+  layout.dot = {2, 3};
+  layout.lines = {"H"};
+  layout.paper = {10, 20, (8 + 4) * 2, (8 + 4) * 3};
+  const std::vector<std::uint8_t> ink = NoticeInk(layout);
+  ASSERT_EQ(ink.size(), static_cast<std::size_t>(layout.paper.w * layout.paper.h));
+  const auto& glyph = platform::Glyph('H');
+  int glyphBits = 0, inked = 0;
+  for (int gy = 0; gy < 8; ++gy) {
+    for (int gx = 0; gx < 8; ++gx) {
+      const bool on = glyph[static_cast<std::size_t>(gy)] & (0x80 >> gx);
+      glyphBits += on;
+      // Every output pixel of this letter pixel's block, two dots in from the paper's corner.
+      for (int y = (2 + gy) * 3; y < (3 + gy) * 3; ++y) {
+        for (int x = (2 + gx) * 2; x < (3 + gx) * 2; ++x) {
+          EXPECT_EQ(ink[static_cast<std::size_t>(y * layout.paper.w + x)], on ? 1 : 0)
+              << gx << "," << gy;
+        }
+      }
+    }
+  }
+  for (const std::uint8_t i : ink) inked += i;
+  EXPECT_GT(glyphBits, 0);
+  EXPECT_EQ(inked, glyphBits * 2 * 3) << "no ink in the margin";
+}
+
+TEST(WindowOverlayTest, TheCardStandsFramedInTheMiddleOfThePicture) {
   platform::Page picture{};
   for (auto& row : picture) row.fill(9);
-  Overlay::Draw({std::string(100, 'W')}, picture);
-  EXPECT_EQ(picture[5][637], 0) << "the margin after the 79th letter";
-  EXPECT_EQ(picture[5][638], 9);
-  EXPECT_EQ(picture[5][639], 9);
+  const std::vector<std::string> lines = {"HOW TO FLY", "", std::string(100, 'W')};
+  DrawCard(lines, picture);
+  // 78 letters wide at most (624 pixels), 3 lines: the frame 634x38 in the middle.
+  const int left = (640 - 634) / 2, top = (200 - 38) / 2;
+  EXPECT_EQ(picture[top][left], 7) << "the frame's corner";
+  EXPECT_EQ(picture[top + 37][left + 633], 7);
+  EXPECT_EQ(picture[top - 1][left], 9) << "above the card";
+  EXPECT_EQ(picture[top][left - 1], 9) << "left of it";
+  EXPECT_EQ(picture[top + 38][left + 633], 9) << "below it";
+  EXPECT_EQ(picture[top][left + 634], 9) << "right of it";
+  int white = 0, black = 0;
+  for (int y = top + 1; y < top + 37; ++y) {
+    for (int x = left + 1; x < left + 633; ++x) {
+      white += picture[y][x] == 15;
+      black += picture[y][x] == 0;
+    }
+  }
+  EXPECT_EQ(white + black, 632 * 36) << "white text on black inside the frame";
+  EXPECT_GT(white, 0);
 }
 
 }  // namespace

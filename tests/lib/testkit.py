@@ -166,9 +166,10 @@ def first_difference(big, small):
 PANEL_FACE = [(212, 44), (425, 44), (212, 110), (420, 110), (300, 114), (205, 92)]
 PANEL_SKY = (100, 60)
 PANEL_GREEN = "55ff55"
-# Where the window draws its notices over the picture: x 0-319, y 0-14 of the screen. The game
-# draws no white there.
-NOTICE_AREA = (320, 15)
+# Where the window's notices stand when the picture fills the window: its bottom rows, y 184-199
+# of the screen, over the cockpit panel, the whole width (never the top 40 rows, where the
+# attacker appears). The game draws no white there.
+NOTICE_ROWS = (184, 200)
 
 
 def panel_shows(rgb):
@@ -179,7 +180,7 @@ def panel_shows(rgb):
 
 def notice_white(rgb):
     """The white pixels of rgb(x, y) in the notice area."""
-    return sum(rgb(x, y) == "ffffff" for y in range(NOTICE_AREA[1]) for x in range(NOTICE_AREA[0]))
+    return sum(rgb(x, y) == "ffffff" for y in range(*NOTICE_ROWS) for x in range(SCREEN[0]))
 
 
 def shot_screen(picture):

@@ -146,13 +146,27 @@ screenshot() {
 # A screenshot checked: 4:3, and the panel face light green at points of the 640x200 screen.
 # Prints "panel" when the title panel shows, "no panel" otherwise; fails on a broken file.
 check_shot() { python3 "$testkit_py" shot "$1"; }
-# How many pixels of the screenshot's notice area (x 0-319, y 0-14) are white.
+# How many pixels of the screenshot's notice area (its bottom rows, y 184-199) are white.
 shot_white() { python3 "$testkit_py" shot "$1" white; }
 # The window's own pixels from the X server, through the picture's letterbox: "panel" or not.
 check_window() { python3 "$testkit_py" window "$wid"; }
-# The white pixels of the window's notice area, where the window draws its notices; the game
-# draws no white there.
-overlay_white() { python3 "$testkit_py" window "$wid" white; }
+# The window's own true-colour pixels as the X server has them (tests/lib/window_pixels.py):
+#   white_in_rows FROM TO  white pixels of the picture's rows FROM to TO of the 640x200 screen,
+#                          through the letterbox, one sample a screen pixel
+#   white_in_box X Y W H   white pixels of that rectangle of the window's own pixels
+#   window_png NAME        the window as $work/NAME.png, and into $KORVELIN_TEST_SHOTS when set
+#   even_blocks BW BH      "even" when the picture is blocks of BW x BH pixels of one colour each
+#                          from the window's top left
+xwindow() { python3 "$(dirname "${BASH_SOURCE[0]}")/window_pixels.py" "$wid" "$W" "$H" "$@"; }
+white_in_rows() { xwindow rows "$1" "$2"; }
+white_in_box() { xwindow box "$@"; }
+even_blocks() { xwindow blocks "$1" "$2"; }
+window_png() {
+  xwindow png "$work/$1.png" || fail "cannot read the window for $1.png"
+  if [ -n "${KORVELIN_TEST_SHOTS:-}" ]; then
+    mkdir -p "$KORVELIN_TEST_SHOTS" && cp "$work/$1.png" "$KORVELIN_TEST_SHOTS/"
+  fi
+}
 
 # Presses Ctrl+F5 until a screenshot shows the title panel (60 s at most), then waits for the
 # window to show it too.

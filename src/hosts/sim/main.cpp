@@ -26,6 +26,10 @@
 #include "hosts/flight/reader.h"
 #include "hosts/sim/sim_host.h"
 
+#ifndef KORVELIN_VERSION
+#define KORVELIN_VERSION "?"
+#endif
+
 namespace {
 
 using hosts::QuotedInput;
@@ -141,6 +145,7 @@ int main(int argc, char** argv) {
   const auto longestWav =
       static_cast<long long>(hosts::WavStream::kLongestSeconds - kRunOverLimitSeconds);
   CLI::App app{"KORVELIN on the headless machine", "korvelin-sim"};
+  app.set_version_flag("--version", std::string("korvelin-sim ") + KORVELIN_VERSION);
   app.footer(
       "Exit status: 0 the run went as asked, 1 a file or the closing line could not be written,\n"
       "2 an option or the script was refused (nothing runs).");
@@ -174,10 +179,13 @@ int main(int argc, char** argv) {
                  "write the pictures the display's scan showed from FROM to TO emulated seconds "
                  "into DIR: frame-N.pix and .png, N the refresh, 60 a second (default: none)")
       ->expected(3)
-      ->type_name("FROM TO DIR");
+      ->option_text("FROM TO DIR");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
+    app.exit(e);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  } catch (const CLI::CallForVersion& e) {
     app.exit(e);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   } catch (const CLI::ParseError& e) {

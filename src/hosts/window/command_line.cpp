@@ -9,6 +9,7 @@
 
 #include "hosts/common/time_of_day.h"
 #include "hosts/realtime/pacer.h"
+#include "hosts/window/picture_box.h"
 
 #ifndef KORVELIN_VERSION
 #define KORVELIN_VERSION "?"
@@ -22,15 +23,19 @@ constexpr int kMinWindowWidth = 320;  // desktop pixels, as the window lets itse
 constexpr int kMinWindowHeight = 240;
 constexpr int kMaxWindowSide = 16384;
 
-constexpr const char* kKeys =
-    "\nKeys: P or Pause pauses, M turns the sound off and on, Page Up and Page Down change the "
-    "speed,\nAlt+Enter fullscreen, Ctrl+F5 saves a screenshot in the pictures folder, Ctrl+F10 "
-    "or a middle\nclick releases the mouse, Esc leads to the closing screen.";
+constexpr const char* kControls =
+    "\nMouse: steers the enemy jet against the fixed sight; the left button fires (hold it and "
+    "lead),\nthe right button takes off, either chooses on a panel.\n"
+    "Keys: F1 shows how to fly, P or Pause pauses, M turns the sound off and on, Page Up and "
+    "Page\nDown change the speed, Alt+Enter fullscreen, Ctrl+F5 saves a screenshot in the "
+    "pictures folder,\nCtrl+F10 or a middle click releases the mouse, Esc leads to the closing "
+    "screen (not while Num\nLock or Caps Lock is on, nor with Shift, Ctrl or Alt held).";
 
 /// The text given to the options that are checked after parsing.
 struct Texts {
   std::string window;
   std::string start;
+  bool scaled = false;  // --scale was given
 };
 
 void AddOptions(CLI::App& app, CommandLine& options, Texts& texts) {
@@ -40,6 +45,12 @@ void AddOptions(CLI::App& app, CommandLine& options, Texts& texts) {
                  "window size in desktop pixels, e.g. 1600x1200 (default 1280x960, shrunk to fit "
                  "the desktop)")
       ->type_name("WxH");
+  app.add_option("--scale", options.scale,
+                 "whole-pixel scale: each screen pixel N device pixels wide and 2.4N tall, to the "
+                 "nearest whole pixel, 1 to " +
+                     std::to_string(kMostScale) +
+                     " (2: 1280x1000, 5: 3200x2400; default: fit the window)")
+      ->type_name("N");
   app.add_option("--speed", options.speedPercent,
                  "machine speed in percent of the real one, " + std::to_string(realtime::kSlowest) +
                      " to " + std::to_string(realtime::kFastest) + " (default 100)")
@@ -73,6 +84,10 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 /// Checks the options CLI11 only stored as text; returns the complaint, or "" when all is well.
 std::string CheckOptions(const Texts& texts, CommandLine& options) {
+  if (options.scale < 0 || options.scale > kMostScale || (options.scale == 0 && texts.scaled)) {
+    return "--scale wants a whole number from 1 to " + std::to_string(kMostScale) + ", not " +
+           std::to_string(options.scale);
+  }
   if (options.speedPercent < realtime::kSlowest || options.speedPercent > realtime::kFastest) {
     return "--speed wants a percent from " + std::to_string(realtime::kSlowest) + " to " +
            std::to_string(realtime::kFastest) + ", not " + std::to_string(options.speedPercent);
@@ -105,7 +120,7 @@ std::string CheckOptions(const Texts& texts, CommandLine& options) {
 std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& options) {
   CLI::App app{"KORVELIN, the arcade air-combat game, in a window.", "korvelin"};
   app.set_version_flag("--version", std::string("korvelin ") + KORVELIN_VERSION);
-  app.footer(kKeys);
+  app.footer(kControls);
   Texts texts;
   AddOptions(app, options, texts);
   try {
@@ -118,6 +133,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& options) 
     std::fprintf(stderr, "korvelin: %s (korvelin --help lists the options)\n", e.what());
     return 2;
   }
+  texts.scaled = app.count("--scale") > 0;
   if (const std::string complaint = CheckOptions(texts, options); !complaint.empty()) {
     std::fprintf(stderr, "korvelin: %s\n", complaint.c_str());
     return 2;

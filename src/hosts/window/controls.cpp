@@ -3,11 +3,17 @@
 //               too), then relative motion at the same scale; Ctrl+F10, a middle click or losing
 //               focus releases it; the click that captures it again is the window's alone
 //   mapping   - the pointer's place through the picture's letterbox, not the whole window
-//   keyboard  - Esc with SDL's live modifier and lock state; Alt+Enter fullscreen; Ctrl+F5
-//               screenshot; Page Up/Down speed; P or Pause; M mute
+//   keyboard  - Esc with SDL's live modifier and lock state, and a notice naming the lock or key
+//               when the game ignores it; Alt+Enter fullscreen; Ctrl+F5 screenshot; Page Up/Down
+//               speed; P or Pause; M mute
+//   help      - F1 opens the card and pauses the machine; F1, Esc or a click closes it (neither
+//               that Esc nor that click is the game's); "F1: how to fly" for a few seconds each
+//               time the title menu opens, until the card has been opened
+//   refusal   - a fullscreen asked for (--fullscreen, Alt+Enter) that the window system did not
+//               grant within 1.5 s is taken back, and a notice says so
 //   title     - speed, pause, mute, how to release the mouse, where a screenshot went
-//   overlay   - the same drawn over the picture, for two seconds after each change and all
-//               through a pause, so it shows in fullscreen too
+//   overlay   - the same drawn over the picture, the newest one, for two seconds after each
+//               change and all through a pause, so it shows in fullscreen too
 //   close     - the window's close button (and SIGINT/SIGTERM) ends the program at its next step
 //   replay    - while a recorded flight plays, the mouse is not passed on
 //   shots     - Ctrl+F5 asks the machine for its picture; the window thread saves it
@@ -17,6 +23,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "hosts/realtime/help_card.h"
+#include "hosts/realtime/ignored_esc.h"
 #include "hosts/realtime/pacer.h"
 #include "hosts/window/event_log.h"
 #include "hosts/window/screenshot.h"
@@ -31,6 +39,11 @@ using namespace platform;  // a host speaks the machine's terms throughout
 namespace {
 
 constexpr auto kNoticeFor = std::chrono::seconds(6);
+constexpr auto kHintFor = std::chrono::seconds(5);
+// How long the window system may take to make the window fullscreen before it counts as refused.
+constexpr auto kFullscreenGrace = std::chrono::milliseconds(1500);
+constexpr int kCardColumns = 76;  // letters of a line of the help card
+constexpr const char* kHint = "F1: how to fly";
 
 int ButtonBit(Uint8 sdlButton) {
   switch (sdlButton) {
@@ -63,6 +76,10 @@ Controls::Controls(HostLink& link, GameWindow& window, AudioOut& audio, int spee
                    bool muted)
     : link_(link), window_(window), audio_(audio), speed_(speedPercent) {
   SDL_ShowCursor(SDL_DISABLE);
+  if (window_.FullscreenAsked()) {
+    fullscreenPending_ = true;
+    fullscreenBy_ = std::chrono::steady_clock::now() + kFullscreenGrace;
+  }
   if (speed_ != 100) link_.Send({InputEvent::Kind::Speed, speed_});
   if (muted) audio_.ToggleMute();
 }
@@ -81,8 +98,11 @@ void Controls::Handle(const SDL_Event& e) {
           Release();
           LiftButtons();
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (fullscreenPending_ && window_.CoversDisplay()) fullscreenPending_ = false;
+          forcePresent_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
           forcePresent_ = true;
@@ -116,19 +136,31 @@ void Controls::Handle(const SDL_Event& e) {
 void Controls::Key(const SDL_KeyboardEvent& key) {
   const SDL_Keymod mod = static_cast<SDL_Keymod>(key.keysym.mod);
   if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+    if (cardOpen_) {
+      if (!key.repeat) CloseCard();
+      return;
+    }
     // Every press counts, repeats included: the trap decides.
-    link_.Send({InputEvent::Kind::EscPress, ShiftStateOf(mod)});
+    const std::uint8_t shiftState = ShiftStateOf(mod);
+    link_.Send({InputEvent::Kind::EscPress, shiftState});
+    if (std::string ignored = realtime::IgnoredEscNotice(shiftState); !ignored.empty()) {
+      overlay_.Show(Overlay::Kind::Esc, std::move(ignored), Overlay::Clock::now());
+    }
     return;
   }
   if (key.repeat) return;
   const bool ctrl = (mod & KMOD_CTRL) != 0;
   switch (key.keysym.sym) {
+    case SDLK_F1:
+      if (cardOpen_) {
+        CloseCard();
+      } else {
+        OpenCard();
+      }
+      break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      if (mod & KMOD_ALT) {
-        window_.ToggleFullscreen();
-        forcePresent_ = true;
-      }
+      if (mod & KMOD_ALT) ToggleFullscreen();
       break;
     case SDLK_F5:
       if (ctrl) Screenshot();
@@ -160,9 +192,12 @@ void Controls::Key(const SDL_KeyboardEvent& key) {
     case SDLK_p:
     case SDLK_PAUSE:
       paused_ = !paused_;
-      link_.Send({InputEvent::Kind::Pause, paused_ ? 1 : 0});
-      overlay_.Show(Overlay::Kind::Pause, paused_ ? "Paused: P resumes" : "Resumed",
-                    Overlay::Clock::now(), paused_);
+      SendPause();
+      if (paused_) {
+        overlay_.Hold(Overlay::Kind::Pause, "Paused: P resumes");
+      } else {
+        overlay_.Show(Overlay::Kind::Pause, "Resumed", Overlay::Clock::now());
+      }
       break;
     case SDLK_m:
       audio_.ToggleMute();
@@ -176,7 +211,7 @@ void Controls::Key(const SDL_KeyboardEvent& key) {
 
 void Controls::Motion(const SDL_MouseMotionEvent& motion) {
   if (EventLog::Get().on()) EventLog::Get().Write("motion");
-  if (paused_ || replaying_) return;
+  if (paused_ || cardOpen_ || replaying_) return;
   const SDL_Rect box = window_.PictureBox();
   if (mode_ == MouseMode::Captured) {
     carryX_ += motion.xrel * static_cast<double>(kScreenWidth) / std::max(box.w, 1);
@@ -195,7 +230,12 @@ void Controls::Motion(const SDL_MouseMotionEvent& motion) {
 
 void Controls::Button(const SDL_MouseButtonEvent& b) {
   const int bit = ButtonBit(b.button);
-  if (bit == 0 || replaying_) return;
+  if (bit == 0) return;
+  if (cardOpen_ && b.type == SDL_MOUSEBUTTONDOWN) {
+    CloseCard();  // the click is the card's alone, and so is its release
+    return;
+  }
+  if (replaying_) return;
   if (b.type == SDL_MOUSEBUTTONUP) {
     if ((held_ & bit) == 0) return;
     held_ &= ~bit;
@@ -251,14 +291,72 @@ void Controls::LetGo() {
   Release();
   // Over the closing notice, no pointer: the game draws its cursor on graphics screens only.
   SDL_ShowCursor(SDL_DISABLE);
-  paused_ = false;
+  paused_ = cardOpen_ = machinePaused_ = false;
 }
 
 void Controls::Close() {
   if (closeSent_) return;
   closeSent_ = true;
-  paused_ = false;
+  paused_ = cardOpen_ = machinePaused_ = false;
   link_.Send({InputEvent::Kind::Close});  // ends a pause too
+}
+
+void Controls::SendPause() {
+  const bool pause = paused_ || cardOpen_;
+  if (pause == machinePaused_) return;
+  machinePaused_ = pause;
+  link_.Send({InputEvent::Kind::Pause, pause ? 1 : 0});
+}
+
+void Controls::OpenCard() {
+  cardOpen_ = true;
+  cardSeen_ = true;
+  overlay_.Clear(Overlay::Kind::Hint);
+  SendPause();
+  forcePresent_ = true;
+  if (EventLog::Get().on()) EventLog::Get().Write("card open");
+}
+
+void Controls::CloseCard() {
+  cardOpen_ = false;
+  SendPause();
+  forcePresent_ = true;
+  if (EventLog::Get().on()) EventLog::Get().Write("card closed");
+}
+
+std::vector<std::string> Controls::Card() const {
+  if (!cardOpen_) return {};
+  std::vector<realtime::HelpRow> rows(realtime::HowToFly().begin(), realtime::HowToFly().end());
+  rows.insert(rows.end(), realtime::WindowKeys().begin(), realtime::WindowKeys().end());
+  return realtime::CardLines(rows, kCardColumns);
+}
+
+void Controls::ToggleFullscreen() {
+  std::string error;
+  forcePresent_ = true;
+  if (!window_.ToggleFullscreen(error)) {
+    overlay_.Show(Overlay::Kind::Fullscreen, "Fullscreen refused: " + error, Overlay::Clock::now());
+    return;
+  }
+  fullscreenPending_ = window_.FullscreenAsked();
+  fullscreenBy_ = std::chrono::steady_clock::now() + kFullscreenGrace;
+  if (!fullscreenPending_) overlay_.Clear(Overlay::Kind::Fullscreen);
+}
+
+void Controls::Update() {
+  const auto now = std::chrono::steady_clock::now();
+  if (const int titles = link_.titleMenus.load(); titles != titleMenusSeen_) {
+    titleMenusSeen_ = titles;
+    if (!cardSeen_) overlay_.Show(Overlay::Kind::Hint, kHint, now, kHintFor);
+  }
+  if (fullscreenPending_ && now >= fullscreenBy_) {
+    fullscreenPending_ = false;
+    if (window_.FullscreenAsked() && !window_.CoversDisplay()) {
+      window_.ForgetFullscreen();
+      overlay_.Show(Overlay::Kind::Fullscreen, "The window system did not grant fullscreen", now);
+      forcePresent_ = true;
+    }
+  }
 }
 
 void Controls::Screenshot() {
@@ -284,8 +382,8 @@ void Controls::SaveTakenShots() {
   }
 }
 
-std::vector<std::string> Controls::OverlayLines() const {
-  return overlay_.Lines(Overlay::Clock::now());
+std::string Controls::Notice() const {
+  return overlay_.Newest(Overlay::Clock::now());
 }
 
 bool Controls::Focused() const {
@@ -307,6 +405,7 @@ bool Controls::TakeForcePresent() {
 std::string Controls::Title() const {
   std::string title = replaying_ ? "KORVELIN - replay" : "KORVELIN";
   if (speed_ != 100) title += " - speed " + std::to_string(speed_) + "%";
+  if (cardOpen_) title += " - how to fly (F1 closes it)";
   if (paused_) title += " - paused (P resumes)";
   if (audio_.muted()) title += " - muted (M)";
   if (mode_ == MouseMode::Captured) title += " - Ctrl+F10 or middle click releases the mouse";

@@ -1,5 +1,5 @@
 // What the player does at the window: the mouse (followed, captured, released), Esc, the hotkeys,
-// and the window title that tells the state.
+// the help card, and the window title and the notices that tell the state.
 #pragma once
 
 #include <SDL.h>
@@ -40,10 +40,16 @@ class Controls {
   /// Whether the next frame must be presented even if unchanged (exposed, resized).
   bool TakeForcePresent();
 
+  /// Follows what changes with time and with the game: the hint when the title menu opens, a
+  /// fullscreen the window system did not grant. Called once a turn of the window's loop.
+  void Update();
+
   /// The window title for the state now.
   std::string Title() const;
-  /// The notices to draw over the picture now.
-  std::vector<std::string> OverlayLines() const;
+  /// The notice to draw now ("" none).
+  std::string Notice() const;
+  /// The help card's lines while it is open, else none.
+  std::vector<std::string> Card() const;
 
   /// The user asked to close the window.
   bool closeRequested() const { return closeSent_; }
@@ -66,6 +72,11 @@ class Controls {
   void LiftButtons();
   void Close();
   void Screenshot();
+  void ToggleFullscreen();
+  void OpenCard();
+  void CloseCard();
+  /// Tells the machine whether it is paused: by P, or while the card is open.
+  void SendPause();
   bool Focused() const;
   void ScreenPoint(int windowX, int windowY, int& x, int& y) const;
 
@@ -77,7 +88,13 @@ class Controls {
   int held_ = 0;                    // button bits passed down and not yet up
   int speed_ = 100;                 // percent
   bool replaying_ = false;
-  bool paused_ = false;
+  bool paused_ = false;  // by P
+  bool cardOpen_ = false;
+  bool cardSeen_ = false;           // once opened, the title's hint is not shown again
+  bool machinePaused_ = false;      // as last sent
+  int titleMenusSeen_ = 0;          // of link_.titleMenus
+  bool fullscreenPending_ = false;  // asked for, not yet seen granted
+  std::chrono::steady_clock::time_point fullscreenBy_{};
   bool closeSent_ = false;
   bool forcePresent_ = true;
   std::string notice_;  // a screenshot's path, shown for a while

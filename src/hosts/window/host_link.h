@@ -60,6 +60,7 @@ struct HostLink {
   std::atomic<long> stalls{0};          // times the machine fell too far behind and was rebased
   std::atomic<Cycles> emulatedNow{0};   // emulated time at the last service call
   std::atomic<const char*> phase{"-"};  // the phase the program entered last (a literal)
+  std::atomic<int> titleMenus{0};       // times the program entered TitleMenu
   std::deque<Shot> shots;  // taken on Screenshot input, waiting to be saved; under `lock`
 
   std::atomic<bool> done{false};  // RunProgram has returned

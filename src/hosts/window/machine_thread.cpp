@@ -121,6 +121,7 @@ class MachineHost final : public realtime::RealtimeHost {
 
   void PhaseEntered(std::string_view name) override {
     link_.phase.store(CurrentPhase());
+    if (name == flow::phase::kTitleMenu) ++link_.titleMenus;
     if (EventLog::Get().on()) EventLog::Get().Write("phase " + std::string(name));
   }
 

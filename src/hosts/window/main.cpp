@@ -138,7 +138,8 @@ std::string TextScreenRows() {
 
 /// Shows the final picture until a key, a click or the close button, with a line that says so.
 void ShowUntilDismissed(GameWindow& window, const Frame& frame) {
-  window.SetOverlay({"A key or a click closes the window"}, true);
+  window.SetCard({});
+  window.SetNotice("A key or a click closes the window");
   window.Present(frame, true);
   for (;;) {
     SDL_Event e;
@@ -211,7 +212,8 @@ void SayHowTheReplayEnded(const HostLink& link, const hosts::flight::ParsedScrip
 int RunWindowed(const CommandLine& options, Flight flight) {
   GameWindow window;
   std::string error;
-  if (!window.Create(options.windowWidth, options.windowHeight, options.fullscreen, error)) {
+  if (!window.Create(options.windowWidth, options.windowHeight, options.fullscreen, options.scale,
+                     error)) {
     std::fprintf(stderr, "korvelin: cannot open the window (%s)\n", error.c_str());
     return 1;
   }
@@ -245,9 +247,15 @@ int RunWindowed(const CommandLine& options, Flight flight) {
         }
       } while (SDL_PollEvent(&e));
     }
-    // The notices changed (a new one, or one ran out): present again with them.
-    if (std::vector<std::string> lines = controls.OverlayLines(); lines != window.overlay()) {
-      window.SetOverlay(std::move(lines));
+    controls.Update();
+    // The notice or the card changed (a new one, or one ran out): present again with them.
+    if (std::string notice = controls.Notice(); notice != window.notice()) {
+      if (EventLog::Get().on()) EventLog::Get().Write("notice " + notice);
+      window.SetNotice(std::move(notice));
+      fresh = true;
+    }
+    if (std::vector<std::string> card = controls.Card(); card != window.card()) {
+      window.SetCard(std::move(card));
       fresh = true;
     }
     const bool force = controls.TakeForcePresent();

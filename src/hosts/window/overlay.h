@@ -1,12 +1,17 @@
-// The window's own notices, drawn by the host over the picture it presents (never into the
-// game's pages, so snapshots, screenshots and tests see the game alone): the speed, the pause,
-// the sound, how to release the mouse, where a screenshot went or why it was not saved.
+// The window's own notices and its help card, drawn by the host over what it presents (never into
+// the game's pages, so snapshots, screenshots and tests see the game alone): the speed, the pause,
+// the sound, how to release the mouse, where a screenshot went or why it was not saved, an Esc
+// the game ignores, a fullscreen refused, the title's hint. One notice at a time, the newest; it
+// stands where the attacker never is (the top 40 rows of the picture are where it comes in).
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "hosts/realtime/picture_changes.h"
+#include "hosts/window/picture_box.h"
 #include "platform/display.h"
 
 namespace hosts::window {
@@ -20,27 +25,59 @@ class Overlay {
   static constexpr auto kShowFor = std::chrono::seconds(2);
 
   /// What a notice is about; a new notice of a kind replaces the one before it.
-  enum class Kind : std::uint8_t { Speed, Pause, Sound, Mouse, Screenshot, Closing, kCount };
+  enum class Kind : std::uint8_t {
+    Speed,
+    Pause,
+    Sound,
+    Mouse,
+    Screenshot,
+    Esc,
+    Fullscreen,
+    Hint,
+    kCount
+  };
 
-  /// Shows `text` for kShowFor from `now` (or until Clear, when `held`).
-  void Show(Kind kind, std::string text, Clock::time_point now, bool held = false);
+  /// Shows `text` for `showFor` from `now`.
+  void Show(Kind kind, std::string text, Clock::time_point now, Clock::duration showFor = kShowFor);
+  /// Shows `text` until Clear.
+  void Hold(Kind kind, std::string text);
   /// Takes the notice of a kind away.
   void Clear(Kind kind);
-  /// The notices showing at `now`, top to bottom.
-  std::vector<std::string> Lines(Clock::time_point now) const;
-
-  /// Draws `lines` over `picture` (colour numbers of the standard palette): white 8x8 text on
-  /// black, one line a text row from the top left (the last line at the bottom left when
-  /// `bottom`), each cut to the 640 pixels.
-  static void Draw(const std::vector<std::string>& lines, Page& picture, bool bottom = false);
+  /// The notice to draw at `now`: of those still showing, the one shown last; "" for none.
+  std::string Newest(Clock::time_point now) const;
 
  private:
   struct Notice {
     std::string text;
     Clock::time_point until{};
     bool held = false;
+    std::uint64_t order = 0;  // when it was shown, among the others
   };
   Notice notices_[static_cast<int>(Kind::kCount)];
+  std::uint64_t shown_ = 0;
 };
+
+/// A notice laid out in the window: the game's 8x8 letters, each of their pixels a block of
+/// whole output pixels as large as the picture's own pixels (rounded), white on black paper.
+struct NoticeLayout {
+  realtime::Rect paper;            // output pixels; empty: nothing to draw
+  ScreenPixel dot;                 // output pixels of one pixel of a letter
+  std::vector<std::string> lines;  // top to bottom, inside a margin of two dots
+  friend bool operator==(const NoticeLayout&, const NoticeLayout&) = default;
+};
+
+/// Where `text` stands in an output `height` pixels tall with the picture at `box`: centred
+/// below the picture where the bar there is as tall as the paper; else at the bottom of the bar
+/// left of the picture, against it, wrapped at spaces, where that bar holds lines of 12 letters
+/// or more; else centred over the bottom of the picture (the cockpit panel between the gauges).
+/// One line is cut at the picture's width.
+NoticeLayout PlaceNotice(const std::string& text, int height, const realtime::Rect& box);
+
+/// The notice's pixels: paper.w x paper.h bytes row by row, 1 on a letter's ink, 0 on paper.
+std::vector<std::uint8_t> NoticeInk(const NoticeLayout& layout);
+
+/// Draws the help card's `lines` over the middle of `picture` (colour numbers of the standard
+/// palette): white text on black inside a grey frame, each line cut at the picture's edge.
+void DrawCard(const std::vector<std::string>& lines, Page& picture);
 
 }  // namespace hosts::window

@@ -1,8 +1,12 @@
 // The window's presentation. Implements:
-//   window      - 1280x960 at start, shrunk to fit the desktop, resizable, letterboxed at 4:3
+//   window      - 1280x960 at start (or the picture's size at a whole-pixel scale), shrunk to fit
+//                 the desktop, resizable, letterboxed at 4:3
 //   scaling     - nearest-neighbour to whole multiples of 640x200, then one smooth scale; by the
-//                 graphics card, or without one by the processor over the changed part only
-//   fullscreen  - desktop fullscreen on Alt+Enter
+//                 graphics card, or without one by the processor over the changed part only; or
+//                 a whole-pixel scale (picture_box.h), nearest-neighbour alone
+//   overlay     - the help card over the picture, the notice where PlaceNotice puts it, drawn
+//                 one to one in output pixels
+//   fullscreen  - desktop fullscreen on Alt+Enter, and whether the window system granted it
 //   vsync       - presents wait for the display where the renderer can
 //   icon, title - the evader sprite and the state line
 #include "hosts/window/window.h"
@@ -11,6 +15,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "hosts/window/x11_window.h"
 
 namespace hosts::window {
 
@@ -21,17 +27,8 @@ namespace {
 constexpr int kTitleBarAllowance = 48;  // desktop pixels kept free above the window
 constexpr int kMinWidth = 320;
 
-/// The largest 4:3 rectangle centred in width x height.
-SDL_Rect Letterbox(int width, int height) {
-  SDL_Rect r{0, 0, width, height};
-  if (width * 3 > height * 4) {
-    r.w = height * 4 / 3;
-    r.x = (width - r.w) / 2;
-  } else {
-    r.h = width * 3 / 4;
-    r.y = (height - r.h) / 2;
-  }
-  return r;
+SDL_Rect ToSdl(const realtime::Rect& r) {
+  return {r.x, r.y, r.w, r.h};
 }
 
 /// Whether the renderer just made is OpenGL on a software rasteriser (a desktop without a GPU
@@ -71,20 +68,34 @@ bool SamePicture(const Frame& a, const Frame& b) {
 }  // namespace
 
 GameWindow::~GameWindow() {
+  if (noticeTexture_ != nullptr) SDL_DestroyTexture(noticeTexture_);
   if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
   if (source_ != nullptr) SDL_DestroyTexture(source_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-bool GameWindow::Create(int width, int height, bool fullscreen, std::string& error) {
+bool GameWindow::Create(int width, int height, bool fullscreen, int scale, std::string& error) {
+  scale_ = scale;
   const bool asked = width > 0 && height > 0;  // a size asked for is kept as it is
   if (!asked) {
     width = kDefaultWidth;
     height = kDefaultHeight;
   }
   SDL_Rect usable;
-  if (!asked && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  const bool room = !asked && SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  if (!asked && scale > 0) {
+    // The picture at that scale, or at the largest scale the desktop holds.
+    const ScreenPixel pixel = ScreenPixelAt(std::min(scale, kMostScale));
+    width = pixel.w * kScreenWidth;
+    height = pixel.h * kScreenHeight;
+    if (room && (width > usable.w || height > usable.h - kTitleBarAllowance)) {
+      const realtime::Rect box =
+          hosts::window::PictureBox(usable.w, usable.h - kTitleBarAllowance, scale);
+      width = std::max(kMinWidth, box.w);
+      height = std::max(kMinWidth * 3 / 4, box.h);
+    }
+  } else if (room) {
     const int roomW = usable.w, roomH = usable.h - kTitleBarAllowance;
     if (width > roomW || height > roomH) {
       width = std::max(kMinWidth, std::min(roomW, roomH * 4 / 3) / 4 * 4);
@@ -153,8 +164,10 @@ void GameWindow::ResetTextures() {
   scaledWidth_ = scaledHeight_ = 0;
   if (source_ != nullptr) SDL_DestroyTexture(source_);
   source_ = nullptr;
+  if (noticeTexture_ != nullptr) SDL_DestroyTexture(noticeTexture_);
+  noticeTexture_ = nullptr;
+  noticeWidth_ = noticeHeight_ = 0;
   MakeSourceTexture();
-  presentedValid_ = false;
 }
 
 SDL_Texture* GameWindow::ScaledTexture(int width, int height) {
@@ -168,14 +181,30 @@ SDL_Texture* GameWindow::ScaledTexture(int width, int height) {
   return scaled_;
 }
 
+void GameWindow::OutputSize(int& width, int& height) const {
+  width = height = 1;
+  if (renderer_ != nullptr) {
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+  } else {
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+  }
+}
+
 bool GameWindow::Present(const Frame& game, bool force) {
   shown_ = game;
   Frame frame = game;
-  Overlay::Draw(overlay_, frame.pixels, overlayAtBottom_);
-  if (renderer_ == nullptr) return PresentOnSurface(frame, force);
+  DrawCard(card_, frame.pixels);
+  int outW = 0, outH = 0;
+  OutputSize(outW, outH);
+  const realtime::Rect box = hosts::window::PictureBox(outW, outH, scale_);
+  const NoticeLayout notice = PlaceNotice(notice_, outH, box);
+  if (renderer_ == nullptr) return PresentOnSurface(frame, notice, force);
   if (source_ == nullptr) return false;
-  if (!force && presentedValid_ && SamePicture(frame, presented_)) return false;
+  if (!force && presentedValid_ && SamePicture(frame, presented_) && notice == presentedNotice_) {
+    return false;
+  }
   presented_ = frame;
+  presentedNotice_ = notice;
   presentedValid_ = true;
 
   std::uint32_t lut[16];
@@ -190,9 +219,6 @@ bool GameWindow::Present(const Frame& game, bool force) {
   }
   SDL_UnlockTexture(source_);
 
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  const SDL_Rect box = Letterbox(outW, outH);
   const int wholeX = std::max(1, box.w / kScreenWidth);
   const int wholeY = std::max(1, box.h / kScreenHeight);
   const bool exact = box.w == wholeX * kScreenWidth && box.h == wholeY * kScreenHeight;
@@ -205,7 +231,9 @@ bool GameWindow::Present(const Frame& game, bool force) {
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, scaled != nullptr ? scaled : source_, nullptr, &box);
+  const SDL_Rect target = ToSdl(box);
+  SDL_RenderCopy(renderer_, scaled != nullptr ? scaled : source_, nullptr, &target);
+  DrawNotice(notice);
 
   const auto start = std::chrono::steady_clock::now();
   SDL_RenderPresent(renderer_);
@@ -215,12 +243,49 @@ bool GameWindow::Present(const Frame& game, bool force) {
   return true;
 }
 
-bool GameWindow::PresentOnSurface(const Frame& frame, bool force) {
+const std::vector<std::uint8_t>& GameWindow::InkOf(const NoticeLayout& notice) {
+  if (!(notice == inkOf_)) {
+    ink_ = NoticeInk(notice);
+    inkOf_ = notice;
+  }
+  return ink_;
+}
+
+bool GameWindow::DrawNotice(const NoticeLayout& notice) {
+  if (notice.paper.empty()) return true;
+  const std::vector<std::uint8_t>& ink = InkOf(notice);
+  const int w = notice.paper.w, h = notice.paper.h;
+  if (noticeTexture_ == nullptr || noticeWidth_ != w || noticeHeight_ != h) {
+    if (noticeTexture_ != nullptr) SDL_DestroyTexture(noticeTexture_);
+    noticeTexture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    noticeWidth_ = w;
+    noticeHeight_ = h;
+    if (noticeTexture_ == nullptr) return false;
+    SDL_SetTextureScaleMode(noticeTexture_, SDL_ScaleModeNearest);
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(noticeTexture_, nullptr, &pixels, &pitch) != 0) return false;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+    for (int x = 0; x < w; ++x) {
+      row[x] = ink[static_cast<std::size_t>(y * w + x)] ? 0xFFFFFFFFu : 0xFF000000u;
+    }
+  }
+  SDL_UnlockTexture(noticeTexture_);
+  const SDL_Rect target = ToSdl(notice.paper);
+  return SDL_RenderCopy(renderer_, noticeTexture_, nullptr, &target) == 0;
+}
+
+bool GameWindow::PresentOnSurface(const Frame& frame, const NoticeLayout& notice, bool force) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!UsableSurface(surface)) return false;
-  const SDL_Rect box = Letterbox(surface->w, surface->h);
+  const realtime::Rect box = hosts::window::PictureBox(surface->w, surface->h, scale_);
+  // A notice that changed or went leaves the picture and the bars to be drawn again whole.
   const bool whole = force || !presentedValid_ || frame.rgb != presented_.rgb ||
-                     surface != surface_ || box.w != scaler_.width() || box.h != scaler_.height();
+                     surface != surface_ || box.w != scaler_.width() || box.h != scaler_.height() ||
+                     notice != presentedNotice_;
   const realtime::Rect changed =
       whole ? realtime::kWholeScreen : realtime::ChangedRect(presented_.pixels, frame.pixels);
   if (changed.empty()) return false;
@@ -236,14 +301,34 @@ bool GameWindow::PresentOnSurface(const Frame& frame, bool force) {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   auto* origin = static_cast<std::uint8_t*>(surface->pixels) + box.y * surface->pitch + box.x * 4;
   const realtime::Rect drawn = scaler_.Draw(frame.pixels, lut, changed, origin, surface->pitch);
+  // The notice over what was drawn, all of it (the picture may have changed under a part).
+  const realtime::Rect paper = notice.paper;
+  if (!paper.empty()) {
+    const std::vector<std::uint8_t>& ink = InkOf(notice);
+    const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    for (int y = std::max(0, paper.y); y < std::min(surface->h, paper.y + paper.h); ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                   static_cast<std::ptrdiff_t>(y) * surface->pitch);
+      for (int x = std::max(0, paper.x); x < std::min(surface->w, paper.x + paper.w); ++x) {
+        row[x] =
+            ink[static_cast<std::size_t>((y - paper.y) * paper.w + (x - paper.x))] ? white : black;
+      }
+    }
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   presented_ = frame;
+  presentedNotice_ = notice;
   presentedValid_ = true;
-  const SDL_Rect part{box.x + drawn.x, box.y + drawn.y, drawn.w, drawn.h};
+  const SDL_Rect rects[] = {{box.x + drawn.x, box.y + drawn.y, drawn.w, drawn.h}, ToSdl(paper)};
   const SDL_Rect all{0, 0, surface->w, surface->h};
 
   const auto start = std::chrono::steady_clock::now();
-  SDL_UpdateWindowSurfaceRects(window_, whole ? &all : &part, 1);
+  if (whole) {
+    SDL_UpdateWindowSurfaceRects(window_, &all, 1);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window_, rects, paper.empty() ? 1 : 2);
+  }
   const double micros =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   presentMicros_ += (micros - presentMicros_) * 0.2;
@@ -251,14 +336,52 @@ bool GameWindow::PresentOnSurface(const Frame& frame, bool force) {
 }
 
 SDL_Rect GameWindow::PictureBox() const {
-  int width = 1, height = 1;
+  int outW = 1, outH = 1, width = 1, height = 1;
+  OutputSize(outW, outH);
   SDL_GetWindowSize(window_, &width, &height);
-  return Letterbox(width, height);
+  const realtime::Rect box = hosts::window::PictureBox(outW, outH, scale_);
+  // Output pixels into the window's points, which mouse events count in.
+  const auto points = [](int v, int to, int from) {
+    return static_cast<int>(static_cast<long long>(v) * to / std::max(from, 1));
+  };
+  return {points(box.x, width, outW), points(box.y, height, outH), points(box.w, width, outW),
+          points(box.h, height, outH)};
 }
 
-void GameWindow::ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+bool GameWindow::ToggleFullscreen(std::string& error) {
+  if (SDL_SetWindowFullscreen(window_, FullscreenAsked() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+      0) {
+    return true;
+  }
+  error = SDL_GetError();
+  return false;
+}
+
+bool GameWindow::FullscreenAsked() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool GameWindow::CoversDisplay() const {
+  SDL_Rect display;
+  const int index = SDL_GetWindowDisplayIndex(window_);
+  if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return false;
+  SDL_Rect r{};
+  if (const std::optional<SDL_Rect> real = X11WindowRect(window_)) {
+    r = *real;
+  } else {
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.w, &r.h);
+  }
+  return r.x <= display.x && r.y <= display.y && r.x + r.w >= display.x + display.w &&
+         r.y + r.h >= display.y + display.h;
+}
+
+void GameWindow::ForgetFullscreen() {
+  const std::optional<SDL_Rect> real = X11WindowRect(window_);
+  SDL_SetWindowFullscreen(window_, 0);
+  // SDL took the window to be as large as the display; it is as large as the server kept it.
+  if (real) SDL_SetWindowSize(window_, real->w, real->h);
+  presentedValid_ = false;
 }
 
 void GameWindow::SetTitle(const std::string& title) {

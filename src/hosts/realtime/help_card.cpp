@@ -1,0 +1,92 @@
+// The help card. Implements: the card's words, and their layout in two columns with the second
+// wrapped at spaces (a word longer than the column is cut into pieces).
+#include "hosts/realtime/help_card.h"
+
+#include <algorithm>
+
+namespace hosts::realtime {
+
+namespace {
+
+constexpr int kGap = 2;  // spaces between the input column and what it does
+
+constexpr HelpRow kHowToFly[] = {
+    {"HOW TO FLY", ""},
+    {"Mouse",
+     "steers the enemy jet: the sight stays fixed in the middle of the windscreen and the jet "
+     "moves against it"},
+    {"Left button", "fires: hold it down and lead the jet into the sight"},
+    {"Right button", "takes off (on a panel either button chooses)"},
+    {"Esc",
+     "ends the game, but not while Num Lock or Caps Lock is on or Shift, Ctrl or Alt is held: "
+     "the game's own rule"},
+};
+
+constexpr HelpRow kWindowKeys[] = {
+    {"KEYS", ""},
+    {"F1", "this card; F1, Esc or a click closes it"},
+    {"P or Pause", "pause and resume"},
+    {"M", "sound off and on"},
+    {"Page Up/Down", "speed, 50% to 200%"},
+    {"Alt+Enter", "fullscreen and back"},
+    {"Ctrl+F5", "screenshot into the pictures folder"},
+    {"Ctrl+F10", "releases the mouse (or a middle click); a click takes it back"},
+};
+
+}  // namespace
+
+std::vector<std::string> WrapWords(std::string_view text, std::size_t most) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > most) {
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    for (; word.size() > most; word.remove_prefix(most)) lines.emplace_back(word.substr(0, most));
+    if (word.empty()) continue;
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::span<const HelpRow> HowToFly() {
+  return kHowToFly;
+}
+
+std::span<const HelpRow> WindowKeys() {
+  return kWindowKeys;
+}
+
+std::vector<std::string> CardLines(std::span<const HelpRow> rows, int columns) {
+  std::size_t inputWidth = 0;
+  for (const HelpRow& r : rows) {
+    if (!r.does.empty()) inputWidth = std::max(inputWidth, r.input.size());
+  }
+  const std::size_t indent = inputWidth + kGap;
+  const std::size_t width =
+      static_cast<std::size_t>(std::max(columns, static_cast<int>(indent) + 1)) - indent;
+  std::vector<std::string> lines;
+  for (const HelpRow& r : rows) {
+    if (r.does.empty()) {
+      if (!lines.empty()) lines.emplace_back();
+      lines.emplace_back(r.input);
+      continue;
+    }
+    std::string first(r.input);
+    first.resize(indent, ' ');
+    const std::vector<std::string> said = WrapWords(r.does, width);
+    for (std::size_t i = 0; i < said.size(); ++i) {
+      lines.push_back((i == 0 ? first : std::string(indent, ' ')) + said[i]);
+    }
+  }
+  return lines;
+}
+
+}  // namespace hosts::realtime
