@@ -2,7 +2,8 @@
 //   wasm speed   korvelin-sim --pilot 1 (and 10) under Node (BUILD/korvelin-sim, as it is run)
 //                against the native one, 7 runs each taken in turns: the wasm program's run
 //                from its instantiation to its exit, the whole process, and its start-up before
-//                the instantiation; min, median and max of the runs' ratios, the median judged
+//                the instantiation; min, median and max of the runs' ratios, the median judged;
+//                for scale, Node started with nothing to run
 //   site size    every file of the site, gzipped at level 9
 //   first picture  page load (navigation start) to the game's first picture, loopback, 5 loads
 //   CPU          all of Chromium's processes (headless, software rendering) while the title
@@ -118,6 +119,16 @@ for (const games of [1, 10]) {
 }
 row(`wasm start-up before instantiation (${startUps.length})`, `${spread(startUps, 0)} ms`, '<= 60 ms',
     ok(median(startUps) <= 60));
+// For scale: Node starting and ending with nothing to run, in the wrapper's environment.
+const bareEnv = { ...process.env };
+delete bareEnv.NODE_EXTRA_CA_CERTS;
+const bare = [];
+for (let i = 0; i < pilotRunCount; ++i) {
+  const start = now();
+  spawnSync('node', ['-e', '0'], { env: bareEnv });
+  bare.push(now() - start);
+}
+row('  Node alone, start to exit (node -e 0)', `${spread(bare, 0)} ms`);
 
 let gzipped = 0;
 for (const f of readdirSync(site)) gzipped += gzipSync(readFileSync(join(site, f)), { level: 9 }).length;
