@@ -188,7 +188,7 @@ char* PutDigits(char* out, std::uint64_t n) {
 }
 
 /// A finite float as text, fixed or scientific whichever is shorter, fixed on a tie; `out` holds
-/// at least 48 characters. Returns the end.
+/// at least 32 characters (the scientific text has at most 15). Returns the end.
 char* PutFloatText(char* out, float value) {
   if (std::signbit(value)) *out++ = '-';
   if (value == 0) {
@@ -213,7 +213,7 @@ char* PutFloatText(char* out, float value) {
   if (std::abs(e) < 10) *s++ = '0';
   s = PutDigits(s, static_cast<std::uint64_t>(std::abs(e)));
 
-  char fixed[48];
+  char fixed[64];  // at most "0." and 44 zeros before 9 digits, or the 39 digits of a whole float
   char* f = fixed;
   if (e >= n - 1) {
     // A whole number is written with its exact digits, as printf's %.0f would: below 2^24 they
