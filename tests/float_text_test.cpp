@@ -53,6 +53,25 @@ TEST(FloatTextTest, WriterMatchesTheStandardLibraryOverASweepOfFloats) {
   }
 }
 
+TEST(FloatTextTest, WriterMatchesTheStandardLibraryFromAThousandthTo2To24) {
+  // The range written by exact double arithmetic, where the game's angles and lengths are: every
+  // 997th float of it, the values the game's random sequence makes, and the range's edges.
+  const std::uint32_t lowest = std::bit_cast<std::uint32_t>(1e-3f);
+  const std::uint32_t highest = std::bit_cast<std::uint32_t>(16777216.0f);
+  for (std::uint32_t bits = lowest - 3; bits <= highest + 3; bits += 997) {
+    ExpectSameText(std::bit_cast<float>(bits));
+  }
+  for (std::uint32_t bits : {lowest - 1, lowest, lowest + 1, highest - 1, highest, highest + 1}) {
+    ExpectSameText(std::bit_cast<float>(bits));
+  }
+  std::uint32_t x = 0x50000;  // the game's Random, as it starts
+  for (int i = 0; i < 20000; ++i) {
+    x = (x * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu;
+    const float random = static_cast<float>(x) / 16777216.0f;
+    for (float scale : {360.0f, 40.0f, 30.0f}) ExpectSameText(random * scale);
+  }
+}
+
 TEST(FloatTextTest, WriterMatchesTheStandardLibraryOnChosenValues) {
   const float values[] = {0.0f,
                           -0.0f,
@@ -80,6 +99,16 @@ TEST(FloatTextTest, WriterMatchesTheStandardLibraryOnChosenValues) {
                           0.0001f,
                           360.0f,
                           -0.25f,
+                          99999.0f,
+                          100000.0f,
+                          -100000.0f,
+                          16777215.0f,
+                          9.9999995f,
+                          0.0009999999f,
+                          359.99997f,
+                          0.00390625f,
+                          4194304.5f,
+                          8388607.5f,
                           std::numeric_limits<float>::max(),
                           std::numeric_limits<float>::min(),
                           std::numeric_limits<float>::infinity(),
@@ -92,10 +121,14 @@ TEST(FloatTextTest, WriterMatchesTheStandardLibraryOnChosenValues) {
 
 TEST(FloatTextTest, ReaderMatchesTheStandardLibraryOnATableOfTexts) {
   const std::vector<std::string> texts = {
-      "0",    "-0",       "8",   "-6",      "22.5",  "1e+10",    "1.5e-05", "12.",
-      ".5",   "-.25",     "1e",  "1e+",     "2E3x",  "7.e2",     "C10",     "",
-      "-",    ".",        "+5",  " 5",      "1e400", "-1e400",   "1e-400",  "inf",
-      "-INF", "infinity", "nan", "nan(1)x", "0x1p3", "00012.50", "4.9e-324"};
+      "0", "-0", "8", "-6", "22.5", "1e+10", "1.5e-05", "12.", ".5", "-.25", "1e", "1e+", "2E3x",
+      "7.e2", "C10", "", "-", ".", "+5", " 5", "1e400", "-1e400", "1e-400", "inf", "-INF",
+      "infinity", "nan", "nan(1)x", "0x1p3", "00012.50", "4.9e-324",
+      // Where both the digits and the power of ten are exact doubles, and just past it.
+      "9007199254740991", "9007199254740993", "18014398509481985", "0.0000000000000000000001",
+      "0.00000000000000000000001", "0.1000000000000000055511151231257827", "123.456", "-0.000",
+      "-359.99997", "0000000000000000000000012.5", "1.2345678901234567890", "22.381087891158290",
+      "2193.5583556889675"};
   for (const std::string& t : texts) {
     double standard = 99, fallback = 99;
     const char* end = t.data() + t.size();

@@ -1,6 +1,9 @@
 // The web figures of make bench, one table row each (tools/bench.sh prints them after its own):
-//   wasm speed   korvelin-sim --pilot 1 (and 10) under Node against the native one, best of 5
-//                each, taken in turns; the wasm run is timed from its instantiation to its exit
+//   wasm speed   korvelin-sim --pilot 1 (and 10) under Node (BUILD/korvelin-sim, as it is run)
+//                against the native one, 7 runs each taken in turns: the wasm program's run
+//                from its instantiation to its exit, the whole process, and its start-up before
+//                the instantiation; min, median and max of the runs' ratios, the median judged;
+//                for scale, Node started with nothing to run
 //   site size    every file of the site, gzipped at level 9
 //   first picture  page load (navigation start) to the game's first picture, loopback, 5 loads
 //   CPU          all of Chromium's processes (headless, software rendering) while the title
@@ -27,22 +30,37 @@ const row = (figure, measured, goal = '', verdict = '') =>
 const ok = (good) => (good ? 'ok' : 'MISSED');
 
 // ---- The pilot's game under Node against the native one ---------------------------------------
+const pilotRunCount = 7;
+const clock = join(here, 'wasm_clock.cjs');
+const now = () => performance.timeOrigin + performance.now();  // ms since the epoch
+const sorted = (values) => [...values].sort((a, b) => a - b);
+const median = (values) => sorted(values)[values.length >> 1];
+// "median (min-max)" of a figure's runs.
+const spread = (values, digits) => {
+  const s = sorted(values);
+  return `${s[s.length >> 1].toFixed(digits)} (${s[0].toFixed(digits)}-${s[s.length - 1].toFixed(digits)})`;
+};
 function pilotRuns(games) {
-  let nativeBest = Infinity;
-  let wasmBest = Infinity;
-  let emulated = 0;
-  for (let i = 0; i < 5; ++i) {
-    const start = process.hrtime.bigint();
+  const runs = [];
+  for (let i = 0; i < pilotRunCount; ++i) {
+    let start = now();
     const native = spawnSync(nativeSim, ['--pilot', String(games), '--out', join(work, 'native')], { encoding: 'utf8' });
-    nativeBest = Math.min(nativeBest, Number(process.hrtime.bigint() - start) / 1e6);
-    emulated = Number(/seconds=([0-9.]+)/.exec(native.stdout)?.[1] ?? 0);
+    const nativeMs = now() - start;
     const timing = join(work, `wasm-${i}.txt`);
-    spawnSync('node', ['--no-experimental-fetch', '-r', join(here, 'wasm_clock.cjs'),
-                       join(web, 'korvelin-sim.js'), '--pilot', String(games), '--out', join(work, 'wasm')],
-              { env: { ...process.env, KORVELIN_TIMING_FILE: timing } });
-    wasmBest = Math.min(wasmBest, Number(readFileSync(timing, 'utf8')));
+    const env = { ...process.env, KORVELIN_TIMING_FILE: timing,
+                  NODE_OPTIONS: `${process.env.NODE_OPTIONS ?? ''} --require ${clock}`.trim() };
+    start = now();
+    const wasm = spawnSync(join(web, 'korvelin-sim'), ['--pilot', String(games), '--out', join(work, 'wasm')],
+                           { encoding: 'utf8', env });
+    const processMs = now() - start;
+    for (const [side, run] of [['native', native], ['wasm', wasm]]) {
+      if (!/^ended=1 status=0 /m.test(run.stdout ?? '')) throw new Error(`bench: the ${side} pilot's game did not end cleanly: ${run.stdout}${run.stderr}`);
+    }
+    const [instantiatedAt, ranMs] = readFileSync(timing, 'utf8').split(' ').map(Number);
+    runs.push({ nativeMs, processMs, ranMs, startMs: instantiatedAt - start,
+                emulated: Number(/seconds=([0-9.]+)/.exec(native.stdout)[1]) });
   }
-  return { nativeBest, wasmBest, emulated };
+  return runs;
 }
 
 // ---- Chromium's CPU: every process under the browser ------------------------------------------
@@ -82,14 +100,35 @@ async function cpuOver(page, pid, seconds, during = async () => {}) {
   return { percent: ((cpuSeconds(pid) - cpu) / wall) * 100, presents: (after[0] - before[0]) / wall };
 }
 
+// Each figure: its runs' ratios (native time over the wasm time) or times, the median judged.
+const goals = { 1: { ranMs: 0.5 }, 10: { processMs: 0.4 } };
+const startUps = [];
+row(`wasm figures: median (min-max) of ${pilotRunCount} runs`, '');
 for (const games of [1, 10]) {
-  const pilot = pilotRuns(games);
-  const ratio = pilot.nativeBest / pilot.wasmBest;
-  row(`wasm korvelin-sim --pilot ${games} / native`, `${ratio.toFixed(2)} of native speed`,
-      games === 1 ? '>= 0.3' : '', games === 1 ? ok(ratio >= 0.3) : '');
-  row('  wasm (Node) / native wall ms, best of 5', `${pilot.wasmBest.toFixed(1)} / ${pilot.nativeBest.toFixed(1)}`);
-  row('  wasm emulated s / wall s', `${Math.round(pilot.emulated / (pilot.wasmBest / 1000))}x real time`);
+  const runs = pilotRuns(games);
+  startUps.push(...runs.map((r) => r.startMs));
+  for (const [what, key] of [['from instantiation', 'ranMs'], ['as a process', 'processMs']]) {
+    const ratios = runs.map((r) => r.nativeMs / r[key]);
+    const goal = goals[games][key];
+    row(`wasm --pilot ${games} ${what} / native`, spread(ratios, 2), goal ? `>= ${goal}` : '',
+        goal ? ok(median(ratios) >= goal) : '');
+  }
+  const ms = (key) => median(runs.map((r) => r[key])).toFixed(1);
+  row('  wasm run, process / native ms', `${ms('ranMs')}, ${ms('processMs')} / ${ms('nativeMs')}`);
+  row('  wasm emulated s / wall s of the run', `${Math.round(runs[0].emulated / (ms('ranMs') / 1000))}x real time`);
 }
+row(`wasm start-up before instantiation (${startUps.length})`, `${spread(startUps, 0)} ms`, '<= 60 ms',
+    ok(median(startUps) <= 60));
+// For scale: Node starting and ending with nothing to run, in the wrapper's environment.
+const bareEnv = { ...process.env };
+delete bareEnv.NODE_EXTRA_CA_CERTS;
+const bare = [];
+for (let i = 0; i < pilotRunCount; ++i) {
+  const start = now();
+  spawnSync('node', ['-e', '0'], { env: bareEnv });
+  bare.push(now() - start);
+}
+row('  Node alone, start to exit (node -e 0)', `${spread(bare, 0)} ms`);
 
 let gzipped = 0;
 for (const f of readdirSync(site)) gzipped += gzipSync(readFileSync(join(site, f)), { level: 9 }).length;

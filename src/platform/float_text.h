@@ -1,6 +1,7 @@
 // Numbers as text for the turtle's command strings: a float written in full and a decimal read
 // back. The standard library's <charconv> does both where it has them; where it lacks them (the
-// C++ library of the WebAssembly build) a small exact fallback on the C library does the same.
+// C++ library of the WebAssembly build) an exact fallback does the same, in double arithmetic
+// for the numbers the game writes and reads, on the C library for the rest.
 #pragma once
 
 #include <charconv>

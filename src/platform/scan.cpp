@@ -54,10 +54,9 @@ void ScanRow(int y, int page, std::array<std::uint8_t, kScreenWidth>& out) {
   }
   out = s.pages[page][y];
   DrawMouseCursorRow(y, out);
+  // Every pixel stored, changed or not: a loop without a branch, which the compiler vectorises.
   const auto background = static_cast<std::uint8_t>(s.background);
-  for (auto& pixel : out) {
-    if (pixel == 0) pixel = background;
-  }
+  for (auto& pixel : out) pixel = pixel == 0 ? background : pixel;
 }
 
 void Complete(ScanState& scan, std::int64_t repeats) {

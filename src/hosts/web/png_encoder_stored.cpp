@@ -17,12 +17,20 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+/// The CRC of each byte value, a byte at a time instead of a bit at a time.
+constexpr std::array<std::uint32_t, 256> kCrcOfByte = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t byte = 0; byte < 256; ++byte) {
+    std::uint32_t crc = byte;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    table[byte] = crc;
+  }
+  return table;
+}();
+
 std::uint32_t Crc32(const std::uint8_t* data, size_t n, std::uint32_t crc = 0) {
   crc = ~crc;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
+  for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ kCrcOfByte[(crc ^ data[i]) & 0xFF];
   return ~crc;
 }
 
@@ -53,10 +61,18 @@ Bytes Stored(const Bytes& raw) {
     z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
     at += n;
   } while (at < raw.size());
+  // Adler-32, its sums taken modulo 65521 every 5552 bytes: the most before b could overflow.
+  constexpr std::uint32_t kAdlerModulus = 65521;
+  constexpr size_t kAdlerRun = 5552;
   std::uint32_t a = 1, b = 0;
-  for (const std::uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
+  for (size_t start = 0; start < raw.size(); start += kAdlerRun) {
+    const size_t end = std::min(raw.size(), start + kAdlerRun);
+    for (size_t i = start; i < end; ++i) {
+      a += raw[i];
+      b += a;
+    }
+    a %= kAdlerModulus;
+    b %= kAdlerModulus;
   }
   PutBigEndian(z, (b << 16) | a);
   return z;
