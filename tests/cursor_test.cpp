@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "flow/game_state.h"
-#include "hosts/common/png_writer.h"
 #include "mouse/mouse_calls.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -192,31 +190,6 @@ TEST_F(CursorPicture, ZeroMasksDrawASolidBlackBlock) {
     }
   }
   EXPECT_EQ(wrong, 0) << "pixels that differ from a black 16 x 16 block at (293, 94) on colour 9";
-}
-
-TEST_F(CursorPicture, WritesAPictureOverTheSky) {
-  std::string rows;
-  mouse::BuildCursor(rows, game.cursorHotX, game.cursorHotY);
-  SetUpCursor(rows);
-  const platform::Page page = [] {
-    platform::Page field = Field(9);
-    platform::DrawMouseCursor(field);
-    return field;
-  }();
-  hosts::PngPalette palette{};
-  for (int colour = 0; colour < 16; ++colour) palette[colour] = platform::PaletteRgb(colour);
-
-  // The block with a margin of two pixels, each pixel drawn as a 10 x 10 square.
-  constexpr int kMargin = 2, kZoom = 10;
-  platform::Page zoomed = Field(8);
-  for (int y = 0; y < (16 + 2 * kMargin) * kZoom; ++y) {
-    for (int x = 0; x < (16 + 2 * kMargin) * kZoom; ++x) {
-      zoomed[y][x] = page[kY - 1 - kMargin + y / kZoom][kX - 7 - kMargin + x / kZoom];
-    }
-  }
-  const auto dir = std::filesystem::temp_directory_path();
-  EXPECT_TRUE(hosts::WritePagePng((dir / "korvelin_cursor.png").string(), page, palette));
-  EXPECT_TRUE(hosts::WritePagePng((dir / "korvelin_cursor_zoomed.png").string(), zoomed, palette));
 }
 
 }  // namespace

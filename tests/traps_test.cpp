@@ -1,6 +1,8 @@
 // The event-trap rules: Off, On, Stop, handlers in Stop, re-runs, nesting, the clock and the key.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "machine_fixture.h"
 #include "platform/event_trap.h"
 #include "platform/keyboard.h"
@@ -183,7 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EscCase{shift::kCapsLock, false}, EscCase{shift::kScrollLock, true},
                       EscCase{shift::kInsert, true},
                       EscCase{shift::kScrollLock | shift::kInsert, true},
-                      EscCase{shift::kInsert | shift::kCapsLock, false}));
+                      EscCase{shift::kInsert | shift::kCapsLock, false}),
+    [](const ::testing::TestParamInfo<EscCase>& row) {
+      // The shift-state byte in hexadecimal and whether the trap runs: "Shift02Ignored".
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      std::string name = "Shift";
+      name += kHex[row.param.shiftState >> 4];
+      name += kHex[row.param.shiftState & 15];
+      return name + (row.param.event ? "Ends" : "Ignored");
+    });
 
 TEST_F(TrapTest, OtherKeysAreNotTheTrapKey) {
   escapeTrap.SetKey(platform::kScanEsc, 0);

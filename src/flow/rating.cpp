@@ -31,7 +31,7 @@ constexpr std::array<Verdict, 6> kVerdicts{{
     {2000, " AWESOME SHOOTING  ", "      COLONEL      "},
     {1500, "    OUTSTANDING    ", "      MAJOR        "},
     {1000, "   LOOKING SHARP   ", "      CAPTAIN      "},
-    {500, "   GOOD SHOOTING   ", "     LEIUTENANT    "},
+    {500, "   GOOD SHOOTING   ", "     LEIUTENANT    "},  // spelled so on the panel, deliberately
     {126, "     NOT BAD       ", "     ROOKIE        "},
     {INT16_MIN, "   GET YOUR EYES   ", "  CHECKED ROOKIE!  "},
 }};
