@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flow/game.h"
-#include "hosts/window/icon/icon_art.h"
+#include "icon_art.h"
 #include "platform/machine.h"
 #include "platform/sound.h"
 
