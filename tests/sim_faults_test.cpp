@@ -273,6 +273,13 @@ TEST(QuotedInputTest, ShowsAtMost80CharactersWithControlsEscaped) {
       {"\xe2\x82", "'\\xe2\\x82'"},           // cut short
       {"\xc0\x9b", "'\\xc0\\x9b'"},           // an overlong ESC
       {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},  // a surrogate
+      // What prints as nothing but turns or hides the text around it; its neighbours print.
+      {"abc\xe2\x80\xae" "exe.txt", "'abc\\u202eexe.txt'"},  // right-to-left override
+      {"\xef\xbb\xbf"
+       "0",
+       "'\\ufeff0'"},  // byte order mark
+      {"\xe2\x80\x8f\xe2\x81\xa6\xe2\x80\xa8\xd8\x9c", "'\\u200f\\u2066\\u2028\\u061c'"},
+      {"\xe2\x80\xa7\xe2\x80\xb0\xe2\x81\xb0", "'\xe2\x80\xa7\xe2\x80\xb0\xe2\x81\xb0'"},
       {std::string(80, 'a'), "'" + std::string(80, 'a') + "'"},
       {std::string(81, 'a'), "'" + std::string(80, 'a') + "'..."},
       {std::string(100'000'000, 'a'), "'" + std::string(80, 'a') + "'..."},
