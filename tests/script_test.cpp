@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <span>
@@ -59,7 +60,6 @@ TEST(ScriptReader, Version2TimesNameTheNearestCycle) {
     ASSERT_FALSE(s.error) << c.time << ": " << s.error->Message();
     ASSERT_EQ(s.events.size(), 1u);
     EXPECT_EQ(s.events[0].at, c.at) << c.time;
-    EXPECT_EQ(s.events[0].seconds, platform::SecondsOf(c.at)) << c.time;
   }
 }
 
@@ -119,13 +119,13 @@ TEST(ScriptReader, ScriptsWithoutTheFirstLineReadAsBefore) {
   ASSERT_FALSE(named.error) << named.error->Message();
   EXPECT_EQ(plain.version, 1);
   EXPECT_FALSE(plain.startCycleOfDay || plain.mouse || plain.endAt);
-  ASSERT_EQ(plain.events.size(), 7u);
-  ASSERT_EQ(named.events.size(), 7u);
+  const Cycles at[] = {0,           72'000'000,  76'800'000, 144'000'000,
+                       156'000'000, 588'000'000, 588'000'000};
+  ASSERT_EQ(plain.events.size(), std::size(at));
+  ASSERT_EQ(named.events.size(), std::size(at));
   for (size_t i = 0; i < plain.events.size(); ++i) {
-    const auto& e = plain.events[i];
-    EXPECT_EQ(e.at, std::llround(e.seconds * kCyclesPerSecond)) << e.line;
-    EXPECT_EQ(named.events[i].at, e.at);
-    EXPECT_EQ(named.events[i].line, e.line + 1);
+    EXPECT_EQ(plain.events[i].at, at[i]) << i;
+    EXPECT_EQ(named.events[i].at, at[i]) << i;
   }
   EXPECT_EQ(plain.events[3].command, Command::Hold);
   EXPECT_EQ(plain.events[3].bit, platform::shift::kLeftShift);
@@ -140,9 +140,12 @@ TEST(ScriptReader, TheNewLinesAreRefusedOneLineAtATime) {
       {"korvelin-script\n", "script line 1: expected 'korvelin-script VERSION'"},
       {"korvelin-script 2\n1.0000000001 quit\n",
        "script line 2: time '1.0000000001' has more than 9 decimals"},
-      {"korvelin-script 2\n1.2.3 quit\n", "script line 2: bad time '1.2.3'"},
-      {"korvelin-script 2\n. quit\n", "script line 2: bad time '.'"},
-      {"korvelin-script 2\n10000000.5 quit\n", "script line 2: bad time '10000000.5'"},
+      {"korvelin-script 2\n1.2.3 quit\n",
+       "script line 2: bad time '1.2.3' (seconds from 0 to 10000000, at most 9 decimals)"},
+      {"korvelin-script 2\n. quit\n",
+       "script line 2: bad time '.' (seconds from 0 to 10000000, at most 9 decimals)"},
+      {"korvelin-script 2\n10000000.5 quit\n",
+       "script line 2: bad time '10000000.5' (seconds from 0 to 10000000, at most 9 decimals)"},
       {"korvelin-script 2\n2 quit\n1.99999998 quit\n", "script line 3: time goes backwards"},
       {"0 quit\nstart 12:00:00\n", "script line 2: 'start' goes before the first timed line"},
       {"start 12:00:00\nstart 13:00:00\n", "script line 2: a second 'start' line"},
@@ -182,6 +185,86 @@ TEST(ScriptReader, SettingsAndTheEndAreKept) {
   EXPECT_EQ(s.events[1].bit, platform::shift::kInsert);
   EXPECT_EQ(s.events[2].command, Command::End);
   EXPECT_EQ(s.endNote, "ended=1");
+}
+
+// A flight cut short anywhere (a full disk, a kill) reads as its whole lines: a cut line is left
+// out with a warning naming it, never read as another line ("move 245 9" for "move 245 96").
+TEST(ScriptReader, AFlightCutAnywhereKeepsItsWholeLines) {
+  const std::string flight =
+      "korvelin-script 2\nstart 12:00:00\nmouse on\n0.5 move 245 96\n1.25 press left\n"
+      "# a note\n1.5 release left\n2 move 3 4\n2 end  # ended=1\n";
+  for (std::size_t cut = std::string("korvelin-script 2\n").size(); cut <= flight.size(); ++cut) {
+    const std::string kept = flight.substr(0, cut);
+    const std::string whole = kept.substr(0, kept.rfind('\n') + 1);
+    const ParsedScript read = Parse(kept), wholeRead = Parse(whole);
+    ASSERT_FALSE(read.error) << kept << "\n" << read.error->Message();
+    ASSERT_EQ(read.events.size(), wholeRead.events.size()) << kept;
+    for (std::size_t i = 0; i < read.events.size(); ++i) {
+      EXPECT_EQ(read.events[i].at, wholeRead.events[i].at) << kept;
+      EXPECT_EQ(read.events[i].x, wholeRead.events[i].x) << kept;
+    }
+    const std::string cutLine = kept.substr(whole.size());
+    const bool lost = cutLine.find_first_not_of(' ') != std::string::npos && cutLine[0] != '#';
+    EXPECT_EQ(read.warning.has_value(), lost) << kept;
+    if (lost) {
+      EXPECT_EQ(read.warning->line,
+                static_cast<int>(std::count(kept.begin(), kept.end(), '\n')) + 1);
+      EXPECT_EQ(read.warning->why, "left out: no newline ends it (a flight cut short)");
+    }
+  }
+  // A script without the first line is written by hand: its last line counts without a newline.
+  const ParsedScript handWritten = Parse("0 move 245 96\n1 quit");
+  EXPECT_FALSE(handWritten.warning);
+  EXPECT_EQ(handWritten.events.size(), 2u);
+}
+
+TEST(ScriptReader, AByteOrderMarkAndCarriageReturnsAreNoPartOfTheLines) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    std::string script;
+    std::size_t events;
+    std::string error;  // "": none
+  } cases[] = {
+      {bom + "korvelin-script 2\r\n1 quit\r\n", 1, ""},
+      {bom + "0 snap a\n", 1, ""},
+      {"0 snap a\n" + bom + "1 quit\n", 0, "script line 2: bad time '\\ufeff1'"},
+      {"0 quit" + std::string(4090, ' ') + "\r\n", 1, ""},
+      {"0 quit" + std::string(4091, ' ') + "\r\n", 0, "script line 1: longer than 4096 characters"},
+      {"korvelin-script 2\n1 quit\r", 0, ""},  // cut before its newline: left out
+  };
+  for (const auto& c : cases) {
+    const ParsedScript s = Parse(c.script);
+    EXPECT_EQ(s.error ? s.error->Message().substr(0, c.error.size()) : "", c.error)
+        << ::testing::PrintToString(c.script);
+    EXPECT_EQ(s.events.size(), c.events) << ::testing::PrintToString(c.script);
+  }
+}
+
+// The messages of a time or a position that cannot be read say what can.
+TEST(ScriptReader, TheBoundsOfTimesAndPositionsAreInTheirMessages) {
+  const struct {
+    std::string script, message;
+  } cases[] = {
+      {"-1 quit\n", "script line 1: bad time '-1' (seconds from 0 to 10000000)"},
+      {"korvelin-script 2\n1e3 quit\n",
+       "script line 2: bad time '1e3' (seconds from 0 to 10000000, at most 9 decimals)"},
+      {"0 move 1000000 0\n",
+       "script line 1: bad position '1000000 0' (whole numbers from -99999 to 999999)"},
+      {"0 move 0 -100000\n",
+       "script line 1: bad position '0 -100000' (whole numbers from -99999 to 999999)"},
+      {"0 move 0x10 0\n",
+       "script line 1: bad position '0x10 0' (whole numbers from -99999 to 999999)"},
+  };
+  for (const auto& c : cases) {
+    const ParsedScript s = Parse(c.script);
+    ASSERT_TRUE(s.error) << c.script;
+    EXPECT_EQ(s.error->Message(), c.message);
+  }
+  const ParsedScript edges = Parse("0 move -99999 999999\n0 move 0000000000005 -0\n");
+  ASSERT_FALSE(edges.error) << edges.error->Message();
+  EXPECT_EQ(edges.events[0].x, -99999);
+  EXPECT_EQ(edges.events[0].y, 999999);
+  EXPECT_EQ(edges.events[1].x, 5);
 }
 
 class ScriptRecorderTest : public testing_support::SimFolderTest {};
@@ -256,7 +339,7 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   }
   EXPECT_EQ(s.events[0].x, 11);
   EXPECT_EQ(s.events[0].y, 21);
-  EXPECT_EQ(s.events[13].name, "korvelin-20250101-120000");
+  EXPECT_EQ(s.NameOf(s.events[13]), "korvelin-20250101-120000");
 
   // Fed in as a host plays them, the keys carry the shift states they were recorded with.
   std::uint8_t state = 0;
@@ -322,10 +405,10 @@ TEST(ScriptVocabulary, EveryWordTheRecorderWritesReadsBackAsWritten) {
   ASSERT_EQ(s.events.size(), want.size()) << rec.text();
   for (size_t i = 0; i < want.size(); ++i) {
     const auto& e = s.events[i];
-    EXPECT_EQ(e.command, want[i].command) << "line " << e.line << "\n" << rec.text();
+    EXPECT_EQ(e.command, want[i].command) << "event " << i << "\n" << rec.text();
     if (want[i].command == Command::Key) continue;
-    EXPECT_EQ(e.bit, want[i].bit) << "line " << e.line;
-    EXPECT_EQ(e.on, want[i].on) << "line " << e.line;
+    EXPECT_EQ(e.bit, want[i].bit) << "event " << i;
+    EXPECT_EQ(e.on, want[i].on) << "event " << i;
   }
 }
 

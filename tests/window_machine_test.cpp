@@ -70,11 +70,13 @@ class WindowMachineTest : public testing_support::SimFolderTest {
   /// The recorded lines of one command, as "MS ARGUMENT" (the bit or the name).
   std::vector<std::string> Recorded(Command command) const {
     std::vector<std::string> lines;
-    for (const auto& e : Recording().events) {
+    const hosts::flight::ParsedScript script = Recording();
+    for (const auto& e : script.events) {
       if (e.command != command) continue;
       char ms[32];
       std::snprintf(ms, sizeof ms, "%g", testing_support::MsOf(e.at));
-      lines.push_back(std::string(ms) + " " + (e.name.empty() ? std::to_string(e.bit) : e.name));
+      const bool named = command == Command::Snap || command == Command::Shot;
+      lines.push_back(std::string(ms) + " " + (named ? script.NameOf(e) : std::to_string(e.bit)));
     }
     return lines;
   }
@@ -185,11 +187,12 @@ TEST_F(WindowMachineTest, AScreenshotIsThePictureShownAtItsMomentUnderANewName) 
   EXPECT_EQ(shot.path.parent_path(), pictures);
   EXPECT_EQ(shot.frame.pixels[3][7], 4);
   EXPECT_NE(shot.frame.pixels[3][8], 4);
-  const auto events = Recording().events;
+  const hosts::flight::ParsedScript script = Recording();
+  const auto& events = script.events;
   const auto recorded = std::find_if(events.begin(), events.end(),
                                      [](const auto& e) { return e.command == Command::Shot; });
   ASSERT_NE(recorded, events.end());
-  EXPECT_EQ(recorded->name, shot.path.stem().string());
+  EXPECT_EQ(script.NameOf(*recorded), shot.path.stem().string());
   EXPECT_GE(recorded->at, Ms(100)) << "taken at the first service after the request";
   EXPECT_LT(recorded->at, Ms(101));
 }

@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const auto result = hosts::sim::RunSim(options, script.events);
+  const auto result = hosts::sim::RunSim(options, script);
   // The closing line first, then what went wrong: a file, or else the closing line itself.
   const std::string closing =
       hosts::flight::ClosingLine(result.run, result.seconds, result.phase, result.score) + "\n";
