@@ -2,11 +2,16 @@
 // the mouse, the end), scripts without the first line read as before, the recorder's lines read
 // back as what was recorded, and the closing line a recording ends with.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <span>
 #include <sstream>
 #include <string>
@@ -285,6 +290,7 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
     rec.Esc(48'003, 0);
     rec.Button(50'000, button::kLeft, false);
     rec.Shot(50'000, "korvelin-20250101-120000");
+    rec.ShotSaved("korvelin-20250101-120000", true);
     rec.WindowClosed(kCyclesPerSecond * 90 + 7);
     rec.End(kCyclesPerSecond * 91, "ended=1 status=0");
   };
@@ -438,6 +444,111 @@ TEST_F(ScriptRecorderTest, AFileThatCannotBeWrittenSaysSo) {
     EXPECT_FALSE(full.Finish());
     EXPECT_NE(full.error().find("/dev/full"), std::string::npos) << full.error();
   }
+}
+
+// A recording never destroys what it did not make: a file, a link's target or a device stays as
+// it was until the flight begins, and a recording that never began (no display, no window)
+// leaves everything as it found it; one that began replaces a file's text, a link staying a link.
+TEST_F(ScriptRecorderTest, ARecordingThatNeverBeganLeavesEveryFileAsItWas) {
+  const fs::path file = dir / "best.flight", link = dir / "link.flight", fresh = dir / "new.flight",
+                 folder = dir / "folder";
+  const struct {
+    std::string path;
+    bool begins;
+    bool opens;
+  } cases[] = {
+      {file.string(), false, true}, {link.string(), false, true},    {fresh.string(), false, true},
+      {"/dev/null", false, true},   {file.string(), true, true},     {link.string(), true, true},
+      {fresh.string(), true, true}, {folder.string(), false, false},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir / "target");
+    fs::remove(file);
+    fs::remove(link);
+    fs::remove(fresh);
+    fs::create_directories(folder);
+    std::ofstream(file) << "1 snap best\n";
+    std::ofstream(dir / "target") << "1 snap target\n";
+    fs::create_symlink(dir / "target", link);
+    hosts::flight::ScriptRecorder rec;
+    ASSERT_EQ(rec.Open(c.path), c.opens) << c.path << ": " << rec.error();
+    if (c.begins) {
+      rec.Begin(0, true);
+      rec.End(5, "ended=1");
+      EXPECT_TRUE(rec.Finish()) << rec.error();
+    } else {
+      rec.Abandon();
+    }
+    const std::string recorded = c.begins ? "korvelin-script 2\n" : "";
+    const auto begins = [&](const fs::path& p) {
+      return testing_support::ReadFile(p).rfind(recorded, 0) == 0;
+    };
+    EXPECT_EQ(testing_support::ReadFile(file) == "1 snap best\n", !(c.begins && c.path == file))
+        << c.path;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.path;
+    EXPECT_EQ(testing_support::ReadFile(dir / "target") == "1 snap target\n",
+              !(c.begins && c.path == link))
+        << c.path;
+    EXPECT_EQ(fs::exists(fresh), c.begins && c.path == fresh) << c.path;
+    if (c.begins) {
+      EXPECT_TRUE(begins(c.path == link ? dir / "target" : fs::path(c.path))) << c.path;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_directory(folder));
+  }
+}
+
+// A screenshot's line waits for its outcome, and the lines after it with it: one that was not
+// saved has none, and the others keep their order.
+TEST(ScriptRecorderInMemory, AScreenshotNotSavedHasNoLine) {
+  hosts::flight::ScriptRecorder rec;
+  rec.OpenInMemory();
+  rec.Begin(0, true);
+  const std::size_t begun = rec.text().size();
+  rec.Shot(48'000'000, "lost");
+  rec.Button(96'000'000, platform::button::kLeft, true);
+  rec.Shot(144'000'000, "kept");
+  rec.MouseAt(192'000'000, 5, 6);
+  rec.Flush();
+  EXPECT_EQ(rec.text().size(), begun) << "held until the outcome of 'lost'";
+  rec.ShotSaved("kept", true);
+  EXPECT_EQ(rec.text().size(), begun) << "still held for 'lost'";
+  rec.ShotSaved("lost", false);
+  EXPECT_EQ(rec.text().substr(begun), "2 press left\n3 shot kept\n4 move 5 6\n");
+  rec.Shot(240'000'000, "unknown");  // its outcome never comes
+  rec.End(288'000'000, "");
+  EXPECT_TRUE(rec.Finish());
+  EXPECT_EQ(rec.text().substr(begun), "2 press left\n3 shot kept\n4 move 5 6\n6 end\n");
+}
+
+// A disk that fills under a recording stops it at the first write that fails and says so; what
+// reached the disk replays up to its last whole line.
+TEST_F(ScriptRecorderTest, ARecordingCutByAFullDiskReplaysToItsLastWholeLine) {
+  const fs::path small = dir / "small";
+  fs::create_directories(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=8k") != 0)
+    GTEST_SKIP() << "a small file system cannot be mounted: " << std::strerror(errno);
+  const fs::path path = small / "flight";
+  hosts::flight::ScriptRecorder rec;
+  ASSERT_TRUE(rec.Open(path.string())) << rec.error();
+  rec.Begin(0, true);
+  int moves = 0;
+  for (; moves < 10'000 && rec.error().empty(); ++moves) {
+    rec.MouseAt(moves * 480'000 + 7, moves % 640, moves % 200);
+    rec.Flush();
+  }
+  EXPECT_FALSE(rec.Finish());
+  EXPECT_EQ(rec.error(), "cannot write '" + path.string() + "' (No space left on device)");
+  const std::string text = testing_support::ReadFile(path);
+  std::istringstream in(text);
+  const ParsedScript s = ParseScript(in);
+  umount2(small.c_str(), MNT_DETACH);
+  ASSERT_FALSE(s.error) << s.error->Message();
+  const auto whole = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 4;
+  EXPECT_EQ(s.events.size(), whole);
+  EXPECT_GT(whole, 100u);
+  EXPECT_LT(whole, static_cast<std::size_t>(moves));
+  EXPECT_EQ(s.warning.has_value(), text.back() != '\n');
 }
 
 // The line korvelin-sim ends with, which a replay in the window compares with the recording's.
