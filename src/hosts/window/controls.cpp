@@ -5,7 +5,8 @@
 //   mapping   - the pointer's place through the picture's letterbox, not the whole window
 //   keyboard  - Esc with SDL's live modifier and lock state; Alt+Enter fullscreen; Ctrl+F5
 //               screenshot; Page Up/Down speed; P or Pause; M mute
-//   title     - speed, pause, mute, how to release the mouse, where a screenshot went
+//   title     - speed, pause, mute, how to release the mouse, where a screenshot went, why the
+//               recording stopped
 //   overlay   - the same drawn over the picture, for two seconds after each change and all
 //               through a pause, so it shows in fullscreen too
 //   close     - the window's close button (and SIGINT/SIGTERM) ends the program at its next step
@@ -265,16 +266,19 @@ void Controls::Screenshot() {
   link_.Send({InputEvent::Kind::Screenshot});
 }
 
+void Controls::TakeRecordingFailure() {
+  if (!recordingStopped_.empty()) return;
+  {
+    std::lock_guard<std::mutex> hold(link_.lock);
+    recordingStopped_ = link_.recordingError;
+  }
+  if (recordingStopped_.empty()) return;
+  overlay_.Show(Overlay::Kind::Recording, "Recording stopped: " + recordingStopped_,
+                Overlay::Clock::now(), true);
+}
+
 void Controls::SaveTakenShots() {
-  for (;;) {
-    Shot shot;
-    {
-      std::lock_guard<std::mutex> hold(link_.lock);
-      if (link_.shots.empty()) return;
-      shot = std::move(link_.shots.front());
-      link_.shots.pop_front();
-    }
-    if (shot.error.empty()) shot.error = SaveScreenshot(shot.frame, shot.path);
+  for (const ShotResult& shot : hosts::window::SaveTakenShots(link_)) {
     notice_ =
         shot.error.empty() ? "saved " + shot.path.string() : "screenshot not saved: " + shot.error;
     noticeUntil_ = std::chrono::steady_clock::now() + kNoticeFor;
@@ -313,6 +317,7 @@ std::string Controls::Title() const {
   if (!notice_.empty() && std::chrono::steady_clock::now() < noticeUntil_) {
     title += " - " + notice_;
   }
+  if (!recordingStopped_.empty()) title += " - recording stopped: " + recordingStopped_;
   return title;
 }
 

@@ -33,6 +33,8 @@ class Controls {
 
   /// Saves the screenshots the machine has taken since the last call (on the window's thread).
   void SaveTakenShots();
+  /// Shows why the recording stopped, once the machine has told of it (on the window's thread).
+  void TakeRecordingFailure();
 
   /// Handles one event while the program runs.
   void Handle(const SDL_Event& e);
@@ -82,6 +84,7 @@ class Controls {
   bool forcePresent_ = true;
   std::string notice_;  // a screenshot's path, shown for a while
   std::chrono::steady_clock::time_point noticeUntil_{};
+  std::string recordingStopped_;  // why the recording stopped, once it did
   Overlay overlay_;
 };
 

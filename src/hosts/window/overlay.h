@@ -1,6 +1,7 @@
 // The window's own notices, drawn by the host over the picture it presents (never into the
 // game's pages, so snapshots, screenshots and tests see the game alone): the speed, the pause,
-// the sound, how to release the mouse, where a screenshot went or why it was not saved.
+// the sound, how to release the mouse, where a screenshot went or why it was not saved, why the
+// recording stopped.
 #pragma once
 
 #include <chrono>
@@ -20,7 +21,16 @@ class Overlay {
   static constexpr auto kShowFor = std::chrono::seconds(2);
 
   /// What a notice is about; a new notice of a kind replaces the one before it.
-  enum class Kind : std::uint8_t { Speed, Pause, Sound, Mouse, Screenshot, Closing, kCount };
+  enum class Kind : std::uint8_t {
+    Speed,
+    Pause,
+    Sound,
+    Mouse,
+    Screenshot,
+    Recording,
+    Closing,
+    kCount,
+  };
 
   /// Shows `text` for kShowFor from `now` (or until Clear, when `held`).
   void Show(Kind kind, std::string text, Clock::time_point now, bool held = false);
