@@ -5,6 +5,8 @@
 //   mapping   - the pointer's place through the picture's letterbox, not the whole window
 //   keyboard  - Esc with SDL's live modifier and lock state; Alt+Enter fullscreen; Ctrl+F5
 //               screenshot; Page Up/Down speed; P or Pause; M mute
+//   minimise  - the game pauses while the window is minimised, and goes on at the player's next
+//               click or key (which does nothing else), not by itself when the window comes back
 //   title     - speed, pause, mute, how to release the mouse, where a screenshot went, why the
 //               recording stopped
 //   overlay   - the same drawn over the picture, for two seconds after each change and all
@@ -82,6 +84,11 @@ void Controls::Handle(const SDL_Event& e) {
           Release();
           LiftButtons();
           break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          Release();
+          LiftButtons();
+          PauseWhileMinimised();
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -115,6 +122,10 @@ void Controls::Handle(const SDL_Event& e) {
 }
 
 void Controls::Key(const SDL_KeyboardEvent& key) {
+  if (pausedWhileMinimised_) {
+    if (!key.repeat) ResumeFromMinimised();
+    return;
+  }
   const SDL_Keymod mod = static_cast<SDL_Keymod>(key.keysym.mod);
   if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
     // Every press counts, repeats included: the trap decides.
@@ -195,6 +206,10 @@ void Controls::Motion(const SDL_MouseMotionEvent& motion) {
 }
 
 void Controls::Button(const SDL_MouseButtonEvent& b) {
+  if (pausedWhileMinimised_) {
+    if (b.type == SDL_MOUSEBUTTONDOWN) ResumeFromMinimised();
+    return;
+  }
   const int bit = ButtonBit(b.button);
   if (bit == 0 || replaying_) return;
   if (b.type == SDL_MOUSEBUTTONUP) {
@@ -252,18 +267,33 @@ void Controls::LetGo() {
   Release();
   // Over the closing notice, no pointer: the game draws its cursor on graphics screens only.
   SDL_ShowCursor(SDL_DISABLE);
-  paused_ = false;
+  paused_ = pausedWhileMinimised_ = false;
 }
 
 void Controls::Close() {
   if (closeSent_) return;
   closeSent_ = true;
-  paused_ = false;
+  paused_ = pausedWhileMinimised_ = false;
   link_.Send({InputEvent::Kind::Close});  // ends a pause too
 }
 
 void Controls::Screenshot() {
   link_.Send({InputEvent::Kind::Screenshot});
+}
+
+// A pause the player asked for (P) stays as it is: P ends it.
+void Controls::PauseWhileMinimised() {
+  if (paused_ || closeSent_) return;
+  paused_ = pausedWhileMinimised_ = true;
+  link_.Send({InputEvent::Kind::Pause, 1});
+  overlay_.Show(Overlay::Kind::Pause, "Paused while minimised: a click or a key resumes",
+                Overlay::Clock::now(), true);
+}
+
+void Controls::ResumeFromMinimised() {
+  paused_ = pausedWhileMinimised_ = false;
+  link_.Send({InputEvent::Kind::Pause, 0});
+  overlay_.Show(Overlay::Kind::Pause, "Resumed", Overlay::Clock::now());
 }
 
 void Controls::TakeRecordingFailure() {
@@ -311,7 +341,9 @@ bool Controls::TakeForcePresent() {
 std::string Controls::Title() const {
   std::string title = replaying_ ? "KORVELIN - replay" : "KORVELIN";
   if (speed_ != 100) title += " - speed " + std::to_string(speed_) + "%";
-  if (paused_) title += " - paused (P resumes)";
+  if (paused_)
+    title +=
+        pausedWhileMinimised_ ? " - paused (a click or a key resumes)" : " - paused (P resumes)";
   if (audio_.muted()) title += " - muted (M)";
   if (mode_ == MouseMode::Captured) title += " - Ctrl+F10 or middle click releases the mouse";
   if (!notice_.empty() && std::chrono::steady_clock::now() < noticeUntil_) {

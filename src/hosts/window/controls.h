@@ -68,6 +68,8 @@ class Controls {
   void LiftButtons();
   void Close();
   void Screenshot();
+  void PauseWhileMinimised();
+  void ResumeFromMinimised();
   bool Focused() const;
   void ScreenPoint(int windowX, int windowY, int& x, int& y) const;
 
@@ -80,6 +82,7 @@ class Controls {
   int speed_ = 100;                 // percent
   bool replaying_ = false;
   bool paused_ = false;
+  bool pausedWhileMinimised_ = false;  // a click or any key resumes, and does nothing else
   bool closeSent_ = false;
   bool forcePresent_ = true;
   std::string notice_;  // a screenshot's path, shown for a while
