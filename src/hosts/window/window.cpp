@@ -1,5 +1,6 @@
 // The window's presentation. Implements:
-//   window      - 1280x960 at start, shrunk to fit the desktop, resizable, letterboxed at 4:3
+//   window      - 1280x960 at start or the size asked for, shrunk to fit the desktop (keeping its
+//                 shape), resizable, letterboxed at 4:3
 //   scaling     - nearest-neighbour to whole multiples of 640x200, then one smooth scale; by the
 //                 graphics card, or without one by the processor over the changed part only
 //   fullscreen  - desktop fullscreen on Alt+Enter
@@ -78,17 +79,24 @@ GameWindow::~GameWindow() {
 }
 
 bool GameWindow::Create(int width, int height, bool fullscreen, std::string& error) {
-  const bool asked = width > 0 && height > 0;  // a size asked for is kept as it is
-  if (!asked) {
+  if (width <= 0 || height <= 0) {
     width = kDefaultWidth;
     height = kDefaultHeight;
   }
   SDL_Rect usable;
-  if (!asked && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     const int roomW = usable.w, roomH = usable.h - kTitleBarAllowance;
     if (width > roomW || height > roomH) {
-      width = std::max(kMinWidth, std::min(roomW, roomH * 4 / 3) / 4 * 4);
-      height = width * 3 / 4;
+      // The largest size of the same shape that fits: 4:3 exactly for the picture's own shape.
+      if (width * 3 == height * 4) {
+        width = std::max(kMinWidth, std::min(roomW, roomH * 4 / 3) / 4 * 4);
+        height = width * 3 / 4;
+      } else {
+        const double scale =
+            std::min(static_cast<double>(roomW) / width, static_cast<double>(roomH) / height);
+        width = std::max(kMinWidth, static_cast<int>(width * scale));
+        height = std::max(kMinWidth * 3 / 4, static_cast<int>(height * scale));
+      }
     }
   }
   window_ =
