@@ -50,6 +50,10 @@ TEST(WindowCommandLineTest, EachOptionSetsWhatItSays) {
   EXPECT_EQ(all.options.recordPath, "f.flight");
   EXPECT_EQ(ReadArgs({"--window", "320x240"}).options.windowWidth, 320);
   EXPECT_EQ(ReadArgs({"--speed", "50"}).options.speedPercent, 50);
+  // Numbers are decimal, leading zeros and all, as korvelin-sim reads them.
+  EXPECT_EQ(ReadArgs({"--speed", "0100"}).options.speedPercent, 100);
+  EXPECT_EQ(ReadArgs({"--speed", "064"}).options.speedPercent, 64);
+  EXPECT_EQ(ReadArgs({"--window", "01600x0960"}).options.windowHeight, 960);
   EXPECT_EQ(ReadArgs({"--replay", "r"}).options.replayPath, "r");
 }
 
@@ -58,8 +62,19 @@ TEST(WindowCommandLineTest, WhatCannotBeUsedIsOneLineAndStatusTwo) {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {{"--speed", "49"}, "korvelin: --speed wants a percent from 50 to 200, not 49"},
-      {{"--speed", "201"}, "korvelin: --speed wants a percent from 50 to 200, not 201"},
+      {{"--speed", "49"}, "korvelin: --speed wants a percent from 50 to 200, not '49'"},
+      {{"--speed", "201"}, "korvelin: --speed wants a percent from 50 to 200, not '201'"},
+      {{"--speed", "0x64"}, "korvelin: --speed wants a percent from 50 to 200, not '0x64'"},
+      {{"--speed", "+100"}, "not '+100'"},
+      {{"--speed", ""}, "not ''"},
+      {{"--window", "0x400x300"}, "not '0x400x300'"},
+      // What the player typed is shown escaped, never sent to the terminal as it is.
+      {{"--start", "\x1b[31m"}, "korvelin: --start wants a time of day HH:MM:SS, not '\\x1b[31m'"},
+      {{"--window",
+        "\xe2\x80\xae"
+        "009x008"},
+       "not '\\u202e009x008'"},
+      {{"--\x1b]0;owned\x07"}, "--\\x1b]0;owned\\x07"},
       {{"--window", "319x240"}, "korvelin: --window wants WIDTHxHEIGHT from 320x240 to "},
       {{"--window", "99999x480"}, "not '99999x480'"},
       {{"--window", "800x"}, "not '800x'"},
