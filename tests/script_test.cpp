@@ -190,6 +190,8 @@ TEST(ScriptReader, SettingsAndTheEndAreKept) {
   EXPECT_EQ(s.events[1].bit, platform::shift::kInsert);
   EXPECT_EQ(s.events[2].command, Command::End);
   EXPECT_EQ(s.endNote, "ended=1");
+  // A message shows the note, so it holds nothing a terminal would act on.
+  EXPECT_EQ(Parse("1 end  # ended=1 \x1b[2J\xe2\x80\xae\n").endNote, "ended=1 \\x1b[2J\\u202e");
 }
 
 // A flight cut short anywhere (a full disk, a kill) reads as its whole lines: a cut line is left

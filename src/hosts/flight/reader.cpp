@@ -413,7 +413,7 @@ ParsedScript ParseScript(std::istream& in) {
       result.endAt = event.at;
       std::istringstream noteWords(comment);
       for (std::string word; noteWords >> word;)
-        result.endNote += (result.endNote.empty() ? "" : " ") + word;
+        result.endNote += (result.endNote.empty() ? "" : " ") + EscapedText(word);
     }
     if (!line.name.empty()) {
       event.name = static_cast<std::uint32_t>(result.names.size());
