@@ -71,11 +71,16 @@ sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$work/sim/final.txt" >"$work/notice.txt"
 # ---- Helpers -----------------------------------------------------------------------------------
 
 # Starts korvelin for run $1 (with the options after it) and waits for its window; sets game,
-# wid, W, H. KORVELIN_LOG goes to $work/log$1.txt.
+# wid, W, H. KORVELIN_LOG goes to $work/log$1.txt. Standard output and error go to
+# $work/out$1.txt and $work/err$1.txt, or are closed when closed_standard_files=1.
 start_game() {
   local run=$1
   shift
-  KORVELIN_LOG=$work/log$run.txt "$korvelin" "$@" >"$work/out$run.txt" 2>"$work/err$run.txt" &
+  if [ "${closed_standard_files:-0}" = 1 ]; then
+    KORVELIN_LOG=$work/log$run.txt "$korvelin" "$@" >&- 2>&- &
+  else
+    KORVELIN_LOG=$work/log$run.txt "$korvelin" "$@" >"$work/out$run.txt" 2>"$work/err$run.txt" &
+  fi
   game=$!
   # SDL may make its window again as the renderer starts (a new window id): the window is the
   # one found twice in a row, half a second apart, that the server still answers for.
@@ -325,6 +330,36 @@ assert x.XSendEvent(d, int(sys.argv[1]), 0, 0, ctypes.byref(e))
 x.XFlush(d)
 x.XCloseDisplay(d)
 EOF
+}
+
+# Minimises the window $1 (on) or brings it back (off) as a window manager tells it: the
+# _NET_WM_STATE_HIDDEN state on the window (Xvfb has no window manager to iconify it).
+minimise_window() {
+  python3 - "$1" "$2" <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                              ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+assert d, "no display"
+hidden = (ctypes.c_ulong * 1)(x.XInternAtom(d, b"_NET_WM_STATE_HIDDEN", 0))
+xa_atom, replace = 4, 0
+x.XChangeProperty(d, int(sys.argv[1]), x.XInternAtom(d, b"_NET_WM_STATE", 0), xa_atom, 32,
+                  replace, hidden, 1 if sys.argv[2] == "on" else 0)
+x.XFlush(d)
+x.XCloseDisplay(d)
+EOF
+}
+
+# The number of mouse reads in the game's log of run $1 so far.
+reads_of() {
+  grep -c ' read$' "$work/log$1.txt" 2>/dev/null || true
 }
 
 check_notice() {
