@@ -3,8 +3,9 @@
 # touched: a file, a symbolic link and its target, a device node stay as they were, and no new
 # file is left. With one, the recording holds the flight and nothing else: through standard
 # output ('-', /dev/stdout) with the closing notice on standard error, with the standard files
-# closed and no sound device, into a FIFO once a reader comes (a line says it waits), and onto a
-# full device, which the title says at once and the exit status at the end.
+# closed and no sound device, into a FIFO once a reader comes (a line says it waits; a reader
+# that goes away stops the recording, not the game), and onto a full device, which the title
+# says at once and the exit status at the end.
 # Usage: window_record_files.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with
 # CI=true a skip is a failure.
 set -uo pipefail
@@ -125,6 +126,29 @@ row_fifo() {
   check_recording "$work/fifo.flight" "fifo"
 }
 
+row_fifo_reader_gone() {
+  mkfifo "$work/gone.fifo"
+  rm -f "$work/errgone.txt"
+  head -c 10 "$work/gone.fifo" >/dev/null &
+  local reader=$!
+  start_game gone --record "$work/gone.fifo"
+  wait "$reader"
+  local title=""
+  local i
+  for i in $(seq 100); do
+    kill -0 "$game" 2>/dev/null || fail "gone: the game ended when the recording's reader went"
+    point_at $((200 + i)) 95  # input, for a write that finds the reader gone
+    title=$(xdotool getwindowname "$wid")
+    [[ $title == *"recording stopped"* ]] && break
+    sleep 0.1
+  done
+  [[ $title == *"recording stopped: cannot write '$work/gone.fifo' (Broken pipe)"* ]] ||
+    fail "gone: the title does not say the recording stopped: $title"
+  close_window "$wid"
+  wait_for_end gone
+  [ "$status" -eq 1 ] || fail "gone: status $status for a recording that is not whole"
+}
+
 row_full_device() {
   [ -w /dev/full ] || { echo "full: no /dev/full here, left out"; return 0; }
   start_game full --record /dev/full
@@ -152,7 +176,7 @@ row_file_replaced() {
 
 for row in row_file_without_display row_link_without_display row_device_without_display \
   row_new_file_without_display row_standard_output row_closed_standard_files row_fifo \
-  row_full_device row_file_replaced; do
+  row_fifo_reader_gone row_full_device row_file_replaced; do
   "$row"
   echo "${row#row_}: as it should be"
 done

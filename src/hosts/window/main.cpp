@@ -18,7 +18,9 @@
 //                  display's scan once a refresh; this thread presents the ones that changed
 //   capture      - controls.cpp
 //   screenshot   - Ctrl+F5, controls.cpp and screenshot.cpp
-//   signals      - SIGINT and SIGTERM (SDL's) and SIGHUP end it through the closing screen
+//   signals      - SIGINT and SIGTERM (SDL's) and SIGHUP end it through the closing screen;
+//                  SIGPIPE is ignored, so a recording's reader that goes away stops the
+//                  recording (a failed write, shown), never the game
 //   ending       - a program that ended on the text screen leaves it on standard output, and the
 //                  window shows it until a key, a click or the close button
 #include <SDL.h>
@@ -373,6 +375,7 @@ bool FinishRecording(hosts::flight::ScriptRecorder& recorder) {
 
 int main(int argc, char** argv) {
   const hosts::ClosedStandardFiles closed = hosts::ReserveStandardFiles();
+  std::signal(SIGPIPE, SIG_IGN);
   hosts::SetWaitingNoticeName("korvelin");
   CommandLine options;
   if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
