@@ -95,6 +95,11 @@ row_standard_output() {
     check_recording "$work/outstdout$run.txt" "$name"
     diff "$work/notice.txt" "$work/errstdout$run.txt" >/dev/null ||
       fail "$name: standard error is not the closing notice: $(head -3 "$work/errstdout$run.txt")"
+    "$korvelin" --record "$name" >&- 2>"$work/err-closed.txt"
+    status=$?
+    [ "$status" -eq 2 ] &&
+      [ "$(cat "$work/err-closed.txt")" = "korvelin: cannot write the recording to standard output: it is closed" ] ||
+      fail "$name with standard output closed: status $status, $(cat "$work/err-closed.txt")"
   done
 }
 

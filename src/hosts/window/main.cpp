@@ -314,9 +314,11 @@ int RunWindowed(const CommandLine& options, Flight flight) {
 /// Returns the complaint, or "" when it is open.
 std::string OpenRecording(const std::string& path, bool stdoutClosed,
                           hosts::flight::ScriptRecorder& recorder) {
-  if (path == hosts::flight::kStandardOutputName && stdoutClosed)
-    return "cannot write the recording to standard output: it is closed";
   if (!recorder.Open(path)) return recorder.error();
+  if (recorder.onStandardOutput() && stdoutClosed) {
+    recorder.Abandon();
+    return "cannot write the recording to standard output: it is closed";
+  }
   return "";
 }
 
