@@ -278,6 +278,33 @@ TEST_F(SimFaultsTest, ALongSoundFileTakesNoMoreMemoryThanAShortOne) {
   EXPECT_LT(longRun, shortRun + kGrowthAllowedKib);
 }
 
+// A long flight is read in a compact form: a million lines of moves take a few dozen bytes a
+// line more than a hundred thousand, not the hundreds that strings and copies of them would.
+TEST_F(SimFaultsTest, ALongFlightTakesLittleMemoryALine) {
+  constexpr long kMostBytesALine = 40;
+  const auto peakFor = [&](int lines) {
+    const fs::path path = dir / (std::to_string(lines) + ".flight");
+    {
+      std::ofstream out(path);
+      out << "korvelin-script 2\n";
+      for (int i = 0; i < lines; ++i) {
+        char line[64];  // a move a millisecond
+        std::snprintf(line, sizeof line, "%d.%03d move %d %d\n", i / 1000, i % 1000, i % 640,
+                      i % 200);
+        out << line;
+      }
+    }
+    const long peak = PeakKibOf({"--out", dir.string(), "--limit", "1", "--script", path.string()});
+    EXPECT_GT(peak, 0) << lines << " lines";
+    fs::remove(path);
+    return peak;
+  };
+  const long fewer = peakFor(100'000);
+  const long more = peakFor(1'000'000);
+  std::printf("peak resident memory: %ld KiB for 100000 lines, %ld KiB for 1000000\n", fewer, more);
+  EXPECT_LT((more - fewer) * 1024, 900'000 * kMostBytesALine);
+}
+
 /// korvelin-sim started with `args` and its output in files of `dir`; Wait gives its status.
 class SimInBackground {
  public:
