@@ -129,6 +129,20 @@ row_fifo() {
   [ "$(head -1 "$work/errfifo.txt")" = "korvelin: waiting for a reader of '$work/fifo' (a FIFO)" ] ||
     fail "fifo: before a reader came, standard error said '$(head -1 "$work/errfifo.txt")'"
   check_recording "$work/fifo.flight" "fifo"
+  # Ctrl+C while it waits for a reader ends it, and the FIFO stays.
+  "$korvelin" --record "$work/fifo" >/dev/null 2>"$work/err-waiting.txt" &
+  local waiting=$!
+  for _ in $(seq 100); do
+    grep -q "waiting" "$work/err-waiting.txt" && break
+    sleep 0.1
+  done
+  kill -INT "$waiting"
+  for _ in $(seq 100); do
+    kill -0 "$waiting" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$waiting" 2>/dev/null && { kill "$waiting"; fail "fifo: Ctrl+C did not end the wait for a reader"; }
+  [ -p "$work/fifo" ] || fail "fifo: the FIFO went after Ctrl+C"
 }
 
 row_fifo_reader_gone() {

@@ -314,7 +314,18 @@ int RunWindowed(const CommandLine& options, Flight flight) {
 /// Returns the complaint, or "" when it is open.
 std::string OpenRecording(const std::string& path, bool stdoutClosed,
                           hosts::flight::ScriptRecorder& recorder) {
-  if (!recorder.Open(path)) return recorder.error();
+  // While a FIFO waits for its reader, Ctrl+C and SIGTERM end the program as they would before
+  // the window, not through SDL's handlers, which only queue a close nobody takes yet.
+  struct sigaction plain {
+  }, sdlInterrupt{}, sdlTerminate{};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  sigaction(SIGINT, &plain, &sdlInterrupt);
+  sigaction(SIGTERM, &plain, &sdlTerminate);
+  const bool open = recorder.Open(path);
+  sigaction(SIGINT, &sdlInterrupt, nullptr);
+  sigaction(SIGTERM, &sdlTerminate, nullptr);
+  if (!open) return recorder.error();
   if (recorder.onStandardOutput() && stdoutClosed) {
     recorder.Abandon();
     return "cannot write the recording to standard output: it is closed";
