@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # korvelin's command line without a display: --help and --version answer on standard output with
 # status 0; every bad option or value gets exactly one line on standard error, naming what was
-# wrong, and status 2; good options get as far as looking for the display (status 1).
+# wrong, and status 2 (numbers are decimal: no hexadecimal, octal or binary forms); good options
+# get as far as looking for the display (status 1).
 # Usage: bash tests/command_line.test.sh BUILD_DIR SOURCE_DIR   (ctest runs it)
 set -uo pipefail
 test_name="command line test"
@@ -42,8 +43,14 @@ while IFS='|' read -r args says; do
 done <<'CASES'
 --bogus|--bogus
 extra|extra
---speed 49|--speed wants a percent from 50 to 200, not 49
---speed 201|--speed wants a percent from 50 to 200, not 201
+--speed 49|--speed wants a percent from 50 to 200, not '49'
+--speed 201|--speed wants a percent from 50 to 200, not '201'
+--speed 0x64|--speed wants a percent from 50 to 200, not '0x64'
+--speed 0b1100100|not '0b1100100'
+--speed 1e2|not '1e2'
+--scale 0x2|--scale wants a whole number from 1 to 10, not '0x2'
+--scale 0|--scale wants a whole number from 1 to 10, not '0'
+--replay /nonexistent|cannot read the recording '/nonexistent': No such file or directory
 --speed fast|--speed
 --speed 1.5|--speed
 --speed|--speed
@@ -75,6 +82,8 @@ done <<'CASES'
 --window 320x240 --speed 50
 --window=16384x16384 --speed=200 --start 0:00:00
 --start 23:59:59 --speed 125
+--speed 0100 --window 01280x0960
+--scale 02 --speed 100
 CASES
 
 finish

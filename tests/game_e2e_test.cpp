@@ -188,7 +188,7 @@ TEST_F(GameE2eTest, ASecondGameAfterBeginOnTheRatingStartsAfreshAt20SecondPasses
   options.outDir = dir.string();
   options.tracePath = (dir / "trace").string();
   options.pilotGames = 2;
-  const auto result = hosts::sim::RunSim(options, parsed.events);
+  const auto result = hosts::sim::RunSim(options, parsed);
   platform::SetSoundRendering(true);  // RunSim without a sound file leaves rendering off
   ASSERT_TRUE(result.error.empty()) << result.error;
   ASSERT_TRUE(result.run.ended);

@@ -252,11 +252,11 @@ std::string Mutant(Rng& rng, std::string s, const std::vector<std::string>& seed
 }
 
 /// Runs the accepted events briefly on the headless machine; the run must come back cleanly.
-void RunBriefly(const std::vector<hosts::flight::ScriptEvent>& events, const fs::path& dir) {
+void RunBriefly(const hosts::flight::ParsedScript& script, const fs::path& dir) {
   hosts::sim::SimOptions options;
   options.outDir = dir.string();
   options.limitSeconds = 4;
-  const auto result = hosts::sim::RunSim(options, events);
+  const auto result = hosts::sim::RunSim(options, script);
   EXPECT_EQ(result.error, "");
   EXPECT_TRUE(!result.run.ended || result.run.exitStatus == 0)
       << hosts::flight::ClosingLine(result.run, result.seconds, result.phase, result.score);
@@ -296,7 +296,7 @@ TEST(ScriptFuzz, AnyInputGivesEventsOrALineNumberedMessage) {
     ++accepted;
     if (parsed.events.empty()) continue;
     if (++withEvents % 20 == 0) {
-      RunBriefly(parsed.events, dir);
+      RunBriefly(parsed, dir);
       ++ran;
     }
   }

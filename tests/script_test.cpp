@@ -2,10 +2,16 @@
 // the mouse, the end), scripts without the first line read as before, the recorder's lines read
 // back as what was recorded, and the closing line a recording ends with.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <span>
 #include <sstream>
 #include <string>
@@ -60,7 +66,6 @@ TEST(ScriptReader, Version2TimesNameTheNearestCycle) {
     ASSERT_FALSE(s.error) << c.time << ": " << s.error->Message();
     ASSERT_EQ(s.events.size(), 1u);
     EXPECT_EQ(s.events[0].at, c.at) << c.time;
-    EXPECT_EQ(s.events[0].seconds, platform::SecondsOf(c.at)) << c.time;
   }
 }
 
@@ -120,13 +125,13 @@ TEST(ScriptReader, ScriptsWithoutTheFirstLineReadAsBefore) {
   ASSERT_FALSE(named.error) << named.error->Message();
   EXPECT_EQ(plain.version, 1);
   EXPECT_FALSE(plain.startCycleOfDay || plain.mouse || plain.endAt);
-  ASSERT_EQ(plain.events.size(), 7u);
-  ASSERT_EQ(named.events.size(), 7u);
+  const Cycles at[] = {0,           72'000'000,  76'800'000, 144'000'000,
+                       156'000'000, 588'000'000, 588'000'000};
+  ASSERT_EQ(plain.events.size(), std::size(at));
+  ASSERT_EQ(named.events.size(), std::size(at));
   for (size_t i = 0; i < plain.events.size(); ++i) {
-    const auto& e = plain.events[i];
-    EXPECT_EQ(e.at, std::llround(e.seconds * kCyclesPerSecond)) << e.line;
-    EXPECT_EQ(named.events[i].at, e.at);
-    EXPECT_EQ(named.events[i].line, e.line + 1);
+    EXPECT_EQ(plain.events[i].at, at[i]) << i;
+    EXPECT_EQ(named.events[i].at, at[i]) << i;
   }
   EXPECT_EQ(plain.events[3].command, Command::Hold);
   EXPECT_EQ(plain.events[3].bit, platform::shift::kLeftShift);
@@ -141,9 +146,12 @@ TEST(ScriptReader, TheNewLinesAreRefusedOneLineAtATime) {
       {"korvelin-script\n", "script line 1: expected 'korvelin-script VERSION'"},
       {"korvelin-script 2\n1.0000000001 quit\n",
        "script line 2: time '1.0000000001' has more than 9 decimals"},
-      {"korvelin-script 2\n1.2.3 quit\n", "script line 2: bad time '1.2.3'"},
-      {"korvelin-script 2\n. quit\n", "script line 2: bad time '.'"},
-      {"korvelin-script 2\n10000000.5 quit\n", "script line 2: bad time '10000000.5'"},
+      {"korvelin-script 2\n1.2.3 quit\n",
+       "script line 2: bad time '1.2.3' (seconds from 0 to 10000000, at most 9 decimals)"},
+      {"korvelin-script 2\n. quit\n",
+       "script line 2: bad time '.' (seconds from 0 to 10000000, at most 9 decimals)"},
+      {"korvelin-script 2\n10000000.5 quit\n",
+       "script line 2: bad time '10000000.5' (seconds from 0 to 10000000, at most 9 decimals)"},
       {"korvelin-script 2\n2 quit\n1.99999998 quit\n", "script line 3: time goes backwards"},
       {"0 quit\nstart 12:00:00\n", "script line 2: 'start' goes before the first timed line"},
       {"start 12:00:00\nstart 13:00:00\n", "script line 2: a second 'start' line"},
@@ -183,6 +191,88 @@ TEST(ScriptReader, SettingsAndTheEndAreKept) {
   EXPECT_EQ(s.events[1].bit, platform::shift::kInsert);
   EXPECT_EQ(s.events[2].command, Command::End);
   EXPECT_EQ(s.endNote, "ended=1");
+  // A message shows the note, so it holds nothing a terminal would act on.
+  EXPECT_EQ(Parse("1 end  # ended=1 \x1b[2J\xe2\x80\xae\n").endNote, "ended=1 \\x1b[2J\\u202e");
+}
+
+// A flight cut short anywhere (a full disk, a kill) reads as its whole lines: a cut line is left
+// out with a warning naming it, never read as another line ("move 245 9" for "move 245 96").
+TEST(ScriptReader, AFlightCutAnywhereKeepsItsWholeLines) {
+  const std::string flight =
+      "korvelin-script 2\nstart 12:00:00\nmouse on\n0.5 move 245 96\n1.25 press left\n"
+      "# a note\n1.5 release left\n2 move 3 4\n2 end  # ended=1\n";
+  for (std::size_t cut = std::string("korvelin-script 2\n").size(); cut <= flight.size(); ++cut) {
+    const std::string kept = flight.substr(0, cut);
+    const std::string whole = kept.substr(0, kept.rfind('\n') + 1);
+    const ParsedScript read = Parse(kept), wholeRead = Parse(whole);
+    ASSERT_FALSE(read.error) << kept << "\n" << read.error->Message();
+    ASSERT_EQ(read.events.size(), wholeRead.events.size()) << kept;
+    for (std::size_t i = 0; i < read.events.size(); ++i) {
+      EXPECT_EQ(read.events[i].at, wholeRead.events[i].at) << kept;
+      EXPECT_EQ(read.events[i].x, wholeRead.events[i].x) << kept;
+    }
+    const std::string cutLine = kept.substr(whole.size());
+    const bool lost = cutLine.find_first_not_of(' ') != std::string::npos && cutLine[0] != '#';
+    EXPECT_EQ(read.warning.has_value(), lost) << kept;
+    if (lost) {
+      EXPECT_EQ(read.warning->line,
+                static_cast<int>(std::count(kept.begin(), kept.end(), '\n')) + 1);
+      EXPECT_EQ(read.warning->why, "left out: no newline ends it (a flight cut short)");
+    }
+  }
+  // A script without the first line is written by hand: its last line counts without a newline.
+  const ParsedScript handWritten = Parse("0 move 245 96\n1 quit");
+  EXPECT_FALSE(handWritten.warning);
+  EXPECT_EQ(handWritten.events.size(), 2u);
+}
+
+TEST(ScriptReader, AByteOrderMarkAndCarriageReturnsAreNoPartOfTheLines) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    std::string script;
+    std::size_t events;
+    std::string error;  // "": none
+  } cases[] = {
+      {bom + "korvelin-script 2\r\n1 quit\r\n", 1, ""},
+      {bom + "0 snap a\n", 1, ""},
+      {"0 snap a\n" + bom + "1 quit\n", 0, "script line 2: bad time '\\ufeff1'"},
+      {"0 quit" + std::string(4090, ' ') + "\r\n", 1, ""},
+      {"0 quit" + std::string(4091, ' ') + "\r\n", 0, "script line 1: longer than 4096 characters"},
+      {"korvelin-script 2\n1 quit\r", 0, ""},  // cut before its newline: left out
+  };
+  for (const auto& c : cases) {
+    const ParsedScript s = Parse(c.script);
+    EXPECT_EQ(s.error ? s.error->Message().substr(0, c.error.size()) : "", c.error)
+        << ::testing::PrintToString(c.script);
+    EXPECT_EQ(s.events.size(), c.events) << ::testing::PrintToString(c.script);
+  }
+}
+
+// The messages of a time or a position that cannot be read say what can.
+TEST(ScriptReader, TheBoundsOfTimesAndPositionsAreInTheirMessages) {
+  const struct {
+    std::string script, message;
+  } cases[] = {
+      {"-1 quit\n", "script line 1: bad time '-1' (seconds from 0 to 10000000)"},
+      {"korvelin-script 2\n1e3 quit\n",
+       "script line 2: bad time '1e3' (seconds from 0 to 10000000, at most 9 decimals)"},
+      {"0 move 1000000 0\n",
+       "script line 1: bad position '1000000 0' (whole numbers from -99999 to 999999)"},
+      {"0 move 0 -100000\n",
+       "script line 1: bad position '0 -100000' (whole numbers from -99999 to 999999)"},
+      {"0 move 0x10 0\n",
+       "script line 1: bad position '0x10 0' (whole numbers from -99999 to 999999)"},
+  };
+  for (const auto& c : cases) {
+    const ParsedScript s = Parse(c.script);
+    ASSERT_TRUE(s.error) << c.script;
+    EXPECT_EQ(s.error->Message(), c.message);
+  }
+  const ParsedScript edges = Parse("0 move -99999 999999\n0 move 0000000000005 -0\n");
+  ASSERT_FALSE(edges.error) << edges.error->Message();
+  EXPECT_EQ(edges.events[0].x, -99999);
+  EXPECT_EQ(edges.events[0].y, 999999);
+  EXPECT_EQ(edges.events[1].x, 5);
 }
 
 class ScriptRecorderTest : public testing_support::SimFolderTest {};
@@ -203,6 +293,7 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
     rec.Esc(48'003, 0);
     rec.Button(50'000, button::kLeft, false);
     rec.Shot(50'000, "korvelin-20250101-120000");
+    rec.ShotSaved("korvelin-20250101-120000", true);
     rec.WindowClosed(kCyclesPerSecond * 90 + 7);
     rec.End(kCyclesPerSecond * 91, "ended=1 status=0");
   };
@@ -257,7 +348,7 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   }
   EXPECT_EQ(s.events[0].x, 11);
   EXPECT_EQ(s.events[0].y, 21);
-  EXPECT_EQ(s.events[13].name, "korvelin-20250101-120000");
+  EXPECT_EQ(s.NameOf(s.events[13]), "korvelin-20250101-120000");
 
   // Fed in as a host plays them, the keys carry the shift states they were recorded with.
   std::uint8_t state = 0;
@@ -323,10 +414,10 @@ TEST(ScriptVocabulary, EveryWordTheRecorderWritesReadsBackAsWritten) {
   ASSERT_EQ(s.events.size(), want.size()) << rec.text();
   for (size_t i = 0; i < want.size(); ++i) {
     const auto& e = s.events[i];
-    EXPECT_EQ(e.command, want[i].command) << "line " << e.line << "\n" << rec.text();
+    EXPECT_EQ(e.command, want[i].command) << "event " << i << "\n" << rec.text();
     if (want[i].command == Command::Key) continue;
-    EXPECT_EQ(e.bit, want[i].bit) << "line " << e.line;
-    EXPECT_EQ(e.on, want[i].on) << "line " << e.line;
+    EXPECT_EQ(e.bit, want[i].bit) << "event " << i;
+    EXPECT_EQ(e.on, want[i].on) << "event " << i;
   }
 }
 
@@ -378,6 +469,111 @@ TEST_F(ScriptRecorderTest, AFileThatCannotBeWrittenSaysSo) {
     EXPECT_FALSE(full.Finish());
     EXPECT_NE(full.error().find("/dev/full"), std::string::npos) << full.error();
   }
+}
+
+// A recording never destroys what it did not make: a file, a link's target or a device stays as
+// it was until the flight begins, and a recording that never began (no display, no window)
+// leaves everything as it found it; one that began replaces a file's text, a link staying a link.
+TEST_F(ScriptRecorderTest, ARecordingThatNeverBeganLeavesEveryFileAsItWas) {
+  const fs::path file = dir / "best.flight", link = dir / "link.flight", fresh = dir / "new.flight",
+                 folder = dir / "folder";
+  const struct {
+    std::string path;
+    bool begins;
+    bool opens;
+  } cases[] = {
+      {file.string(), false, true}, {link.string(), false, true},    {fresh.string(), false, true},
+      {"/dev/null", false, true},   {file.string(), true, true},     {link.string(), true, true},
+      {fresh.string(), true, true}, {folder.string(), false, false},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir / "target");
+    fs::remove(file);
+    fs::remove(link);
+    fs::remove(fresh);
+    fs::create_directories(folder);
+    std::ofstream(file) << "1 snap best\n";
+    std::ofstream(dir / "target") << "1 snap target\n";
+    fs::create_symlink(dir / "target", link);
+    hosts::flight::ScriptRecorder rec;
+    ASSERT_EQ(rec.Open(c.path), c.opens) << c.path << ": " << rec.error();
+    if (c.begins) {
+      rec.Begin(0, true);
+      rec.End(5, "ended=1");
+      EXPECT_TRUE(rec.Finish()) << rec.error();
+    } else {
+      rec.Abandon();
+    }
+    const std::string recorded = c.begins ? "korvelin-script 2\n" : "";
+    const auto begins = [&](const fs::path& p) {
+      return testing_support::ReadFile(p).rfind(recorded, 0) == 0;
+    };
+    EXPECT_EQ(testing_support::ReadFile(file) == "1 snap best\n", !(c.begins && c.path == file))
+        << c.path;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.path;
+    EXPECT_EQ(testing_support::ReadFile(dir / "target") == "1 snap target\n",
+              !(c.begins && c.path == link))
+        << c.path;
+    EXPECT_EQ(fs::exists(fresh), c.begins && c.path == fresh) << c.path;
+    if (c.begins) {
+      EXPECT_TRUE(begins(c.path == link ? dir / "target" : fs::path(c.path))) << c.path;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_directory(folder));
+  }
+}
+
+// A screenshot's line waits for its outcome, and the lines after it with it: one that was not
+// saved has none, and the others keep their order.
+TEST(ScriptRecorderInMemory, AScreenshotNotSavedHasNoLine) {
+  hosts::flight::ScriptRecorder rec;
+  rec.OpenInMemory();
+  rec.Begin(0, true);
+  const std::size_t begun = rec.text().size();
+  rec.Shot(48'000'000, "lost");
+  rec.Button(96'000'000, platform::button::kLeft, true);
+  rec.Shot(144'000'000, "kept");
+  rec.MouseAt(192'000'000, 5, 6);
+  rec.Flush();
+  EXPECT_EQ(rec.text().size(), begun) << "held until the outcome of 'lost'";
+  rec.ShotSaved("kept", true);
+  EXPECT_EQ(rec.text().size(), begun) << "still held for 'lost'";
+  rec.ShotSaved("lost", false);
+  EXPECT_EQ(rec.text().substr(begun), "2 press left\n3 shot kept\n4 move 5 6\n");
+  rec.Shot(240'000'000, "unknown");  // its outcome never comes
+  rec.End(288'000'000, "");
+  EXPECT_TRUE(rec.Finish());
+  EXPECT_EQ(rec.text().substr(begun), "2 press left\n3 shot kept\n4 move 5 6\n6 end\n");
+}
+
+// A disk that fills under a recording stops it at the first write that fails and says so; what
+// reached the disk replays up to its last whole line.
+TEST_F(ScriptRecorderTest, ARecordingCutByAFullDiskReplaysToItsLastWholeLine) {
+  const fs::path small = dir / "small";
+  fs::create_directories(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=8k") != 0)
+    GTEST_SKIP() << "a small file system cannot be mounted: " << std::strerror(errno);
+  const fs::path path = small / "flight";
+  hosts::flight::ScriptRecorder rec;
+  ASSERT_TRUE(rec.Open(path.string())) << rec.error();
+  rec.Begin(0, true);
+  int moves = 0;
+  for (; moves < 10'000 && rec.error().empty(); ++moves) {
+    rec.MouseAt(moves * 480'000 + 7, moves % 640, moves % 200);
+    rec.Flush();
+  }
+  EXPECT_FALSE(rec.Finish());
+  EXPECT_EQ(rec.error(), "cannot write '" + path.string() + "' (No space left on device)");
+  const std::string text = testing_support::ReadFile(path);
+  std::istringstream in(text);
+  const ParsedScript s = ParseScript(in);
+  umount2(small.c_str(), MNT_DETACH);
+  ASSERT_FALSE(s.error) << s.error->Message();
+  const auto whole = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 4;
+  EXPECT_EQ(s.events.size(), whole);
+  EXPECT_GT(whole, 100u);
+  EXPECT_LT(whole, static_cast<std::size_t>(moves));
+  EXPECT_EQ(s.warning.has_value(), text.back() != '\n');
 }
 
 // The line korvelin-sim ends with, which a replay in the window compares with the recording's.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,6 +166,29 @@ TEST_F(SimFaultsTest, EveryFaultEndsWithItsStatusAndOneLineAndNoPartialFile) {
       {"--start \"$(printf '\\033[31m')\"", "", 2, "--start wants HH:MM:SS, not '\\x1b[31m'",
        kNotRun, {}},
       {"\"$(printf -- '--\\033[31m')\"", "", 2, "not expected: --\\x1b[31m", kNotRun, {}},
+      // Numbers are decimal and nothing else: no hexadecimal, octal or binary forms.
+      {"--limit 0x10", "", 2, "--limit wants seconds above 0 and at most 1e11, not '0x10'",
+       kNotRun, {"final.json"}},
+      {"--limit ' 5'", "", 2, "not ' 5'", kNotRun, {"final.json"}},
+      {"--pilot 0x10", "", 2, "--pilot wants a number of games from 1 to 1000, not '0x10'",
+       kNotRun, {"final.json"}},
+      {"--pilot 0b1", "", 2, "not '0b1'", kNotRun, {"final.json"}},
+      {"--pilot 1001", "", 2, "not '1001'", kNotRun, {"final.json"}},
+      {"--pilot 08 --limit 1", "", 0, "", kRan, {}},  // eight games, not a bad octal number
+      {"--frames 0x1 2 {dir}/f", "", 2, "--frames wants FROM TO DIR", kNotRun, {"f"}},
+      // A script's errors name it, as the window's do; the name is escaped like the rest.
+      {"", "0 jump\n", 2, "'{dir}/script': script line 1: unknown command 'jump'", kNotRun,
+       {"final.json"}},
+      {"--script '{dir}/a\xe2\x80\xae" "b'", "", 2,
+       "cannot read script '{dir}/a\\u202eb': No such file or directory", kNotRun, {}},
+      // A recording cut short runs up to its last whole line, the cut one named in a warning.
+      {"--limit 3", "korvelin-script 2\n1 snap a\n2 snap b\n2.5 sn", 0,
+       "warning: '{dir}/script': script line 4: left out: no newline ends it (a flight cut short)",
+       kRan, {}},
+      {"--limit 3", "korvelin-script 2\n1 move 245 96\n2 move 245 9", 0, "script line 3: left out",
+       kRan, {}},
+      // A byte order mark before the first line is no part of it.
+      {"--limit 2", "\xef\xbb\xbfkorvelin-script 2\n1 snap a\n", 0, "", kRan, {}},
       // A snapshot the run ended before is named in one warning at the end.
       {"--limit 2", "1 snap a\n5 snap late\n9 snap later\n", 0,
        "warning: the run ended at 2.0", kRan, {"late.json", "later.json"}},
@@ -254,6 +278,125 @@ TEST_F(SimFaultsTest, ALongSoundFileTakesNoMoreMemoryThanAShortOne) {
   EXPECT_LT(longRun, shortRun + kGrowthAllowedKib);
 }
 
+// A long flight is read in a compact form: a million lines of moves take a few dozen bytes a
+// line more than a hundred thousand, not the hundreds that strings and copies of them would.
+TEST_F(SimFaultsTest, ALongFlightTakesLittleMemoryALine) {
+  constexpr long kMostBytesALine = 40;
+  const auto peakFor = [&](int lines) {
+    const fs::path path = dir / (std::to_string(lines) + ".flight");
+    {
+      std::ofstream out(path);
+      out << "korvelin-script 2\n";
+      for (int i = 0; i < lines; ++i) {
+        char line[64];  // a move a millisecond
+        std::snprintf(line, sizeof line, "%d.%03d move %d %d\n", i / 1000, i % 1000, i % 640,
+                      i % 200);
+        out << line;
+      }
+    }
+    const long peak = PeakKibOf({"--out", dir.string(), "--limit", "1", "--script", path.string()});
+    EXPECT_GT(peak, 0) << lines << " lines";
+    fs::remove(path);
+    return peak;
+  };
+  const long fewer = peakFor(100'000);
+  const long more = peakFor(1'000'000);
+  std::printf("peak resident memory: %ld KiB for 100000 lines, %ld KiB for 1000000\n", fewer, more);
+  EXPECT_LT((more - fewer) * 1024, 900'000 * kMostBytesALine);
+}
+
+/// korvelin-sim started with `args` and its output in files of `dir`; Wait gives its status.
+class SimInBackground {
+ public:
+  SimInBackground(const std::vector<std::string>& args, const fs::path& dir)
+      : out_(dir / "stdout"), err_(dir / "stderr") {
+    std::vector<std::string> words = {KORVELIN_SIM, "--out", dir.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    fs::remove(out_);
+    fs::remove(err_);
+    child_ = fork();
+    if (child_ == 0) {
+      std::freopen(out_.c_str(), "w", stdout);
+      std::freopen(err_.c_str(), "w", stderr);
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~SimInBackground() {
+    if (child_ > 0) Wait();
+  }
+
+  /// Waits until standard error holds `text` (a minute at most, or until the program ends);
+  /// whether it does.
+  bool WaitToSay(const std::string& text) {
+    for (int i = 0; i < 600; ++i) {
+      if (ReadFile(err_).find(text) != std::string::npos) return true;
+      if (waitpid(child_, &status_, WNOHANG) == child_) {
+        child_ = -1;
+        return ReadFile(err_).find(text) != std::string::npos;
+      }
+      usleep(100'000);
+    }
+    return false;
+  }
+  /// Its exit status once it has ended (-1: killed by a signal).
+  int Wait() {
+    if (child_ > 0) waitpid(child_, &status_, 0);
+    child_ = -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+  std::string out() const { return ReadFile(out_); }
+  std::string err() const { return ReadFile(err_); }
+
+ private:
+  fs::path out_, err_;
+  pid_t child_ = -1;
+  int status_ = 0;
+};
+
+// A FIFO given as the script or as a file to write waits for its other end, and one line says
+// so first; then the run goes as with any file.
+TEST_F(SimFaultsTest, AFifoSaysWhatItWaitsFor) {
+  const fs::path fifo = dir / "fifo";
+  const struct {
+    std::vector<std::string> args;
+    std::string notice;
+    bool written;  // the test writes the script into the FIFO; else reads what the run writes
+  } cases[] = {
+      {{"--script", fifo.string(), "--limit", "3"},
+       "korvelin-sim: waiting for '" + fifo.string() + "' to be written (a FIFO)\n",
+       true},
+      {{"--wav", fifo.string(), "--limit", "1"},
+       "korvelin-sim: waiting for a reader of '" + fifo.string() + "' (a FIFO)\n",
+       false},
+      {{"--trace", fifo.string(), "--limit", "1"},
+       "korvelin-sim: waiting for a reader of '" + fifo.string() + "' (a FIFO)\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    SimInBackground run(c.args, dir);
+    ASSERT_TRUE(run.WaitToSay(c.notice)) << c.args[0] << ": " << run.err();
+    std::string read;
+    if (c.written) {
+      std::ofstream(fifo) << "1 quit\n";
+    } else {
+      read = ReadFile(fifo);
+    }
+    EXPECT_EQ(run.Wait(), 0) << c.args[0] << ": " << run.err();
+    EXPECT_EQ(run.err(), c.notice) << c.args[0];
+    EXPECT_TRUE(run.out().starts_with(c.written ? "ended=1 status=0 seconds=1.0" : "ended=0"))
+        << c.args[0] << ": " << run.out();
+    if (!c.written) {
+      EXPECT_FALSE(read.empty()) << c.args[0];
+    }
+  }
+}
+
 // What a message shows of outside input.
 TEST(QuotedInputTest, ShowsAtMost80CharactersWithControlsEscaped) {
   const std::string ue = "\xc3\xbc";  // u with diaeresis, two bytes
@@ -273,6 +416,15 @@ TEST(QuotedInputTest, ShowsAtMost80CharactersWithControlsEscaped) {
       {"\xe2\x82", "'\\xe2\\x82'"},           // cut short
       {"\xc0\x9b", "'\\xc0\\x9b'"},           // an overlong ESC
       {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},  // a surrogate
+      // What prints as nothing but turns or hides the text around it; its neighbours print.
+      {"abc\xe2\x80\xae"
+       "exe.txt",
+       "'abc\\u202eexe.txt'"},  // right-to-left override
+      {"\xef\xbb\xbf"
+       "0",
+       "'\\ufeff0'"},  // byte order mark
+      {"\xe2\x80\x8f\xe2\x81\xa6\xe2\x80\xa8\xd8\x9c", "'\\u200f\\u2066\\u2028\\u061c'"},
+      {"\xe2\x80\xa7\xe2\x80\xb0\xe2\x81\xb0", "'\xe2\x80\xa7\xe2\x80\xb0\xe2\x81\xb0'"},
       {std::string(80, 'a'), "'" + std::string(80, 'a') + "'"},
       {std::string(81, 'a'), "'" + std::string(80, 'a') + "'..."},
       {std::string(100'000'000, 'a'), "'" + std::string(80, 'a') + "'..."},

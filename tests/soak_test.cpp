@@ -203,9 +203,9 @@ struct Outcome {
   bool rated = false;  // a game reached its rating
 };
 
-Outcome RunPlan(const Plan& plan, const std::vector<hosts::flight::ScriptEvent>& events) {
+Outcome RunPlan(const Plan& plan, const hosts::flight::ParsedScript& script) {
   Outcome out;
-  out.result = hosts::sim::RunSim(plan.options, events);
+  out.result = hosts::sim::RunSim(plan.options, script);
   out.offscreenPuts = platform::Display().offscreenPuts;
   out.closingLine = hosts::flight::ClosingLine(out.result.run, out.result.seconds, out.result.phase,
                                                out.result.score);
@@ -247,8 +247,8 @@ TEST_P(SoakShard, EveryRunEndsCleanlyOnScreenAndRepeatsItself) {
     const auto parsed = hosts::flight::ParseScript(text);
     ASSERT_FALSE(parsed.error) << parsed.error->Message();
 
-    const Outcome first = RunPlan(plan, parsed.events);
-    const Outcome again = RunPlan(plan, parsed.events);
+    const Outcome first = RunPlan(plan, parsed);
+    const Outcome again = RunPlan(plan, parsed);
 
     EXPECT_EQ(first.result.error, "");
     if (first.result.run.ended) {

@@ -8,6 +8,9 @@
 #          --no-mouse (with --mute, --speed, --start) shows the no-mouse message and ends
 #   run 5: the window's notices drawn over the picture's bottom: M shows one that goes again, P
 #          one all through the pause; a screenshot meanwhile is the game's picture without them
+#   run 6: --window larger than the desktop is shrunk to fit it, keeping its shape
+#   run 7: minimised, the game pauses and says so; back, it stays paused until a click, which
+#          only resumes it (the click on EXIT does not end the game)
 # Usage: window.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with CI=true a
 # skip is a failure.
 set -uo pipefail
@@ -103,5 +106,45 @@ wait_for_log 5 ' notice $' "$found"
 close_window "$wid"
 wait_for_end 5
 echo "run 5: M showed a notice for a while, P one all through the pause; screenshots are without them"
+
+# ---- Run 6: a size larger than the desktop ---------------------------------------------------
+
+start_game 6 --window 16384x12288
+{ [ "$W" -le 1280 ] && [ "$H" -le 1024 ]; } || fail "run 6: --window 16384x12288 made a ${W}x${H} window"
+[ $((W * 3)) -eq $((H * 4)) ] || fail "run 6: the shrunk window is ${W}x${H}, not 4:3"
+close_window "$wid"
+wait_for_end 6
+echo "run 6: --window 16384x12288 on a 1280x1024 desktop: a ${W}x${H} window"
+
+# ---- Run 7: minimised, paused until a click -----------------------------------------------------
+
+start_game 7
+wait_for_panel 7
+point_at 360 98  # over EXIT
+wait_for_log 7 ' notice $'  # the title's hint has gone
+minimise_window "$wid" on
+for _ in $(seq 50); do
+  [[ $(xdotool getwindowname "$wid") == *"paused (a click or a key resumes)"* ]] && break
+  sleep 0.1
+done
+[[ $(xdotool getwindowname "$wid") == *"paused (a click or a key resumes)"* ]] ||
+  fail "run 7: minimised, the title does not say it paused: $(xdotool getwindowname "$wid")"
+sleep 0.5
+before=$(reads_of 7)
+sleep 1.5
+[ "$(reads_of 7)" -eq "$before" ] || fail "run 7: minimised, the game went on reading the mouse"
+[ "$(white_in_rows 184 199)" -gt 50 ] || fail "run 7: no notice over the picture while minimised"
+minimise_window "$wid" off
+sleep 1.5
+[ "$(reads_of 7)" -eq "$before" ] || fail "run 7: back from minimised, the game went on by itself"
+xdotool click 1  # on EXIT: resumes, and does nothing else
+wait_for_log 7 " read$" "$(wc -l <"$work/log7.txt")"
+sleep 1.5
+kill -0 "$game" 2>/dev/null || fail "run 7: the click that resumed the game reached the game"
+[ -s "$work/out7.txt" ] && fail "run 7: the click that resumed the game chose EXIT"
+[[ $(xdotool getwindowname "$wid") == *paused* ]] && fail "run 7: still paused after the click"
+close_window "$wid"
+wait_for_end 7
+echo "run 7: minimised, the game paused and said so; back, it waited for a click, which only resumed it"
 
 finish

@@ -50,10 +50,15 @@ TEST(WindowCommandLineTest, EachOptionSetsWhatItSays) {
   EXPECT_EQ(all.options.recordPath, "f.flight");
   EXPECT_EQ(ReadArgs({"--window", "320x240"}).options.windowWidth, 320);
   EXPECT_EQ(ReadArgs({"--speed", "50"}).options.speedPercent, 50);
+  // Numbers are decimal, leading zeros and all, as korvelin-sim reads them.
+  EXPECT_EQ(ReadArgs({"--speed", "0100"}).options.speedPercent, 100);
+  EXPECT_EQ(ReadArgs({"--speed", "064"}).options.speedPercent, 64);
+  EXPECT_EQ(ReadArgs({"--window", "01600x0960"}).options.windowHeight, 960);
   EXPECT_EQ(ReadArgs({"--replay", "r"}).options.replayPath, "r");
   EXPECT_EQ(none.options.scale, 0) << "fit";
   EXPECT_EQ(ReadArgs({"--scale", "1"}).options.scale, 1);
   EXPECT_EQ(ReadArgs({"--scale", "10"}).options.scale, 10);
+  EXPECT_EQ(ReadArgs({"--scale", "02"}).options.scale, 2) << "decimal, not octal";
 }
 
 TEST(WindowCommandLineTest, WhatCannotBeUsedIsOneLineAndStatusTwo) {
@@ -61,16 +66,28 @@ TEST(WindowCommandLineTest, WhatCannotBeUsedIsOneLineAndStatusTwo) {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {{"--speed", "49"}, "korvelin: --speed wants a percent from 50 to 200, not 49"},
-      {{"--speed", "201"}, "korvelin: --speed wants a percent from 50 to 200, not 201"},
+      {{"--speed", "49"}, "korvelin: --speed wants a percent from 50 to 200, not '49'"},
+      {{"--speed", "201"}, "korvelin: --speed wants a percent from 50 to 200, not '201'"},
+      {{"--speed", "0x64"}, "korvelin: --speed wants a percent from 50 to 200, not '0x64'"},
+      {{"--speed", "+100"}, "not '+100'"},
+      {{"--speed", ""}, "not ''"},
+      {{"--window", "0x400x300"}, "not '0x400x300'"},
+      // What the player typed is shown escaped, never sent to the terminal as it is.
+      {{"--start", "\x1b[31m"}, "korvelin: --start wants a time of day HH:MM:SS, not '\\x1b[31m'"},
+      {{"--window",
+        "\xe2\x80\xae"
+        "009x008"},
+       "not '\\u202e009x008'"},
+      {{"--\x1b]0;owned\x07"}, "--\\x1b]0;owned\\x07"},
       {{"--window", "319x240"}, "korvelin: --window wants WIDTHxHEIGHT from 320x240 to "},
       {{"--window", "99999x480"}, "not '99999x480'"},
       {{"--window", "800x"}, "not '800x'"},
       {{"--window", "8OOx600"}, "not '8OOx600'"},
       {{"--start", "24:00:00"}, "korvelin: --start wants a time of day HH:MM:SS, not '24:00:00'"},
       {{"--record", "a", "--replay", "b"}, "korvelin: --record and --replay do not go together"},
-      {{"--scale", "0"}, "korvelin: --scale wants a whole number from 1 to 10, not 0"},
-      {{"--scale", "11"}, "korvelin: --scale wants a whole number from 1 to 10, not 11"},
+      {{"--scale", "0"}, "korvelin: --scale wants a whole number from 1 to 10, not '0'"},
+      {{"--scale", "11"}, "korvelin: --scale wants a whole number from 1 to 10, not '11'"},
+      {{"--scale", "0x2"}, "korvelin: --scale wants a whole number from 1 to 10, not '0x2'"},
       {{"--scale", "2.5"}, "korvelin: "},
       {{"--scale", "-1"}, "korvelin: "},
       {{"--bogus"}, "korvelin: "},

@@ -1,8 +1,10 @@
 // The window's machine thread in-process, on a wall clock that moves only when it waits: input
 // from the link in its order, the click rule as the recording has it (a held click goes up at
 // the mouse read), Esc and close recorded, a recording replayed as it was flown, a screenshot
-// named at its moment, and only changed pictures handed to the window.
+// named at its moment and recorded once it was saved, and only changed pictures handed to the
+// window.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
 #include "hosts/window/machine_thread.h"
+#include "hosts/window/screenshot.h"
 #include "mouse_reads.h"
 #include "platform/display.h"
 #include "sim_folder.h"
@@ -40,6 +43,7 @@ class WindowMachineTest : public testing_support::SimFolderTest {
         link.Send(timeline.begin()->second);
         timeline.erase(timeline.begin());
       }
+      if (windowThread) windowThread();
     };
   }
 
@@ -51,12 +55,20 @@ class WindowMachineTest : public testing_support::SimFolderTest {
     if (replay != nullptr) {
       flight.replay = replay;
     } else {
-      ASSERT_TRUE(recorder.Open((dir / "flight").string())) << recorder.error();
+      const std::string path = recordInto.empty() ? (dir / "flight").string() : recordInto;
+      ASSERT_TRUE(recorder.Open(path)) << recorder.error();
       flight.recorder = &recorder;
     }
     hosts::window::RunMachine(link, nullptr, options, flight, clock, program);
     if (replay == nullptr) {
-      ASSERT_TRUE(recorder.Finish()) << recorder.error();
+      // What the window thread does once the machine has ended.
+      afterTheRun();
+      hosts::window::RecordShotOutcomes(link, recorder);
+      const bool whole = recorder.Finish();
+      if (recordInto.empty()) {
+        ASSERT_TRUE(whole) << recorder.error();
+      }
+      recordingError = recorder.error();
     }
   }
 
@@ -70,17 +82,23 @@ class WindowMachineTest : public testing_support::SimFolderTest {
   /// The recorded lines of one command, as "MS ARGUMENT" (the bit or the name).
   std::vector<std::string> Recorded(Command command) const {
     std::vector<std::string> lines;
-    for (const auto& e : Recording().events) {
+    const hosts::flight::ParsedScript script = Recording();
+    for (const auto& e : script.events) {
       if (e.command != command) continue;
       char ms[32];
       std::snprintf(ms, sizeof ms, "%g", testing_support::MsOf(e.at));
-      lines.push_back(std::string(ms) + " " + (e.name.empty() ? std::to_string(e.bit) : e.name));
+      const bool named = command == Command::Snap || command == Command::Shot;
+      lines.push_back(std::string(ms) + " " + (named ? script.NameOf(e) : std::to_string(e.bit)));
     }
     return lines;
   }
 
   testing_support::FakeWallClock clock;
   std::multimap<double, InputEvent> timeline;  // the window thread's input at wall-clock ms
+  std::function<void()> windowThread;          // more of the window thread's work, at each wait
+  std::string recordInto;      // the recording's file, when not dir/flight (then it may fail)
+  std::string recordingError;  // the recorder's error at the end
+  std::function<void()> afterTheRun = [this] { hosts::window::SaveTakenShots(link); };
   hosts::window::HostLink link;
   hosts::window::CommandLine options;
 };
@@ -171,6 +189,12 @@ TEST_F(WindowMachineTest, AScreenshotIsThePictureShownAtItsMomentUnderANewName) 
   const testing_support::fs::path pictures = dir / "pictures";
   ASSERT_EQ(setenv("XDG_PICTURES_DIR", pictures.c_str(), 1), 0);
   timeline.insert({100, {Kind::Screenshot}});
+  hosts::window::Shot shot;
+  afterTheRun = [&] {
+    ASSERT_EQ(link.shots.size(), 1u);
+    shot = link.shots.front();
+    hosts::window::SaveTakenShots(link);
+  };
   Run([&] {
     platform::SetGraphicsScreen(0, 0);
     platform::SetPixel({7, 3}, 4);
@@ -179,19 +203,64 @@ TEST_F(WindowMachineTest, AScreenshotIsThePictureShownAtItsMomentUnderANewName) 
     platform::WaitUntil(Ms(200));
   });
   unsetenv("XDG_PICTURES_DIR");
-  ASSERT_EQ(link.shots.size(), 1u);
-  const hosts::window::Shot& shot = link.shots.front();
   EXPECT_EQ(shot.error, "");
+  EXPECT_TRUE(testing_support::fs::exists(shot.path));
   EXPECT_EQ(shot.path.parent_path(), pictures);
   EXPECT_EQ(shot.frame.pixels[3][7], 4);
   EXPECT_NE(shot.frame.pixels[3][8], 4);
-  const auto events = Recording().events;
+  const hosts::flight::ParsedScript script = Recording();
+  const auto& events = script.events;
   const auto recorded = std::find_if(events.begin(), events.end(),
                                      [](const auto& e) { return e.command == Command::Shot; });
   ASSERT_NE(recorded, events.end());
-  EXPECT_EQ(recorded->name, shot.path.stem().string());
+  EXPECT_EQ(script.NameOf(*recorded), shot.path.stem().string());
   EXPECT_GE(recorded->at, Ms(100)) << "taken at the first service after the request";
   EXPECT_LT(recorded->at, Ms(101));
+}
+
+// A screenshot's line waits until the window thread has saved its picture: a picture that could
+// not be saved (its folder gone meanwhile) has none, and the input after it is kept.
+TEST_F(WindowMachineTest, AScreenshotThatWasNotSavedHasNoLine) {
+  const testing_support::fs::path pictures = dir / "pictures";
+  ASSERT_EQ(setenv("XDG_PICTURES_DIR", pictures.c_str(), 1), 0);
+  timeline.insert({100, {Kind::Screenshot}});
+  timeline.insert({150, {Kind::ButtonDown, button::kLeft}});
+  timeline.insert({151, {Kind::ButtonUp, button::kLeft}});
+  timeline.insert({200, {Kind::Screenshot}});
+  timeline.insert({250, {Kind::ButtonDown, button::kRight}});
+  timeline.insert({251, {Kind::ButtonUp, button::kRight}});
+  std::vector<hosts::window::ShotResult> saved;
+  windowThread = [&] {
+    if (clock.now >= 120 && saved.empty()) saved = hosts::window::SaveTakenShots(link);
+    if (clock.now >= 220) testing_support::fs::remove_all(pictures);
+  };
+  std::vector<MouseRead> reads;
+  Run([&] { testing_support::ReadTheMouse(20, 300, reads); });
+  unsetenv("XDG_PICTURES_DIR");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].error, "");
+  const std::vector<std::string> shots = Recorded(Command::Shot);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].substr(shots[0].find(' ') + 1), saved[0].path.stem().string());
+  EXPECT_EQ(Recorded(Command::Press), (std::vector<std::string>{"150 1", "250 2"}));
+  EXPECT_EQ(Recorded(Command::End).size(), 1u);
+}
+
+// The first write that fails stops the recording, and the window thread hears of it at once, at
+// the machine's first wait, not at the end.
+TEST_F(WindowMachineTest, ARecordingThatCannotBeWrittenIsToldAtOnce) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  recordInto = "/dev/full";
+  std::vector<std::string> heard;
+  windowThread = [&] {
+    std::lock_guard<std::mutex> hold(link.lock);
+    heard.push_back(link.recordingError);
+  };
+  std::vector<MouseRead> reads;
+  Run([&] { testing_support::ReadTheMouse(20, 100, reads); });
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), "cannot write '/dev/full' (No space left on device)");
+  EXPECT_EQ(recordingError, heard.front());
 }
 
 TEST_F(WindowMachineTest, OnlyPicturesThatChangedAreHandedToTheWindow) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Recorded flights under a real X server (Xvfb), flown through the real pointer and keyboard.
 #   flight 1: BEGIN, take-off, a minute of sorties with moves and firing (a speed change, a pause,
-#             a Shift+Esc that does nothing and two Ctrl+F5 screenshots on the way), then Esc,
+#             a minimised window and the click that resumes it, a Shift+Esc that does nothing and
+#             two Ctrl+F5 screenshots on the way), then Esc,
 #             recorded with --record. korvelin-sim --script on the recording ends with the very
 #             closing line the flight ended with, and writes for each screenshot the picture the
 #             window saved, scaled back to 640x200, pixel for pixel. korvelin --replay plays it
@@ -116,6 +117,11 @@ xdotool key p  # a pause does not enter it either
 sleep 1.5
 screenshot >/dev/null || fail "flight 1: no screenshot while paused"
 xdotool key p
+minimise_window "$wid" on  # a pause of its own, which does not enter the recording either
+sleep 1
+minimise_window "$wid" off
+sleep 0.5
+click 1  # resumes the game, and does nothing else
 xdotool key shift+Escape  # Esc with Shift held is not the trap's key: the flight goes on
 fly 1 25
 kill -0 "$game" 2>/dev/null || fail "flight 1: Shift+Esc or the sorties ended the game"

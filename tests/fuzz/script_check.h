@@ -36,18 +36,21 @@ inline std::string Check(std::string_view input, hosts::flight::ParsedScript& pa
     if (!parsed.events.empty()) return "events kept beside an error";
     return "";
   }
-  double last = 0;
+  if (parsed.events.size() > static_cast<std::size_t>(lines))
+    return std::to_string(parsed.events.size()) + " events from " + std::to_string(lines) +
+           " lines";
   std::int64_t lastAt = 0;
-  int lastLine = 0;
   for (const hosts::flight::ScriptEvent& e : parsed.events) {
-    if (e.line <= lastLine || e.line > lines) return "event from line " + std::to_string(e.line);
-    if (!std::isfinite(e.seconds) || e.seconds < last) return "event time out of order";
     if (e.at < lastAt || e.at < 0) return "event cycle out of order";
     if (parsed.endAt && e.at > *parsed.endAt) return "an event after the end";
-    last = e.seconds;
+    const bool named = e.command == hosts::flight::Command::Snap ||
+                       e.command == hosts::flight::Command::Shot ||
+                       e.command == hosts::flight::Command::OnPhase;
+    if (named && (e.name >= parsed.names.size() || !hosts::flight::IsSafeName(parsed.NameOf(e))))
+      return "an event without its snapshot name";
     lastAt = e.at;
-    lastLine = e.line;
   }
+  if (parsed.warning && parsed.warning->line != lines) return "a warning not of the last line";
   constexpr std::int64_t kCyclesPerDay = 86400LL * 48'000'000;
   if (parsed.startCycleOfDay &&
       (*parsed.startCycleOfDay < 0 || *parsed.startCycleOfDay >= kCyclesPerDay))

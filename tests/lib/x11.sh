@@ -67,11 +67,16 @@ check_notice() {
 # ---- The game and its window -------------------------------------------------------------------
 
 # Starts korvelin for run $1 (with the options after it) and waits for its window; sets game,
-# wid, W, H. KORVELIN_LOG goes to $work/log$1.txt, standard output and error to out$1, err$1.
+# wid, W, H. KORVELIN_LOG goes to $work/log$1.txt, standard output and error to out$1, err$1, or
+# they are closed when closed_standard_files=1.
 start_game() {
   local run=$1
   shift
-  KORVELIN_LOG=$work/log$run.txt "$korvelin" "$@" >"$work/out$run.txt" 2>"$work/err$run.txt" &
+  if [ "${closed_standard_files:-0}" = 1 ]; then
+    KORVELIN_LOG=$work/log$run.txt "$korvelin" "$@" >&- 2>&- &
+  else
+    KORVELIN_LOG=$work/log$run.txt "$korvelin" "$@" >"$work/out$run.txt" 2>"$work/err$run.txt" &
+  fi
   game=$!
   wid=$(python3 "$testkit_py" find-window "$game" 2>&1) || fail "run $run: $wid"
   local WIDTH HEIGHT
@@ -212,3 +217,33 @@ hold_click() {
 
 # The window's close button: the window manager's WM_DELETE_WINDOW message to window $1.
 close_window() { python3 "$testkit_py" close-window "$1"; }
+
+# Minimises the window $1 (on) or brings it back (off) as a window manager tells it: the
+# _NET_WM_STATE_HIDDEN state on the window (Xvfb has no window manager to iconify it).
+minimise_window() {
+  python3 - "$1" "$2" <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                              ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+assert d, "no display"
+hidden = (ctypes.c_ulong * 1)(x.XInternAtom(d, b"_NET_WM_STATE_HIDDEN", 0))
+xa_atom, replace = 4, 0
+x.XChangeProperty(d, int(sys.argv[1]), x.XInternAtom(d, b"_NET_WM_STATE", 0), xa_atom, 32,
+                  replace, hidden, 1 if sys.argv[2] == "on" else 0)
+x.XFlush(d)
+x.XCloseDisplay(d)
+EOF
+}
+
+# The number of mouse reads in the game's log of run $1 so far.
+reads_of() {
+  grep -c ' read$' "$work/log$1.txt" 2>/dev/null || true
+}

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "hosts/common/quoted_input.h"
+#include "hosts/common/waiting_open.h"
 
 namespace hosts {
 
@@ -38,8 +39,13 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(Target(pa
     inPlace_ = !S_ISREG(st.st_mode);
   }
   if (inPlace_) {
-    file_ = std::fopen(target_.c_str(), "wb");
-    if (file_ == nullptr) GiveUp(errno);
+    const int fd = OpenInPlaceForWriting(target_);
+    file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (file_ == nullptr) {
+      const int why = errno;
+      if (fd >= 0) close(fd);
+      GiveUp(why);
+    }
     return;
   }
   const std::filesystem::path where(target_);

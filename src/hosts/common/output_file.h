@@ -11,8 +11,8 @@ namespace hosts {
 class OutputFile {
  public:
   /// Opens a temporary file beside `path`. A device or pipe named as `path` (/dev/null, a FIFO)
-  /// is written in place; a symbolic link is kept and its target replaced. On failure file() is
-  /// null and error() says why.
+  /// is written in place (a FIFO nobody reads yet is waited for, waiting_open.h); a symbolic link
+  /// is kept and its target replaced. On failure file() is null and error() says why.
   explicit OutputFile(const std::string& path);
   /// Removes the temporary file unless Commit succeeded.
   ~OutputFile();

@@ -9,6 +9,31 @@ namespace {
 constexpr std::size_t kMostShown = 80;        // characters of the input a message quotes
 constexpr std::size_t kMostShownPath = 4096;  // characters of a path, PATH_MAX on Linux
 
+// The characters that print as nothing yet change what a terminal shows around them: the
+// direction marks, embeddings, overrides and isolates, zero-width ones, the line and paragraph
+// separators, and the byte order mark. Shown escaped, "\u202e".
+struct CodePoints {
+  char32_t first, last;
+};
+constexpr CodePoints kInvisible[] = {
+    {0x061C, 0x061C}, {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x2069}, {0xFEFF, 0xFEFF},
+};
+
+bool Invisible(char32_t c) {
+  for (const CodePoints& range : kInvisible)
+    if (c >= range.first && c <= range.last) return true;
+  return false;
+}
+
+// The code point of the well-formed UTF-8 character of `length` bytes at text[at].
+char32_t CodePointAt(std::string_view text, std::size_t at, std::size_t length) {
+  static constexpr std::uint8_t kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+  char32_t c = static_cast<std::uint8_t>(text[at]) & kLeadBits[length];
+  for (std::size_t i = 1; i < length; ++i)
+    c = (c << 6) | (static_cast<std::uint8_t>(text[at + i]) & 0x3F);
+  return c;
+}
+
 // The length of the well-formed UTF-8 character at text[at] that is no control character
 // (C1 controls are U+0080 to U+009F), or 0.
 std::size_t PrintableUtf8(std::string_view text, std::size_t at) {
@@ -53,7 +78,12 @@ std::string Escaped(std::string_view text, std::size_t most, std::size_t& used) 
     } else if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
     } else if (const std::size_t length = c >= 0x80 ? PrintableUtf8(text, at) : 0; length > 0) {
-      out.append(text.substr(at, length));
+      if (const char32_t point = CodePointAt(text, at, length); Invisible(point)) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(point >> shift) & 15];
+      } else {
+        out.append(text.substr(at, length));
+      }
       at += length;
       continue;
     } else {

@@ -7,8 +7,9 @@
 namespace hosts {
 
 /// `text` in single quotes, at most 80 characters of it, control characters, backslashes and
-/// bytes that are not UTF-8 escaped (\n, \t, \\, \x1b), "..." after the closing quote when cut
-/// short. Safe to print on a terminal whatever `text` holds.
+/// bytes that are not UTF-8 escaped (\n, \t, \\, \x1b), and so are the characters that print as
+/// nothing but turn or hide the text around them (\u202e, \ufeff); "..." after the closing quote
+/// when cut short. Safe to print on a terminal whatever `text` holds.
 std::string QuotedInput(std::string_view text);
 
 /// A file's path the same way but whole up to 4096 characters (the longest path the system

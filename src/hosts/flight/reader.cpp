@@ -1,5 +1,6 @@
 #include "hosts/flight/reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -16,11 +17,23 @@ namespace hosts::flight {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
+static_assert(sizeof(ScriptEvent) <= 24, "an event of a long flight stays small");
+
 namespace {
 
 constexpr double kLongestScript = 1e7;      // seconds; a sane bound for a script's times
 constexpr std::size_t kLongestLine = 4096;  // characters of one line, its newline not counted
 constexpr size_t kMostDecimals = 9;         // version 2: to the nanosecond, finer than one cycle
+constexpr std::int64_t kLeastPosition = -99'999;  // a move's X and Y (the driver clamps them)
+constexpr std::int64_t kMostPosition = 999'999;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's, before the first line
+
+/// "bad time 'WORD' (the bounds)" for a script of `version`.
+std::string BadTime(const std::string& word, int version) {
+  return "bad time " + QuotedInput(word) + " (seconds from 0 to " +
+         std::to_string(static_cast<std::int64_t>(kLongestScript)) +
+         (version >= 2 ? ", at most " + std::to_string(kMostDecimals) + " decimals)" : ")");
+}
 
 bool ParseSeconds(const std::string& word, double& out) {
   if (word.empty() || word.size() > 32) return false;
@@ -56,18 +69,17 @@ std::optional<std::string> ParseExactSeconds(const std::string& word, Cycles& ou
       dot == std::string::npos ? std::string_view() : std::string_view(word).substr(dot + 1);
   const bool shaped = word.size() <= 32 && !(whole.empty() && fraction.empty()) &&
                       AllDigits(whole) && AllDigits(fraction);
-  if (!shaped) return "bad time " + QuotedInput(word);
+  if (!shaped) return BadTime(word, 2);
   if (fraction.size() > kMostDecimals)
     return "time " + QuotedInput(word) + " has more than " + std::to_string(kMostDecimals) +
            " decimals";
   Cycles seconds = 0;
   for (char c : whole) {
     seconds = seconds * 10 + (c - '0');
-    if (seconds > static_cast<Cycles>(kLongestScript)) return "bad time " + QuotedInput(word);
+    if (seconds > static_cast<Cycles>(kLongestScript)) return BadTime(word, 2);
   }
   out = seconds * kCyclesPerSecond + FractionCycles(fraction);
-  if (out > static_cast<Cycles>(kLongestScript) * kCyclesPerSecond)
-    return "bad time " + QuotedInput(word);
+  if (out > static_cast<Cycles>(kLongestScript) * kCyclesPerSecond) return BadTime(word, 2);
   return std::nullopt;
 }
 
@@ -96,76 +108,90 @@ bool ParseTimeOfDay(const std::string& word, Cycles& out) {
   return true;
 }
 
-bool ParseInt(const std::string& word, int& out) {
-  if (word.empty() || word.size() > 6) return false;
-  size_t i = (word[0] == '-') ? 1 : 0;
-  if (i == word.size()) return false;
-  for (; i < word.size(); ++i)
-    if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
-  out = std::atoi(word.c_str());
+/// A whole number from kLeastPosition to kMostPosition, in decimal digits after an optional '-'.
+bool ParsePositionWord(std::string_view word, std::int32_t& out) {
+  const bool negative = !word.empty() && word[0] == '-';
+  const std::string_view digits = word.substr(negative ? 1 : 0);
+  if (digits.empty() || !AllDigits(digits)) return false;
+  std::int64_t value = 0;
+  for (char c : digits) {
+    value = value * 10 + (c - '0');
+    if (value > kMostPosition) return false;
+  }
+  if (negative) value = -value;
+  if (value < kLeastPosition) return false;
+  out = static_cast<std::int32_t>(value);
   return true;
 }
 
 using Words = std::vector<std::string>;
 using Why = std::optional<std::string>;  // why a line is wrong, or nothing
 
-Why ParsePosition(const Words& w, ScriptEvent& e) {
-  if (!ParseInt(w[2], e.x) || !ParseInt(w[3], e.y)) return "bad position";
+/// A line's event as it is read: the event, and the names it takes in full.
+struct LineEvent {
+  ScriptEvent event;
+  std::string name;  // Snap, Shot, OnPhase
+};
+
+Why ParsePosition(const Words& w, LineEvent& l) {
+  if (!ParsePositionWord(w[2], l.event.x) || !ParsePositionWord(w[3], l.event.y))
+    return "bad position " + QuotedInput(w[2] + " " + w[3]) + " (whole numbers from " +
+           std::to_string(kLeastPosition) + " to " + std::to_string(kMostPosition) + ")";
   return std::nullopt;
 }
 
-Why ParseButton(const Words& w, ScriptEvent& e) {
+Why ParseButton(const Words& w, LineEvent& l) {
   const std::optional<int> bit = BitOf(kButtonWords, w[2]);
   if (!bit) return "unknown button " + QuotedInput(w[2]);
-  e.bit = *bit;
+  l.event.bit = static_cast<std::uint8_t>(*bit);
   return std::nullopt;
 }
 
-Why ParseKey(const Words& w, ScriptEvent&) {
+Why ParseKey(const Words& w, LineEvent&) {
   if (w[2] != kEscWord) return "unknown key " + QuotedInput(w[2]);
   return std::nullopt;
 }
 
 /// WORD on|off, WORD one of `words` (`what` they are, for the message).
-Why ParseShiftBit(std::span<const BitWord> words, const char* what, const Words& w,
-                  ScriptEvent& e) {
+Why ParseShiftBit(std::span<const BitWord> words, const char* what, const Words& w, LineEvent& l) {
   const std::optional<int> bit = BitOf(words, w[2]);
   if (!bit) return std::string("unknown ") + what + " " + QuotedInput(w[2]);
-  e.bit = *bit;
+  l.event.bit = static_cast<std::uint8_t>(*bit);
   const std::optional<bool> on = OnOffOf(w[3]);
   if (!on) return "expected on or off";
-  e.on = *on;
+  l.event.on = *on;
   return std::nullopt;
 }
 
-Why ParseModifier(const Words& w, ScriptEvent& e) {
-  return ParseShiftBit(kModifierWords, "modifier", w, e);
+Why ParseModifier(const Words& w, LineEvent& l) {
+  return ParseShiftBit(kModifierWords, "modifier", w, l);
 }
 
-Why ParseLock(const Words& w, ScriptEvent& e) {
-  return ParseShiftBit(kLockWords, "lock", w, e);
+Why ParseLock(const Words& w, LineEvent& l) {
+  return ParseShiftBit(kLockWords, "lock", w, l);
 }
 
-Why ParseSnapshotName(const std::string& name, ScriptEvent& e) {
-  e.name = name;
-  if (!IsSafeName(e.name)) return "bad snapshot name " + QuotedInput(e.name);
+Why ParseSnapshotName(const std::string& name, LineEvent& l) {
+  l.name = name;
+  if (!IsSafeName(l.name)) return "bad snapshot name " + QuotedInput(l.name);
   return std::nullopt;
 }
 
-Why ParseName(const Words& w, ScriptEvent& e) {
-  return ParseSnapshotName(w[2], e);
+Why ParseName(const Words& w, LineEvent& l) {
+  return ParseSnapshotName(w[2], l);
 }
 
 constexpr const char* kPhaseRuleShape = "expected 'on PHASE snap NAME'";
 
-Why ParsePhaseRule(const Words& w, ScriptEvent& e) {
+Why ParsePhaseRule(const Words& w, LineEvent& l) {
   if (w[3] != WordOf(Command::Snap)) return kPhaseRuleShape;
-  e.phase = w[2];
-  if (!flow::IsPhase(e.phase)) return "unknown phase " + QuotedInput(e.phase);
-  return ParseSnapshotName(w[4], e);
+  const auto phase = std::find(std::begin(flow::kPhaseNames), std::end(flow::kPhaseNames), w[2]);
+  if (phase == std::end(flow::kPhaseNames)) return "unknown phase " + QuotedInput(w[2]);
+  l.event.phase = static_cast<std::uint8_t>(phase - std::begin(flow::kPhaseNames));
+  return ParseSnapshotName(w[4], l);
 }
 
-Why ParseNoArguments(const Words&, ScriptEvent&) {
+Why ParseNoArguments(const Words&, LineEvent&) {
   return std::nullopt;
 }
 
@@ -173,7 +199,7 @@ struct CommandRow {
   Command command;        // the line names it by WordOf(command)
   std::size_t arguments;  // the words after the command's
   const char* shape;      // the message for another number of words; null: "'WORD' takes N ..."
-  Why (*parse)(const Words& w, ScriptEvent& e);  // w[2] on into `e`, the count already right
+  Why (*parse)(const Words& w, LineEvent& l);  // w[2] on into `l`, the count already right
 };
 constexpr CommandRow kCommandRows[] = {
     {Command::Move, 2, nullptr, ParsePosition},
@@ -189,14 +215,16 @@ constexpr CommandRow kCommandRows[] = {
     {Command::OnPhase, 3, kPhaseRuleShape, ParsePhaseRule},
 };
 
-// One line's words into an event, or the reason it is not one.
-Why ParseWords(const Words& w, int version, ScriptEvent& e) {
+// One line's words into an event (and its time as written, in `seconds`), or the reason it is not
+// one.
+Why ParseWords(const Words& w, int version, LineEvent& l, double& seconds) {
+  ScriptEvent& e = l.event;
   if (version >= 2) {
     if (auto why = ParseExactSeconds(w[0], e.at)) return why;
-    e.seconds = SecondsOf(e.at);
+    seconds = SecondsOf(e.at);
   } else {
-    if (!ParseSeconds(w[0], e.seconds)) return "bad time " + QuotedInput(w[0]);
-    e.at = std::llround(e.seconds * static_cast<double>(kCyclesPerSecond));
+    if (!ParseSeconds(w[0], seconds)) return BadTime(w[0], version);
+    e.at = std::llround(seconds * static_cast<double>(kCyclesPerSecond));
   }
   if (w.size() < 2) return "missing command";
   const std::string& word = w[1];
@@ -209,7 +237,7 @@ Why ParseWords(const Words& w, int version, ScriptEvent& e) {
     return "'" + word + "' takes " + std::to_string(row->arguments) + " argument(s)";
   }
   e.command = row->command;
-  return row->parse(w, e);
+  return row->parse(w, l);
 }
 
 bool IsSetting(const std::string& word) {
@@ -251,22 +279,23 @@ std::optional<std::string> ParseSetting(const std::vector<std::string>& w, int l
 // take NAME, `on PHASE snap NAME` takes NAME-1, NAME-2, ... and the end of the run takes "final".
 class SnapshotNames {
  public:
-  /// Why the snapshot of `e` (a Snap, Shot or OnPhase) takes a name taken before, or nothing.
-  std::optional<std::string> Take(const ScriptEvent& e) {
-    if (e.command == Command::Snap || e.command == Command::Shot) {
-      if (e.name == "final") return "snapshot name 'final' is the closing snapshot's";
-      if (auto clash = Clash(e.name, plain_.find(e.name), plain_)) return clash;
-      const std::string series = SeriesOf(e.name);
-      if (auto clash = Clash(e.name, series_.find(series), series_)) return clash;
-      plain_.emplace(e.name, e.line);
-      plainSeries_.emplace(series, e.line);
-    } else if (e.command == Command::OnPhase) {
-      if (auto clash = Clash(e.name + "-N", series_.find(e.name), series_)) return clash;
-      const auto plain = plainSeries_.find(e.name);
+  /// Why the snapshot `name` of a `command` (Snap, Shot or OnPhase) at `line` takes a name taken
+  /// before, or nothing.
+  std::optional<std::string> Take(Command command, const std::string& name, int line) {
+    if (command == Command::Snap || command == Command::Shot) {
+      if (name == "final") return "snapshot name 'final' is the closing snapshot's";
+      if (auto clash = Clash(name, plain_.find(name), plain_)) return clash;
+      const std::string series = SeriesOf(name);
+      if (auto clash = Clash(name, series_.find(series), series_)) return clash;
+      plain_.emplace(name, line);
+      plainSeries_.emplace(series, line);
+    } else if (command == Command::OnPhase) {
+      if (auto clash = Clash(name + "-N", series_.find(name), series_)) return clash;
+      const auto plain = plainSeries_.find(name);
       if (plain != plainSeries_.end())
-        return "snapshot names " + QuotedInput(e.name + "-N") + " include one used at line " +
+        return "snapshot names " + QuotedInput(name + "-N") + " include one used at line " +
                std::to_string(plain->second);
-      series_.emplace(e.name, e.line);
+      series_.emplace(name, line);
     }
     return std::nullopt;
   }
@@ -296,19 +325,29 @@ class SnapshotNames {
   Lines series_;       // on PHASE snap NAME: NAME
 };
 
-enum class LineRead { kLine, kEnd, kTooLong, kFailed };
+enum class LineRead {
+  kLine,     // a line its newline ends
+  kUnended,  // the last line, which no newline ends
+  kEnd,
+  kTooLong,
+  kFailed,
+};
 
-// One line of `in` into `text`, its newline left off; a line longer than kLongestLine is not
-// read on, so that no length of input makes the reader hold more than that.
+// One line of `in` into `text`, its newline (and a carriage return before it) left off; a line
+// longer than kLongestLine is not read on, so that no length of input makes the reader hold more
+// than that.
 LineRead ReadLine(std::istream& in, std::string& text) {
-  std::array<char, kLongestLine + 2> buffer;  // one more than a line, and the terminating zero
+  // A line, its carriage return, one more character to tell a longer line, the terminating zero.
+  std::array<char, kLongestLine + 3> buffer;
   in.getline(buffer.data(), buffer.size());
   if (in.bad()) return LineRead::kFailed;
   const auto got = static_cast<std::size_t>(in.gcount());
   if (in.fail() && got == 0) return LineRead::kEnd;
   if (in.fail() && !in.eof()) return LineRead::kTooLong;  // the buffer filled before a newline
   text.assign(buffer.data(), in.eof() ? got : got - 1);
-  return text.size() > kLongestLine ? LineRead::kTooLong : LineRead::kLine;
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (text.size() > kLongestLine) return LineRead::kTooLong;
+  return in.eof() ? LineRead::kUnended : LineRead::kLine;
 }
 
 }  // namespace
@@ -322,6 +361,10 @@ bool IsSafeName(const std::string& name) {
   return true;
 }
 
+std::string_view ParsedScript::PhaseOf(const ScriptEvent& e) const {
+  return flow::kPhaseNames[e.phase];
+}
+
 ParsedScript ParseScript(std::istream& in) {
   ParsedScript result;
   std::string text;
@@ -332,6 +375,7 @@ ParsedScript ParseScript(std::istream& in) {
   const auto fail = [&](std::string why) {
     result.error = ScriptError{lineNumber, std::move(why)};
     result.events.clear();
+    result.names.clear();
     return result;
   };
   for (LineRead read; (read = ReadLine(in, text)) != LineRead::kEnd;) {
@@ -339,6 +383,7 @@ ParsedScript ParseScript(std::istream& in) {
     if (read == LineRead::kFailed) return fail("the script could not be read");
     if (read == LineRead::kTooLong)
       return fail("longer than " + std::to_string(kLongestLine) + " characters");
+    if (lineNumber == 1 && text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
     std::string comment;
     if (const auto hash = text.find(kCommentMark); hash != std::string::npos) {
       comment = text.substr(hash + 1);
@@ -348,24 +393,33 @@ ParsedScript ParseScript(std::istream& in) {
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) continue;
+    if (read == LineRead::kUnended && result.version >= 2) {
+      result.warning = ScriptError{lineNumber, "left out: no newline ends it (a flight cut short)"};
+      break;
+    }
     if (auto why = ParseSetting(w, lineNumber, result)) return fail(*why);
     if (IsSetting(w[0])) continue;
     if (result.endAt) return fail("nothing may follow 'end'");
-    ScriptEvent event;
-    event.line = lineNumber;
-    if (auto why = ParseWords(w, result.version, event)) return fail(*why);
-    const bool backwards = result.version >= 2 ? event.at < lastAt : event.seconds < last;
+    LineEvent line;
+    double seconds = 0;
+    if (auto why = ParseWords(w, result.version, line, seconds)) return fail(*why);
+    ScriptEvent& event = line.event;
+    const bool backwards = result.version >= 2 ? event.at < lastAt : seconds < last;
     if (backwards) return fail("time goes backwards");
-    if (auto why = names.Take(event)) return fail(*why);
-    last = event.seconds;
+    if (auto why = names.Take(event.command, line.name, lineNumber)) return fail(*why);
+    last = seconds;
     lastAt = event.at;
     if (event.command == Command::End) {
       result.endAt = event.at;
       std::istringstream noteWords(comment);
       for (std::string word; noteWords >> word;)
-        result.endNote += (result.endNote.empty() ? "" : " ") + word;
+        result.endNote += (result.endNote.empty() ? "" : " ") + EscapedText(word);
     }
-    result.events.push_back(std::move(event));
+    if (!line.name.empty()) {
+      event.name = static_cast<std::uint32_t>(result.names.size());
+      result.names.push_back(std::move(line.name));
+    }
+    result.events.push_back(event);
   }
   return result;
 }

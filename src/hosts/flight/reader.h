@@ -1,29 +1,34 @@
 // Reading a flight (a script of input): one command a line, "SECONDS COMMAND ARGS", after an
 // optional first line "korvelin-script 2" and the settings "start" and "mouse". Version 2 reads
 // each time exactly, to the nearest emulated cycle; a script without the first line is version 1.
-// The words are those of vocabulary.h.
+// The words are those of vocabulary.h. A byte order mark before the first line is skipped, and a
+// carriage return before a newline is no part of its line. A version 2 flight's last line counts
+// only when a newline ends it: a flight cut short (a full disk, a kill) keeps its whole lines, and
+// the cut one is left out with a warning.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/flight/vocabulary.h"
+#include "platform/costs.h"
 
 namespace hosts::flight {
 
+/// One timed line, kept small: a long flight holds millions of them.
 struct ScriptEvent {
-  double seconds = 0;   // since program start
-  std::int64_t at = 0;  // the same moment in emulated cycles, the time the hosts act on
+  platform::Cycles at = 0;    // since program start, in emulated cycles: the moment hosts act on
+  std::int32_t x = 0, y = 0;  // Move
+  std::uint32_t name = 0;     // Snap, Shot, OnPhase: the snapshot name, ParsedScript::NameOf
   Command command = Command::Snap;
-  int x = 0, y = 0;   // Move
-  int bit = 0;        // Press, Release: button bit; Hold, Lock: shift-state bit
-  bool on = false;    // Hold, Lock
-  std::string name;   // Snap, Shot, OnPhase: the snapshot name
-  std::string phase;  // OnPhase
-  int line = 0;       // where it came from
+  std::uint8_t bit = 0;    // Press, Release: button bit; Hold, Lock: shift-state bit
+  bool on = false;         // Hold, Lock
+  std::uint8_t phase = 0;  // OnPhase: the phase, ParsedScript::PhaseOf
 };
 
 struct ScriptError {
@@ -32,15 +37,25 @@ struct ScriptError {
   std::string Message() const { return "script line " + std::to_string(line) + ": " + why; }
 };
 
+/// A script's events in order; a deque, so that a long one grows without copies of itself.
+using ScriptEvents = std::deque<ScriptEvent>;
+
 /// Reads a whole script; either every event and setting or the first error.
 struct ParsedScript {
-  std::vector<ScriptEvent> events;
+  ScriptEvents events;
+  std::vector<std::string> names;  // the snapshot names the events take, each once
   std::optional<ScriptError> error;
+  std::optional<ScriptError> warning;           // a cut last line that was left out
   int version = 1;                              // from the first line "korvelin-script N"
   std::optional<std::int64_t> startCycleOfDay;  // start HH:MM:SS.F: cycles since midnight
   std::optional<bool> mouse;                    // mouse on|off: whether a mouse driver answers
   std::optional<std::int64_t> endAt;            // the end line's moment, cycles
-  std::string endNote;                          // the end line's comment, trimmed
+  std::string endNote;  // the end line's comment, trimmed, escaped as messages show input
+
+  /// The snapshot name of a Snap, Shot or OnPhase event.
+  const std::string& NameOf(const ScriptEvent& e) const { return names[e.name]; }
+  /// The phase of an OnPhase event, one of flow::kPhaseNames.
+  std::string_view PhaseOf(const ScriptEvent& e) const;
 };
 ParsedScript ParseScript(std::istream& in);
 

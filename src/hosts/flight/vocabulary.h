@@ -3,6 +3,7 @@
 // locks with their shift-state bits, on and off.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -24,7 +25,7 @@ inline constexpr char kCommentMark = '#';
 /// The one key a line presses: "key esc".
 inline constexpr std::string_view kEscWord = "esc";
 
-enum class Command {
+enum class Command : std::uint8_t {
   Move,     // move X Y: the driver's position becomes X,Y (clamped to its limits)
   Press,    // press B: a mouse button goes down (B: the driver's button bit)
   Release,  // release B

@@ -1,5 +1,9 @@
 #include "hosts/flight/writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -7,6 +11,7 @@
 #include <string_view>
 
 #include "hosts/common/quoted_input.h"
+#include "hosts/common/waiting_open.h"
 #include "hosts/flight/vocabulary.h"
 
 namespace hosts::flight {
@@ -47,6 +52,14 @@ std::string Joined(std::initializer_list<std::string_view> words) {
   return line;
 }
 
+/// Whether `path` names the file standard output goes to (/dev/stdout, or its very file).
+bool IsStandardOutput(const std::string& path) {
+  struct stat named {
+  }, out{};
+  return stat(path.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+         named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+}
+
 }  // namespace
 
 std::string ScriptSeconds(Cycles at) {
@@ -67,9 +80,43 @@ ScriptRecorder::~ScriptRecorder() {
 
 bool ScriptRecorder::Open(const std::string& path) {
   path_ = path;
-  file_ = std::fopen(path.c_str(), "w");
+  int fd = -1;
+  struct stat st {};
+  if (path == kStandardOutputName || IsStandardOutput(path)) {
+    // Through standard output itself, so that its position (a shell's >> appends) is kept.
+    onStandardOutput_ = true;
+    fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  } else if (stat(path.c_str(), &st) != 0) {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    made_ = fd >= 0;
+    if (fd < 0 && errno == EEXIST) {  // a symbolic link to no file yet: its target is made
+      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+      emptyAtBegin_ = true;
+    }
+  } else if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+  } else if (S_ISREG(st.st_mode)) {
+    fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    emptyAtBegin_ = true;
+  } else {
+    fd = OpenInPlaceForWriting(path);
+  }
+  if (fd >= 0) {
+    file_ = fdopen(fd, "w");
+    if (file_ == nullptr) {
+      const int why = errno;
+      close(fd);
+      errno = why;
+    }
+  }
   if (file_ == nullptr) Failed();
   return file_ != nullptr;
+}
+
+void ScriptRecorder::Abandon() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  if (made_ && !begun_) unlink(path_.c_str());
 }
 
 void ScriptRecorder::OpenInMemory() {
@@ -78,6 +125,7 @@ void ScriptRecorder::OpenInMemory() {
 
 void ScriptRecorder::Begin(std::int64_t startCycleOfDay, bool mouseInstalled) {
   begun_ = true;
+  if (emptyAtBegin_ && file_ != nullptr && ftruncate(fileno(file_), 0) != 0) Failed();
   Write(Joined({kFormatWord, std::to_string(kNewestVersion)}) + "\n");
   Write(kCommentMark +
         std::string(" A flight recorded by korvelin. Replay: korvelin-sim --script FILE, or "
@@ -118,7 +166,18 @@ void ScriptRecorder::WindowClosed(Cycles at) {
 }
 
 void ScriptRecorder::Shot(Cycles at, const std::string& name) {
-  Line(at, Joined({WordOf(Command::Shot), name}));
+  if (moveWaiting_) WriteMove();
+  held_.push_back({Joined({ScriptSeconds(at), WordOf(Command::Shot), name}) + "\n", name});
+}
+
+void ScriptRecorder::ShotSaved(const std::string& name, bool saved) {
+  for (HeldLine& line : held_) {
+    if (line.shot != name) continue;
+    line.shot.clear();
+    if (!saved) line.text.clear();
+    break;
+  }
+  ReleaseHeld();
 }
 
 void ScriptRecorder::End(Cycles at, const std::string& note) {
@@ -133,6 +192,12 @@ void ScriptRecorder::Flush() {
 }
 
 bool ScriptRecorder::Finish() {
+  for (HeldLine& line : held_) {
+    if (line.shot.empty()) continue;
+    line.shot.clear();
+    line.text.clear();
+  }
+  ReleaseHeld();
   Flush();
   if (file_ != nullptr) {
     if (std::fclose(file_) != 0 && error_.empty()) Failed();
@@ -160,6 +225,21 @@ void ScriptRecorder::WriteMove() {
 }
 
 void ScriptRecorder::Write(const std::string& text) {
+  if (!held_.empty()) {
+    held_.push_back({text, ""});
+    return;
+  }
+  WriteOut(text);
+}
+
+void ScriptRecorder::ReleaseHeld() {
+  while (!held_.empty() && held_.front().shot.empty()) {
+    WriteOut(held_.front().text);
+    held_.pop_front();
+  }
+}
+
+void ScriptRecorder::WriteOut(const std::string& text) {
   if (inMemory_) {
     text_ += text;
     return;
@@ -169,8 +249,12 @@ void ScriptRecorder::Write(const std::string& text) {
 }
 
 void ScriptRecorder::Failed() {
-  if (error_.empty())
-    error_ = "cannot write " + QuotedPath(path_) + " (" + std::strerror(errno) + ")";
+  if (error_.empty()) {
+    const std::string name = onStandardOutput_ && path_ == kStandardOutputName
+                                 ? std::string("standard output")
+                                 : QuotedPath(path_);
+    error_ = "cannot write " + name + " (" + std::strerror(errno) + ")";
+  }
 }
 
 }  // namespace hosts::flight

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
+#include <string_view>
 
 #include "platform/costs.h"
 
@@ -20,8 +22,13 @@ std::string ScriptSeconds(Cycles at);
 /// exactly.
 std::string ScriptTimeOfDay(std::int64_t cycleOfDay);
 
+/// The name of standard output as a file to record into.
+inline constexpr std::string_view kStandardOutputName = "-";
+
 /// A flight recorded as it goes, into a script file or into memory. The host calls it from where
-/// the machine takes its input, with the emulated moment each input was taken.
+/// the machine takes its input, with the emulated moment each input was taken. The file grows in
+/// place, each batch of input handed to the system, so that a flight cut short (a kill, a full
+/// disk) keeps its whole lines; the first write that fails stops it.
 class ScriptRecorder {
  public:
   ScriptRecorder() = default;
@@ -29,8 +36,13 @@ class ScriptRecorder {
   ScriptRecorder& operator=(const ScriptRecorder&) = delete;
   ~ScriptRecorder();
 
-  /// Creates (or empties) the file; false, with the reason in error(), when it cannot.
+  /// Opens the file without changing it yet: a file there is emptied by Begin, a missing one is
+  /// made, a device or a FIFO is written as it is (a FIFO nobody reads yet is waited for), and
+  /// kStandardOutputName or the file standard output goes to is written through standard output.
+  /// False, with the reason in error(), when it cannot be.
   bool Open(const std::string& path);
+  /// Closes a recording that never began: a file Open made is removed, any other left as it was.
+  void Abandon();
   /// Writes into memory instead, the same bytes a file would receive; text() holds them.
   void OpenInMemory();
   /// The first lines: the format, the time of day at program start (cycles since midnight) and
@@ -45,18 +57,24 @@ class ScriptRecorder {
   /// The user closed the window.
   void WindowClosed(Cycles at);
   /// A screenshot: the picture the display shows at `at` (its last completed scan), under a name
-  /// IsSafeName accepts.
+  /// IsSafeName accepts. Its line, and every line after it, waits until ShotSaved says whether
+  /// the picture's file was written: a screenshot that was not gets no line.
   void Shot(Cycles at, const std::string& name);
+  /// Whether the screenshot `name` was saved; its line is written or dropped.
+  void ShotSaved(const std::string& name, bool saved);
   /// The program ended at `at`; `note` follows as a comment (how it ended).
   void End(Cycles at, const std::string& note);
   /// Writes a waiting move and hands everything to the system (to text() in memory), so a kill
   /// loses nothing written.
   void Flush();
-  /// Flushes and closes the file; false when anything could not be written.
+  /// Flushes and closes the file, a screenshot not known to be saved left out; false when
+  /// anything could not be written.
   bool Finish();
 
-  /// Whether Begin has been called (else the file holds nothing).
+  /// Whether Begin has been called (else the file holds nothing of this flight).
   bool begun() const { return begun_; }
+  /// Whether the recording goes to standard output, which must then carry nothing else.
+  bool onStandardOutput() const { return onStandardOutput_; }
   /// Why the file could not be written, or "" while all is well.
   const std::string& error() const { return error_; }
   /// What has been written into memory (OpenInMemory), waiting moves after Flush.
@@ -66,15 +84,27 @@ class ScriptRecorder {
   std::string TakeText();
 
  private:
+  /// A line that waits for a screenshot's outcome before it.
+  struct HeldLine {
+    std::string text;  // with its newline; "" for a screenshot that was not saved
+    std::string shot;  // a screenshot's name, while its outcome is not known; else ""
+  };
+
   void Line(Cycles at, const std::string& command);
   void WriteMove();
   void Write(const std::string& text);
+  void WriteOut(const std::string& text);
+  void ReleaseHeld();
   void Failed();
 
   std::FILE* file_ = nullptr;
   bool inMemory_ = false;  // text_ is written instead of a file
   std::string text_;
   std::string path_;
+  bool made_ = false;          // Open made the file
+  bool emptyAtBegin_ = false;  // a regular file of its own: Begin empties it
+  bool onStandardOutput_ = false;
+  std::deque<HeldLine> held_;  // from the first screenshot whose outcome is not known
   bool begun_ = false;
   bool moveWaiting_ = false;
   Cycles moveAt_ = 0;

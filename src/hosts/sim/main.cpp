@@ -1,26 +1,30 @@
 // korvelin-sim: the game on the headless machine, driven by a script, observed through files.
-// Implements: the options and their checks, reading the script, the run, the closing line, a
-// warning for snapshots the run ended before, and the exit status: 0 the run went as asked, 1 a
-// file or the closing line could not be written, 2 an option or the script was refused.
-#include <fcntl.h>
+// Implements: the options and their checks (numbers in decimal), reading the script (a FIFO
+// waited for with a line that says so, a cut last line of a recording left out with a warning),
+// the run, the closing line, a warning for snapshots the run ended before, and the exit status: 0
+// the run went as asked, 1 a file or the closing line could not be written, 2 an option or the
+// script was refused.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/common/decimal_number.h"
+#include "hosts/common/input_file.h"
 #include "hosts/common/quoted_input.h"
+#include "hosts/common/standard_files.h"
 #include "hosts/common/time_of_day.h"
+#include "hosts/common/waiting_open.h"
 #include "hosts/common/wav_writer.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/reader.h"
@@ -41,21 +45,7 @@ constexpr double kLongestLimitSeconds = 1e11;
 constexpr double kRunOverLimitSeconds = 1;       // a run ends within this of its limit
 constexpr std::size_t kMostOptionMessage = 120;  // characters of CLI11's complaint shown
 constexpr std::size_t kMostNamedLate = 5;        // late snapshots the warning names
-
-/// Which of standard input, output and error were closed when the program started. Each closed
-/// one is opened on /dev/null, so that no file the run writes can take its number and receive
-/// what was meant for it.
-struct ClosedStandardFiles {
-  bool in = false, out = false;
-};
-ClosedStandardFiles ReserveStandardFiles() {
-  bool closed[3] = {};
-  for (int fd = 0; fd < 3; ++fd) {
-    closed[fd] = fcntl(fd, F_GETFD) == -1 && errno == EBADF;
-    if (closed[fd]) open("/dev/null", O_RDWR);  // takes the lowest free number, `fd`
-  }
-  return {closed[0], closed[1]};
-}
+constexpr long long kMostPilotGames = 1000;
 
 /// One line on standard error, "korvelin-sim: TEXT".
 void Say(const std::string& text) {
@@ -64,11 +54,23 @@ void Say(const std::string& text) {
 
 /// The --limit text as seconds; returns the complaint, or "" when it is a limit the clock holds.
 std::string ParseLimit(const std::string& text, double& seconds) {
-  char* end = nullptr;
-  seconds = std::strtod(text.c_str(), &end);
-  const bool number = !text.empty() && end == text.c_str() + text.size();
-  if (number && std::isfinite(seconds) && seconds > 0 && seconds <= kLongestLimitSeconds) return "";
+  const std::optional<double> number = hosts::ParseDecimalSeconds(text);
+  if (number && *number > 0 && *number <= kLongestLimitSeconds) {
+    seconds = *number;
+    return "";
+  }
   return "--limit wants seconds above 0 and at most 1e11, not " + QuotedInput(text);
+}
+
+/// The --pilot text as a number of games; returns the complaint, or "" when it is one.
+std::string ParsePilot(const std::string& text, int& games) {
+  const std::optional<long long> number = hosts::ParseWholeNumber(text, kMostPilotGames);
+  if (number && *number >= 1) {
+    games = static_cast<int>(*number);
+    return "";
+  }
+  return "--pilot wants a number of games from 1 to " + std::to_string(kMostPilotGames) + ", not " +
+         QuotedInput(text);
 }
 
 /// The three --frames values into `options`; returns the complaint, or "" when they are an
@@ -78,10 +80,9 @@ std::string ParseFrames(const std::vector<std::string>& values, hosts::sim::SimO
   double seconds[2] = {0, 0};
   bool numbers = true;
   for (int i = 0; i < 2; ++i) {
-    char* end = nullptr;
-    seconds[i] = std::strtod(values[i].c_str(), &end);
-    numbers = numbers && !values[i].empty() && end == values[i].c_str() + values[i].size() &&
-              std::isfinite(seconds[i]);
+    const std::optional<double> number = hosts::ParseDecimalSeconds(values[i]);
+    numbers = numbers && number.has_value();
+    seconds[i] = number.value_or(0);
   }
   if (!numbers || seconds[0] < 0 || seconds[1] < seconds[0] || seconds[1] > kLongestLimitSeconds ||
       values[2].empty()) {
@@ -94,8 +95,14 @@ std::string ParseFrames(const std::vector<std::string>& values, hosts::sim::SimO
   return "";
 }
 
+/// The script at `path` as its messages name it.
+std::string ScriptName(const std::string& path) {
+  return path == "-" ? "standard input" : QuotedPath(path);
+}
+
 /// Reads the script at `path` ("-": standard input); returns the complaint, or "" when it was
-/// read to its end (its own errors are in `script`).
+/// read to its end (its own errors are in `script`). A FIFO nobody writes into yet is waited for
+/// with a line that says so.
 std::string ReadScript(const std::string& path, bool stdinClosed,
                        hosts::flight::ParsedScript& script) {
   struct stat st {};
@@ -108,10 +115,9 @@ std::string ReadScript(const std::string& path, bool stdinClosed,
     if (std::ferror(stdin)) return from + "a read failed";
     return "";
   }
-  const std::string from = "cannot read script " + QuotedPath(path) + ": ";
-  std::ifstream in(path);
-  if (!in) return from + std::strerror(errno);
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return from + std::strerror(EISDIR);
+  hosts::InputFile file(path);
+  if (!file.open()) return "cannot read script " + QuotedPath(path) + ": " + file.error();
+  std::istream in(&file);
   script = hosts::flight::ParseScript(in);
   return "";
 }
@@ -138,10 +144,11 @@ std::string LateSnapshots(const hosts::sim::SimResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ClosedStandardFiles closed = ReserveStandardFiles();
+  const hosts::ClosedStandardFiles closed = hosts::ReserveStandardFiles();
+  hosts::SetWaitingNoticeName("korvelin-sim");
   using hosts::sim::SimOptions;
   SimOptions options;
-  std::string scriptPath, start = "12:00:00", limit = "3600";
+  std::string scriptPath, start = "12:00:00", limit = "3600", pilot;
   const auto longestWav =
       static_cast<long long>(hosts::WavStream::kLongestSeconds - kRunOverLimitSeconds);
   CLI::App app{"KORVELIN on the headless machine", "korvelin-sim"};
@@ -170,10 +177,10 @@ int main(int argc, char** argv) {
   app.add_option("--sprites", options.spritesDir,
                  "write the six captured images to DIR (default: none)")
       ->type_name("DIR");
-  app.add_option("--pilot", options.pilotGames,
-                 "let the test pilot play GAMES games, 1 to 1000 (default: none)")
-      ->type_name("GAMES")
-      ->check(CLI::Range(1, 1000).description(""));
+  app.add_option("--pilot", pilot,
+                 "let the test pilot play GAMES games, 1 to " + std::to_string(kMostPilotGames) +
+                     " (default: none)")
+      ->type_name("GAMES");
   std::vector<std::string> frames;
   app.add_option("--frames", frames,
                  "write the pictures the display's scan showed from FROM to TO emulated seconds "
@@ -207,6 +214,12 @@ int main(int argc, char** argv) {
     Say(complaint);
     return 2;
   }
+  if (app.count("--pilot") > 0) {
+    if (const std::string complaint = ParsePilot(pilot, options.pilotGames); !complaint.empty()) {
+      Say(complaint);
+      return 2;
+    }
+  }
   hosts::flight::ParsedScript script;
   if (!scriptPath.empty()) {
     if (const std::string complaint = ReadScript(scriptPath, closed.in, script);
@@ -216,9 +229,10 @@ int main(int argc, char** argv) {
     }
   }
   if (script.error) {
-    Say(script.error->Message());
+    Say(ScriptName(scriptPath) + ": " + script.error->Message());
     return 2;
   }
+  if (script.warning) Say("warning: " + ScriptName(scriptPath) + ": " + script.warning->Message());
 
   // A recording's own settings, unless the command line says otherwise.
   if (script.startCycleOfDay && app.count("--start") == 0) {
@@ -239,7 +253,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const auto result = hosts::sim::RunSim(options, script.events);
+  const auto result = hosts::sim::RunSim(options, script);
   // The closing line first, then what went wrong: a file, or else the closing line itself.
   const std::string closing =
       hosts::flight::ClosingLine(result.run, result.seconds, result.phase, result.score) + "\n";

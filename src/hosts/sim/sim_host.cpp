@@ -41,13 +41,14 @@ Cycles CyclesAt(double seconds) {
 
 class SimHost final : public Host {
  public:
-  SimHost(const SimOptions& options, const std::vector<ScriptEvent>& script)
+  SimHost(const SimOptions& options, const flight::ParsedScript& script)
       : options_(options),
-        script_(script),
+        parsed_(script),
+        script_(script.events),
         limit_(CyclesAt(options.limitSeconds)),
         frames_(options.framesFrom, options.framesTo, options.framesDir) {
     if (options.pilotGames > 0) pilot_ = std::make_unique<Pilot>(options.pilotGames);
-    for (const ScriptEvent& e : script) shoots_ = shoots_ || e.command == Command::Shot;
+    for (const ScriptEvent& e : script_) shoots_ = shoots_ || e.command == Command::Shot;
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (ec) Fail("cannot make folder " + QuotedPath(options.outDir) + ": " + ec.message());
@@ -142,11 +143,13 @@ class SimHost final : public Host {
   bool shoots() const { return shoots_; }
 
   /// The script's snaps the run ended before.
-  std::vector<ScriptEvent> LateSnapshots() const {
-    std::vector<ScriptEvent> late;
-    for (std::size_t i = next_; i < script_.size(); ++i)
-      if (script_[i].command == Command::Snap || script_[i].command == Command::Shot)
-        late.push_back(script_[i]);
+  std::vector<LateSnapshot> LateSnapshots() const {
+    std::vector<LateSnapshot> late;
+    for (std::size_t i = next_; i < script_.size(); ++i) {
+      const ScriptEvent& e = script_[i];
+      if (e.command == Command::Snap || e.command == Command::Shot)
+        late.push_back({parsed_.NameOf(e), SecondsOf(e.at)});
+    }
     return late;
   }
 
@@ -162,16 +165,16 @@ class SimHost final : public Host {
     if (flight::ApplyInput(e, shiftState_)) return;
     switch (e.command) {
       case Command::Snap:
-        Snap(e.name);
+        Snap(parsed_.NameOf(e));
         break;
       case Command::Shot:
         ScanUpTo(Now());
         if (!failed())
-          Fail(WriteScannedPicture((std::filesystem::path(options_.outDir) / e.name).string(),
-                                   LastScan()));
+          Fail(WriteScannedPicture(
+              (std::filesystem::path(options_.outDir) / parsed_.NameOf(e)).string(), LastScan()));
         break;
       case Command::OnPhase:
-        rules_.push_back(OnRule{e.phase, e.name});
+        rules_.push_back(OnRule{std::string(parsed_.PhaseOf(e)), parsed_.NameOf(e)});
         break;
       case Command::End:
         endAt_ = e.at;
@@ -233,7 +236,8 @@ class SimHost final : public Host {
   bool failed() const { return !error_.empty(); }
 
   const SimOptions& options_;
-  const std::vector<ScriptEvent>& script_;
+  const flight::ParsedScript& parsed_;
+  const flight::ScriptEvents& script_;
   size_t next_ = 0;
   Cycles limit_;
   Cycles endAt_ = kNever;  // the end line's moment, once reached
@@ -253,7 +257,7 @@ class SimHost final : public Host {
 
 }  // namespace
 
-SimResult RunSim(const SimOptions& options, const std::vector<ScriptEvent>& script) {
+SimResult RunSim(const SimOptions& options, const flight::ParsedScript& script) {
   SimHost host(options, script);
   MachineConfig config;
   config.startSecondOfDay = options.startSecondOfDay;

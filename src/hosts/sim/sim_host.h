@@ -32,16 +32,22 @@ struct SimOptions {
   double framesTo = 0;               //   emulated seconds to this many
 };
 
+/// A snapshot of the script that the run ended before.
+struct LateSnapshot {
+  std::string name;
+  double seconds = 0;  // when the script asked for it
+};
+
 struct SimResult {
   RunResult run;
-  double seconds = 0;  // emulated seconds at the end
-  std::string phase;   // the last phase entered
-  int score = 0;       // GameState score at the end
-  std::string error;   // a file that could not be written, when not empty
-  std::vector<flight::ScriptEvent> lateSnapshots;  // the script's snaps the run ended before
+  double seconds = 0;                       // emulated seconds at the end
+  std::string phase;                        // the last phase entered
+  int score = 0;                            // GameState score at the end
+  std::string error;                        // a file that could not be written, when not empty
+  std::vector<LateSnapshot> lateSnapshots;  // the script's snaps the run ended before
 };
 
 /// Runs the game once on the headless machine; many runs may follow in one process.
-SimResult RunSim(const SimOptions& options, const std::vector<flight::ScriptEvent>& script);
+SimResult RunSim(const SimOptions& options, const flight::ParsedScript& script);
 
 }  // namespace hosts::sim

@@ -1,12 +1,16 @@
-// The command line of korvelin. Implements: the options, their checks, --help and --version, and
-// one line on standard error for anything it cannot use. New options go into AddOptions and, when
-// they need a check beyond CLI11's, into CheckOptions.
+// The command line of korvelin. Implements: the options, their checks (numbers in decimal, as
+// korvelin-sim reads them), --help and --version, and one line on standard error for anything it
+// cannot use, the outside text in it escaped. New options go into AddOptions and, when they need
+// a check beyond CLI11's, into CheckOptions.
 #include "hosts/window/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "hosts/common/decimal_number.h"
+#include "hosts/common/quoted_input.h"
 #include "hosts/common/time_of_day.h"
 #include "hosts/realtime/pacer.h"
 #include "hosts/window/picture_box.h"
@@ -22,6 +26,7 @@ namespace {
 constexpr int kMinWindowWidth = 320;  // desktop pixels, as the window lets itself be shrunk
 constexpr int kMinWindowHeight = 240;
 constexpr int kMaxWindowSide = 16384;
+constexpr std::size_t kMostOptionMessage = 120;  // characters of CLI11's complaint shown
 
 constexpr const char* kControls =
     "\nMouse: steers the enemy jet against the fixed sight; the left button fires (hold it and "
@@ -34,7 +39,9 @@ constexpr const char* kControls =
 /// The text given to the options that are checked after parsing.
 struct Texts {
   std::string window;
+  std::string speed = "100";
   std::string start;
+  std::string scale;
   bool scaled = false;  // --scale was given
 };
 
@@ -42,16 +49,16 @@ void AddOptions(CLI::App& app, CommandLine& options, Texts& texts) {
   app.add_flag("--fullscreen", options.fullscreen,
                "start in desktop fullscreen (Alt+Enter leaves it)");
   app.add_option("--window", texts.window,
-                 "window size in desktop pixels, e.g. 1600x1200 (default 1280x960, shrunk to fit "
-                 "the desktop)")
+                 "window size in desktop pixels, e.g. 1600x1200 (default 1280x960; either is "
+                 "shrunk to fit the desktop)")
       ->type_name("WxH");
-  app.add_option("--scale", options.scale,
+  app.add_option("--scale", texts.scale,
                  "whole-pixel scale: each screen pixel N device pixels wide and 2.4N tall, to the "
                  "nearest whole pixel, 1 to " +
                      std::to_string(kMostScale) +
                      " (2: 1280x1000, 5: 3200x2400; default: fit the window)")
       ->type_name("N");
-  app.add_option("--speed", options.speedPercent,
+  app.add_option("--speed", texts.speed,
                  "machine speed in percent of the real one, " + std::to_string(realtime::kSlowest) +
                      " to " + std::to_string(realtime::kFastest) + " (default 100)")
       ->type_name("PERCENT");
@@ -68,37 +75,40 @@ void AddOptions(CLI::App& app, CommandLine& options, Texts& texts) {
       ->type_name("FILE");
 }
 
-/// "WxH" as two numbers, or false.
+/// "WxH" as two decimal numbers of at most kMaxWindowSide, or false.
 bool ParseSize(const std::string& text, int& width, int& height) {
   const auto x = text.find('x');
-  if (x == std::string::npos || x == 0 || x + 1 == text.size() || x > 5 || text.size() - x > 6) {
-    return false;
-  }
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i != x && (text[i] < '0' || text[i] > '9')) return false;
-  }
-  width = std::stoi(text.substr(0, x));
-  height = std::stoi(text.substr(x + 1));
+  if (x == std::string::npos) return false;
+  const std::optional<long long> w = ParseWholeNumber(text.substr(0, x), kMaxWindowSide);
+  const std::optional<long long> h = ParseWholeNumber(text.substr(x + 1), kMaxWindowSide);
+  if (!w || !h) return false;
+  width = static_cast<int>(*w);
+  height = static_cast<int>(*h);
   return true;
 }
 
 /// Checks the options CLI11 only stored as text; returns the complaint, or "" when all is well.
 std::string CheckOptions(const Texts& texts, CommandLine& options) {
-  if (options.scale < 0 || options.scale > kMostScale || (options.scale == 0 && texts.scaled)) {
-    return "--scale wants a whole number from 1 to " + std::to_string(kMostScale) + ", not " +
-           std::to_string(options.scale);
+  if (texts.scaled) {
+    const std::optional<long long> scale = ParseWholeNumber(texts.scale, kMostScale);
+    if (!scale || *scale < 1) {
+      return "--scale wants a whole number from 1 to " + std::to_string(kMostScale) + ", not " +
+             QuotedInput(texts.scale);
+    }
+    options.scale = static_cast<int>(*scale);
   }
-  if (options.speedPercent < realtime::kSlowest || options.speedPercent > realtime::kFastest) {
+  const std::optional<long long> speed = ParseWholeNumber(texts.speed, realtime::kFastest);
+  if (!speed || *speed < realtime::kSlowest) {
     return "--speed wants a percent from " + std::to_string(realtime::kSlowest) + " to " +
-           std::to_string(realtime::kFastest) + ", not " + std::to_string(options.speedPercent);
+           std::to_string(realtime::kFastest) + ", not " + QuotedInput(texts.speed);
   }
+  options.speedPercent = static_cast<int>(*speed);
   if (!texts.window.empty()) {
     int w = 0, h = 0;
-    if (!ParseSize(texts.window, w, h) || w < kMinWindowWidth || h < kMinWindowHeight ||
-        w > kMaxWindowSide || h > kMaxWindowSide) {
+    if (!ParseSize(texts.window, w, h) || w < kMinWindowWidth || h < kMinWindowHeight) {
       return "--window wants WIDTHxHEIGHT from " + std::to_string(kMinWindowWidth) + "x" +
              std::to_string(kMinWindowHeight) + " to " + std::to_string(kMaxWindowSide) + "x" +
-             std::to_string(kMaxWindowSide) + ", not '" + texts.window + "'";
+             std::to_string(kMaxWindowSide) + ", not " + QuotedInput(texts.window);
     }
     options.windowWidth = w;
     options.windowHeight = h;
@@ -109,7 +119,7 @@ std::string CheckOptions(const Texts& texts, CommandLine& options) {
   if (!texts.start.empty()) {
     options.startSecondOfDay = ParseTimeOfDay(texts.start);
     if (options.startSecondOfDay < 0) {
-      return "--start wants a time of day HH:MM:SS, not '" + texts.start + "'";
+      return "--start wants a time of day HH:MM:SS, not " + QuotedInput(texts.start);
     }
   }
   return "";
@@ -130,7 +140,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& options) 
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "korvelin: %s (korvelin --help lists the options)\n", e.what());
+    std::string what = e.what();
+    if (what.size() > kMostOptionMessage) what = what.substr(0, kMostOptionMessage) + "...";
+    std::fprintf(stderr, "korvelin: %s (korvelin --help lists the options)\n",
+                 EscapedText(what).c_str());
     return 2;
   }
   texts.scaled = app.count("--scale") > 0;

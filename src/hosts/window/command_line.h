@@ -10,7 +10,7 @@ namespace hosts::window {
 struct CommandLine {
   bool fullscreen = false;    // --fullscreen: desktop fullscreen from the start
   int windowWidth = 0;        // --window WxH, desktop pixels; 0: the default size
-  int windowHeight = 0;       //   (shrunk to fit the desktop)
+  int windowHeight = 0;       //   (either shrunk to fit the desktop)
   int scale = 0;              // --scale N: each screen pixel N x 2.4N device pixels; 0: fit
   int speedPercent = 100;     // --speed: the machine's speed, percent of the real one
   bool mute = false;          // --mute: start with the sound off (M turns it on)

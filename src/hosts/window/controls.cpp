@@ -11,7 +11,10 @@
 //               time the title menu opens, until the card has been opened
 //   refusal   - a fullscreen asked for (--fullscreen, Alt+Enter) that the window system did not
 //               grant within 1.5 s is taken back, and a notice says so
-//   title     - speed, pause, mute, how to release the mouse, where a screenshot went
+//   minimise  - the game pauses while the window is minimised, and goes on at the player's next
+//               click or key (which does nothing else), not by itself when the window comes back
+//   title     - speed, pause, mute, how to release the mouse, where a screenshot went, why the
+//               recording stopped
 //   overlay   - the same drawn over the picture, the newest one, for two seconds after each
 //               change and all through a pause, so it shows in fullscreen too
 //   close     - the window's close button (and SIGINT/SIGTERM) ends the program at its next step
@@ -98,6 +101,11 @@ void Controls::Handle(const SDL_Event& e) {
           Release();
           LiftButtons();
           break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          Release();
+          LiftButtons();
+          PauseWhileMinimised();
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (fullscreenPending_ && window_.CoversDisplay()) fullscreenPending_ = false;
           forcePresent_ = true;
@@ -134,6 +142,10 @@ void Controls::Handle(const SDL_Event& e) {
 }
 
 void Controls::Key(const SDL_KeyboardEvent& key) {
+  if (pausedWhileMinimised_) {
+    if (!key.repeat) ResumeFromMinimised();
+    return;
+  }
   const SDL_Keymod mod = static_cast<SDL_Keymod>(key.keysym.mod);
   if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
     if (cardOpen_) {
@@ -229,6 +241,10 @@ void Controls::Motion(const SDL_MouseMotionEvent& motion) {
 }
 
 void Controls::Button(const SDL_MouseButtonEvent& b) {
+  if (pausedWhileMinimised_) {
+    if (b.type == SDL_MOUSEBUTTONDOWN) ResumeFromMinimised();
+    return;
+  }
   const int bit = ButtonBit(b.button);
   if (bit == 0) return;
   if (cardOpen_ && b.type == SDL_MOUSEBUTTONDOWN) {
@@ -291,13 +307,13 @@ void Controls::LetGo() {
   Release();
   // Over the closing notice, no pointer: the game draws its cursor on graphics screens only.
   SDL_ShowCursor(SDL_DISABLE);
-  paused_ = cardOpen_ = machinePaused_ = false;
+  paused_ = pausedWhileMinimised_ = cardOpen_ = machinePaused_ = false;
 }
 
 void Controls::Close() {
   if (closeSent_) return;
   closeSent_ = true;
-  paused_ = cardOpen_ = machinePaused_ = false;
+  paused_ = pausedWhileMinimised_ = cardOpen_ = machinePaused_ = false;
   link_.Send({InputEvent::Kind::Close});  // ends a pause too
 }
 
@@ -363,16 +379,32 @@ void Controls::Screenshot() {
   link_.Send({InputEvent::Kind::Screenshot});
 }
 
+// A pause the player asked for (P) stays as it is: P ends it.
+void Controls::PauseWhileMinimised() {
+  if (paused_ || closeSent_) return;
+  paused_ = pausedWhileMinimised_ = true;
+  SendPause();
+  overlay_.Hold(Overlay::Kind::Pause, "Paused while minimised: a click or a key resumes");
+}
+
+void Controls::ResumeFromMinimised() {
+  paused_ = pausedWhileMinimised_ = false;
+  SendPause();
+  overlay_.Show(Overlay::Kind::Pause, "Resumed", Overlay::Clock::now());
+}
+
+void Controls::TakeRecordingFailure() {
+  if (!recordingStopped_.empty()) return;
+  {
+    std::lock_guard<std::mutex> hold(link_.lock);
+    recordingStopped_ = link_.recordingError;
+  }
+  if (recordingStopped_.empty()) return;
+  overlay_.Hold(Overlay::Kind::Recording, "Recording stopped: " + recordingStopped_);
+}
+
 void Controls::SaveTakenShots() {
-  for (;;) {
-    Shot shot;
-    {
-      std::lock_guard<std::mutex> hold(link_.lock);
-      if (link_.shots.empty()) return;
-      shot = std::move(link_.shots.front());
-      link_.shots.pop_front();
-    }
-    if (shot.error.empty()) shot.error = SaveScreenshot(shot.frame, shot.path);
+  for (const ShotResult& shot : hosts::window::SaveTakenShots(link_)) {
     notice_ =
         shot.error.empty() ? "saved " + shot.path.string() : "screenshot not saved: " + shot.error;
     noticeUntil_ = std::chrono::steady_clock::now() + kNoticeFor;
@@ -406,12 +438,16 @@ std::string Controls::Title() const {
   std::string title = replaying_ ? "KORVELIN - replay" : "KORVELIN";
   if (speed_ != 100) title += " - speed " + std::to_string(speed_) + "%";
   if (cardOpen_) title += " - how to fly (F1 closes it)";
-  if (paused_) title += " - paused (P resumes)";
+  if (paused_) {
+    title +=
+        pausedWhileMinimised_ ? " - paused (a click or a key resumes)" : " - paused (P resumes)";
+  }
   if (audio_.muted()) title += " - muted (M)";
   if (mode_ == MouseMode::Captured) title += " - Ctrl+F10 or middle click releases the mouse";
   if (!notice_.empty() && std::chrono::steady_clock::now() < noticeUntil_) {
     title += " - " + notice_;
   }
+  if (!recordingStopped_.empty()) title += " - recording stopped: " + recordingStopped_;
   return title;
 }
 

@@ -33,6 +33,8 @@ class Controls {
 
   /// Saves the screenshots the machine has taken since the last call (on the window's thread).
   void SaveTakenShots();
+  /// Shows why the recording stopped, once the machine has told of it (on the window's thread).
+  void TakeRecordingFailure();
 
   /// Handles one event while the program runs.
   void Handle(const SDL_Event& e);
@@ -75,8 +77,10 @@ class Controls {
   void ToggleFullscreen();
   void OpenCard();
   void CloseCard();
-  /// Tells the machine whether it is paused: by P, or while the card is open.
+  /// Tells the machine whether it is paused: by P, while minimised, or while the card is open.
   void SendPause();
+  void PauseWhileMinimised();
+  void ResumeFromMinimised();
   bool Focused() const;
   void ScreenPoint(int windowX, int windowY, int& x, int& y) const;
 
@@ -88,7 +92,8 @@ class Controls {
   int held_ = 0;                    // button bits passed down and not yet up
   int speed_ = 100;                 // percent
   bool replaying_ = false;
-  bool paused_ = false;  // by P
+  bool paused_ = false;                // by P, or while minimised
+  bool pausedWhileMinimised_ = false;  // a click or any key resumes, and does nothing else
   bool cardOpen_ = false;
   bool cardSeen_ = false;           // once opened, the title's hint is not shown again
   bool machinePaused_ = false;      // as last sent
@@ -99,6 +104,7 @@ class Controls {
   bool forcePresent_ = true;
   std::string notice_;  // a screenshot's path, shown for a while
   std::chrono::steady_clock::time_point noticeUntil_{};
+  std::string recordingStopped_;  // why the recording stopped, once it did
   Overlay overlay_;
 };
 

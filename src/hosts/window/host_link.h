@@ -41,6 +41,12 @@ struct Shot {
   std::string error;  // why there is no file to save it to, else ""
 };
 
+/// Whether the window thread saved a screenshot, for the recording's line of it.
+struct ShotOutcome {
+  std::string name;  // the name the recording gives it, its file's stem
+  bool saved = false;
+};
+
 struct HostLink {
   std::mutex lock;
   std::condition_variable wake;  // the machine waits on it while paused; Send wakes it
@@ -62,6 +68,8 @@ struct HostLink {
   std::atomic<const char*> phase{"-"};  // the phase the program entered last (a literal)
   std::atomic<int> titleMenus{0};       // times the program entered TitleMenu
   std::deque<Shot> shots;  // taken on Screenshot input, waiting to be saved; under `lock`
+  std::deque<ShotOutcome> shotOutcomes;  // saved or not, for the recording; under `lock`
+  std::string recordingError;  // why the recording stopped, once it did, else ""; under `lock`
 
   std::atomic<bool> done{false};  // RunProgram has returned
   RunResult result;               // valid once `done`

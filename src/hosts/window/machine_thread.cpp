@@ -11,7 +11,8 @@
 //                handed to the window thread to save
 //   record     - every change of the driver's buttons and place, and every Esc with its shift
 //                state, written into the recording at the cycle it happened; flushed after each
-//                batch of input
+//                batch of input; a screenshot's line once the window thread has saved it; the
+//                first write that fails handed to the window thread to show
 //   replay     - a recording's inputs fed at their cycles (flight/replay_feed.cpp); its start
 //                and mouse
 #include "hosts/window/machine_thread.h"
@@ -83,25 +84,46 @@ MachineConfig ConfigFor(const CommandLine& options, const hosts::flight::ParsedS
   return config;
 }
 
-/// The recording of a flight, as the shared host records into it.
+/// The recording of a flight, as the shared host records into it; the first write that fails
+/// goes to the window thread at once.
 class FlightRecorder final : public realtime::Recorder {
  public:
-  explicit FlightRecorder(hosts::flight::ScriptRecorder& script) : script_(script) {}
+  FlightRecorder(hosts::flight::ScriptRecorder& script, HostLink& link)
+      : script_(script), link_(link) {}
   void MouseAt(Cycles at, int x, int y) override { script_.MouseAt(at, x, y); }
   void Button(Cycles at, int bit, bool down) override { script_.Button(at, bit, down); }
   void Esc(Cycles at, std::uint8_t shiftState) override { script_.Esc(at, shiftState); }
   void WindowClosed(Cycles at) override { script_.WindowClosed(at); }
-  void Flush() override { script_.Flush(); }
+  void Flush() override {
+    script_.Flush();
+    TellAFailure();
+  }
+
+  /// Hands the recording's error to the window thread, the first time there is one.
+  void TellAFailure() {
+    if (told_ || script_.error().empty()) return;
+    told_ = true;
+    {
+      std::lock_guard<std::mutex> hold(link_.lock);
+      link_.recordingError = script_.error();
+    }
+    link_.notify();
+  }
 
  private:
   hosts::flight::ScriptRecorder& script_;
+  HostLink& link_;
+  bool told_ = false;
 };
 
 class MachineHost final : public realtime::RealtimeHost {
  public:
   MachineHost(HostLink& link, realtime::WallClock& clock, realtime::SoundSink* sound,
               FlightRecorder* recorder, Flight flight)
-      : RealtimeHost(clock, kPacing, sound, recorder), link_(link), script_(flight.recorder) {
+      : RealtimeHost(clock, kPacing, sound, recorder),
+        link_(link),
+        script_(flight.recorder),
+        recorder_(recorder) {
     if (flight.replay != nullptr) replay_.emplace(*flight.replay);
   }
 
@@ -127,9 +149,14 @@ class MachineHost final : public realtime::RealtimeHost {
 
  private:
   void TakeInput(std::vector<realtime::InputEvent>& into) override {
-    std::lock_guard<std::mutex> hold(link_.lock);
-    into.insert(into.end(), link_.input.begin(), link_.input.end());
-    link_.input.clear();
+    {
+      std::lock_guard<std::mutex> hold(link_.lock);
+      into.insert(into.end(), link_.input.begin(), link_.input.end());
+      link_.input.clear();
+      if (script_ == nullptr || link_.shotOutcomes.empty()) return;
+    }
+    RecordShotOutcomes(link_, *script_);
+    recorder_->Flush();
   }
 
   void WaitHeld() override {
@@ -172,6 +199,7 @@ class MachineHost final : public realtime::RealtimeHost {
 
   HostLink& link_;
   hosts::flight::ScriptRecorder* script_;
+  FlightRecorder* recorder_;  // over script_, when there is one
   std::optional<hosts::flight::ReplayFeed> replay_;
 };
 
@@ -180,13 +208,14 @@ class MachineHost final : public realtime::RealtimeHost {
 void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& options,
                 Flight flight, realtime::WallClock& clock, const std::function<void()>& program) {
   std::optional<FlightRecorder> recorder;
-  if (flight.recorder != nullptr) recorder.emplace(*flight.recorder);
+  if (flight.recorder != nullptr) recorder.emplace(*flight.recorder, link);
   MachineHost host(link, clock, sound, recorder ? &*recorder : nullptr, flight);
   const MachineConfig config = ConfigFor(options, flight.replay);
   if (flight.recorder != nullptr) {
     flight.recorder->Begin(
         config.startSecondOfDay * kCyclesPerSecond + config.startCyclesIntoSecond,
         config.mouseInstalled);
+    recorder->TellAFailure();
   }
   SetSoundRendering(sound != nullptr);
   StartMachine(host, config);
@@ -196,12 +225,24 @@ void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& o
   if (sound != nullptr) sound->SetFlowing(false);
   link.closingLine =
       hosts::flight::ClosingLine(result, SecondsOf(Now()), CurrentPhase(), flow::game.score);
-  if (flight.recorder != nullptr) flight.recorder->End(Now(), link.closingLine);
+  if (flight.recorder != nullptr) {
+    flight.recorder->End(Now(), link.closingLine);
+    recorder->TellAFailure();
+  }
   host.ServeFinalFrame();
   link.result = result;
   link.done.store(true);
   link.wake.notify_all();
   link.notify();
+}
+
+void RecordShotOutcomes(HostLink& link, hosts::flight::ScriptRecorder& recorder) {
+  std::deque<ShotOutcome> outcomes;
+  {
+    std::lock_guard<std::mutex> hold(link.lock);
+    outcomes.swap(link.shotOutcomes);
+  }
+  for (const ShotOutcome& shot : outcomes) recorder.ShotSaved(shot.name, shot.saved);
 }
 
 std::thread StartMachineThread(HostLink& link, realtime::SoundSink* sound,

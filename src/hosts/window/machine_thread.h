@@ -34,4 +34,8 @@ void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& o
 std::thread StartMachineThread(HostLink& link, realtime::SoundSink* sound,
                                const CommandLine& options, Flight flight);
 
+/// Hands the screenshots' outcomes the window thread left in `link` to the recording: the
+/// machine thread's part while it runs, the window thread's once it has ended.
+void RecordShotOutcomes(HostLink& link, hosts::flight::ScriptRecorder& recorder);
+
 }  // namespace hosts::window

@@ -1,9 +1,16 @@
 // korvelin: the game in a window. Implements:
+//   standard     - closed standard files held on /dev/null from the start (standard_files.h), so
+//                  nothing meant for them lands in a recording
 //   options      - command_line.cpp, read before anything needs a display
-//   record       - --record FILE opened before the window (status 2 when it cannot be); written by
-//                  the machine thread; a file that could not be written whole is status 1
-//   replay       - --replay FILE read before the window (status 2 for a bad one); how the replay
-//                  ended beside how the flight had, on standard error
+//   record       - --record FILE opened once the display is there, before the window (status 2
+//                  when it cannot be), and changed only once the flight begins: a recording that
+//                  never began leaves what was there (writer.h); written by the machine thread,
+//                  the first failure shown at once; a file that could not be written whole is
+//                  status 1; a recording on standard output leaves the text screen to standard
+//                  error
+//   replay       - --replay FILE read before the window (status 2 for a bad one, and why); a cut
+//                  last line left out with a warning; how the replay ended beside how the flight
+//                  had, on standard error
 //   window       - opened here; no display is an error of its own (one line, status 1), and so
 //                  is a display lost on the way (x11_errors.cpp)
 //   audio        - the default device when there is one; none is no error, said in one line
@@ -11,7 +18,9 @@
 //                  display's scan once a refresh; this thread presents the ones that changed
 //   capture      - controls.cpp
 //   screenshot   - Ctrl+F5, controls.cpp and screenshot.cpp
-//   signals      - SIGINT and SIGTERM (SDL's) and SIGHUP end it through the closing screen
+//   signals      - SIGINT and SIGTERM (SDL's) and SIGHUP end it through the closing screen;
+//                  SIGPIPE is ignored, so a recording's reader that goes away stops the
+//                  recording (a failed write, shown), never the game
 //   ending       - a program that ended on the text screen leaves it on standard output, and the
 //                  window shows it until a key, a click or the close button
 #include <SDL.h>
@@ -21,13 +30,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "hosts/common/input_file.h"
 #include "hosts/common/quoted_input.h"
+#include "hosts/common/standard_files.h"
+#include "hosts/common/waiting_open.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
@@ -195,8 +207,10 @@ bool RealDisplay() {
 
 /// Reads the recording to replay; the complaint, or "" when it can be played.
 std::string ReadReplay(const std::string& path, hosts::flight::ParsedScript& replay) {
-  std::ifstream in(path);
-  if (!in) return "cannot read the recording " + hosts::QuotedPath(path);
+  hosts::InputFile file(path);
+  if (!file.open())
+    return "cannot read the recording " + hosts::QuotedPath(path) + ": " + file.error();
+  std::istream in(&file);
   replay = hosts::flight::ParseScript(in);
   if (replay.error) return hosts::QuotedPath(path) + ": " + replay.error->Message();
   return "";
@@ -268,11 +282,13 @@ int RunWindowed(const CommandLine& options, Flight flight) {
       }
     }
     controls.SaveTakenShots();
+    controls.TakeRecordingFailure();
     window.SetTitle(controls.Title());
     stats.Tick(link, audio, window);
   }
   machine.join();
   controls.SaveTakenShots();
+  if (flight.recorder != nullptr) RecordShotOutcomes(link, *flight.recorder);
   if (flight.replay != nullptr) SayHowTheReplayEnded(link, *flight.replay);
   audio.Close();
   TakeFrame(link, frame, serial);
@@ -280,9 +296,12 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   window.SetTitle("KORVELIN");
   const int status = link.result.ended ? link.result.exitStatus : 1;
   if (frame.text) {
+    // Standard output may be the recording, which must hold nothing else.
+    std::FILE* to =
+        flight.recorder != nullptr && flight.recorder->onStandardOutput() ? stderr : stdout;
     const std::string rows = TextScreenRows();
-    std::fwrite(rows.data(), 1, rows.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(rows.data(), 1, rows.size(), to);
+    std::fflush(to);
     if (!controls.closeRequested()) ShowUntilDismissed(window, frame);
   }
   // SDL wakes a waiting thread with a message to the window over a second connection; the
@@ -292,8 +311,32 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   return status;
 }
 
-/// SDL and the display around the windowed run; returns the exit status.
-int RunWithDisplay(const CommandLine& options, Flight flight) {
+/// Opens the recording once nothing else can refuse before the window: the display is there.
+/// Returns the complaint, or "" when it is open.
+std::string OpenRecording(const std::string& path, bool stdoutClosed,
+                          hosts::flight::ScriptRecorder& recorder) {
+  // While a FIFO waits for its reader, Ctrl+C and SIGTERM end the program as they would before
+  // the window, not through SDL's handlers, which only queue a close nobody takes yet.
+  struct sigaction plain {
+  }, sdlInterrupt{}, sdlTerminate{};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  sigaction(SIGINT, &plain, &sdlInterrupt);
+  sigaction(SIGTERM, &plain, &sdlTerminate);
+  const bool open = recorder.Open(path);
+  sigaction(SIGINT, &sdlInterrupt, nullptr);
+  sigaction(SIGTERM, &sdlTerminate, nullptr);
+  if (!open) return recorder.error();
+  if (recorder.onStandardOutput() && stdoutClosed) {
+    recorder.Abandon();
+    return "cannot write the recording to standard output: it is closed";
+  }
+  return "";
+}
+
+/// SDL and the display around the windowed run, the recording opened between them; returns the
+/// exit status.
+int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed) {
   SDL_SetHint(SDL_HINT_APP_NAME, "KORVELIN");
   // Without a Wayland session, trying Wayland only prints its own complaint.
   if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
@@ -308,6 +351,15 @@ int RunWithDisplay(const CommandLine& options, Flight flight) {
     SDL_Quit();
     return 1;
   }
+  if (flight.recorder != nullptr) {
+    if (const std::string complaint =
+            OpenRecording(options.recordPath, stdoutClosed, *flight.recorder);
+        !complaint.empty()) {
+      std::fprintf(stderr, "korvelin: %s\n", complaint.c_str());
+      SDL_Quit();
+      return 2;
+    }
+  }
   HandleX11Errors();
   struct sigaction hangUp {};
   hangUp.sa_handler = OnHangUp;
@@ -320,12 +372,14 @@ int RunWithDisplay(const CommandLine& options, Flight flight) {
 }
 
 /// Ends a recording; false, with one line, when it could not be written whole. A recording that
-/// never began (no window) leaves no file.
-bool FinishRecording(hosts::flight::ScriptRecorder& recorder, const std::string& path) {
-  const bool whole = recorder.Finish();
+/// never began (no window) leaves everything as it was.
+bool FinishRecording(hosts::flight::ScriptRecorder& recorder) {
   if (!recorder.begun()) {
-    std::remove(path.c_str());
-  } else if (!whole) {
+    recorder.Abandon();
+    return true;
+  }
+  const bool whole = recorder.Finish();
+  if (!whole) {
     std::fprintf(stderr, "korvelin: the recording is not whole: %s\n", recorder.error().c_str());
   }
   return whole;
@@ -334,6 +388,9 @@ bool FinishRecording(hosts::flight::ScriptRecorder& recorder, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
+  const hosts::ClosedStandardFiles closed = hosts::ReserveStandardFiles();
+  std::signal(SIGPIPE, SIG_IGN);
+  hosts::SetWaitingNoticeName("korvelin");
   CommandLine options;
   if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
   Flight flight;
@@ -343,17 +400,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "korvelin: %s\n", complaint.c_str());
       return 2;
     }
+    if (replay.warning) {
+      std::fprintf(stderr, "korvelin: warning: %s: %s\n",
+                   hosts::QuotedPath(options.replayPath).c_str(),
+                   replay.warning->Message().c_str());
+    }
     flight.replay = &replay;
   }
   hosts::flight::ScriptRecorder recorder;
-  if (!options.recordPath.empty()) {
-    if (!recorder.Open(options.recordPath)) {
-      std::fprintf(stderr, "korvelin: %s\n", recorder.error().c_str());
-      return 2;
-    }
-    flight.recorder = &recorder;
-  }
-  const int status = RunWithDisplay(options, flight);
-  if (flight.recorder != nullptr && !FinishRecording(recorder, options.recordPath)) return 1;
+  if (!options.recordPath.empty()) flight.recorder = &recorder;
+  const int status = RunWithDisplay(options, flight, closed.out);
+  if (flight.recorder != nullptr && !FinishRecording(recorder)) return 1;
   return status;
 }

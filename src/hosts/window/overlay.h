@@ -1,8 +1,9 @@
 // The window's own notices and its help card, drawn by the host over what it presents (never into
 // the game's pages, so snapshots, screenshots and tests see the game alone): the speed, the pause,
-// the sound, how to release the mouse, where a screenshot went or why it was not saved, an Esc
-// the game ignores, a fullscreen refused, the title's hint. One notice at a time, the newest; it
-// stands where the attacker never is (the top 40 rows of the picture are where it comes in).
+// the sound, how to release the mouse, where a screenshot went or why it was not saved, why the
+// recording stopped, an Esc the game ignores, a fullscreen refused, the title's hint. One notice
+// at a time, the newest; it stands where the attacker never is (the top 40 rows of the picture are
+// where it comes in).
 #pragma once
 
 #include <chrono>
@@ -34,6 +35,8 @@ class Overlay {
     Esc,
     Fullscreen,
     Hint,
+    Recording,
+    Closing,
     kCount
   };
 

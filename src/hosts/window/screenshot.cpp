@@ -1,6 +1,7 @@
 // Screenshot. Implements: the XDG pictures folder, made when missing (never the current folder,
 // which may be gone), a new file name per picture, the PNG of what the machine shows at 4:3
-// written under a temporary name and renamed, and the reason when it could not be.
+// written under a temporary name and renamed, the reason when it could not be, and whether it
+// was, for the recording.
 #include "hosts/window/screenshot.h"
 
 #include <cstdlib>
@@ -82,6 +83,26 @@ ShotResult NewScreenshotPath() {
   handedOut.insert(path);
   result.path = path;
   return result;
+}
+
+std::vector<ShotResult> SaveTakenShots(HostLink& link) {
+  std::vector<ShotResult> results;
+  for (;;) {
+    Shot shot;
+    {
+      std::lock_guard<std::mutex> hold(link.lock);
+      if (link.shots.empty()) break;
+      shot = std::move(link.shots.front());
+      link.shots.pop_front();
+    }
+    if (shot.error.empty()) shot.error = SaveScreenshot(shot.frame, shot.path);
+    if (!shot.path.empty()) {
+      std::lock_guard<std::mutex> hold(link.lock);
+      link.shotOutcomes.push_back({shot.path.stem().string(), shot.error.empty()});
+    }
+    results.push_back({shot.path, shot.error});
+  }
+  return results;
 }
 
 std::string SaveScreenshot(const Frame& frame, const fs::path& path) {

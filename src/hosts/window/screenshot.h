@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hosts/window/host_link.h"
 
@@ -32,5 +33,9 @@ ShotResult NewScreenshotPath();
 /// Writes `frame` at `path` at 4:3 through a temporary file renamed into place, so a failed
 /// write leaves no partial file. Returns why it was not written, or "".
 std::string SaveScreenshot(const Frame& frame, const std::filesystem::path& path);
+
+/// Saves the screenshots the machine has taken since the last call (on the window's thread),
+/// leaves in `link` whether each was saved, for the recording, and returns what became of each.
+std::vector<ShotResult> SaveTakenShots(HostLink& link);
 
 }  // namespace hosts::window

@@ -1,6 +1,7 @@
 // The window's presentation. Implements:
-//   window      - 1280x960 at start (or the picture's size at a whole-pixel scale), shrunk to fit
-//                 the desktop, resizable, letterboxed at 4:3
+//   window      - 1280x960 at start (or the picture's size at a whole-pixel scale) or the size
+//                 asked for, shrunk to fit the desktop (keeping its shape), resizable, letterboxed
+//                 at 4:3
 //   scaling     - nearest-neighbour to whole multiples of 640x200, then one smooth scale; by the
 //                 graphics card, or without one by the processor over the changed part only; or
 //                 a whole-pixel scale (picture_box.h), nearest-neighbour alone
@@ -77,13 +78,13 @@ GameWindow::~GameWindow() {
 
 bool GameWindow::Create(int width, int height, bool fullscreen, int scale, std::string& error) {
   scale_ = scale;
-  const bool asked = width > 0 && height > 0;  // a size asked for is kept as it is
+  const bool asked = width > 0 && height > 0;  // a size asked for wins over the scale's
   if (!asked) {
     width = kDefaultWidth;
     height = kDefaultHeight;
   }
   SDL_Rect usable;
-  const bool room = !asked && SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  const bool room = SDL_GetDisplayUsableBounds(0, &usable) == 0;
   if (!asked && scale > 0) {
     // The picture at that scale, or at the largest scale the desktop holds.
     const ScreenPixel pixel = ScreenPixelAt(std::min(scale, kMostScale));
@@ -97,9 +98,20 @@ bool GameWindow::Create(int width, int height, bool fullscreen, int scale, std::
     }
   } else if (room) {
     const int roomW = usable.w, roomH = usable.h - kTitleBarAllowance;
-    if (width > roomW || height > roomH) {
-      width = std::max(kMinWidth, std::min(roomW, roomH * 4 / 3) / 4 * 4);
-      height = width * 3 / 4;
+    // A size asked for that the desktop holds is kept as it is, title bar or not.
+    const bool tooLarge =
+        asked ? width > usable.w || height > usable.h : width > roomW || height > roomH;
+    if (tooLarge) {
+      // The largest size of the same shape that fits: 4:3 exactly for the picture's own shape.
+      if (width * 3 == height * 4) {
+        width = std::max(kMinWidth, std::min(roomW, roomH * 4 / 3) / 4 * 4);
+        height = width * 3 / 4;
+      } else {
+        const double shrink =
+            std::min(static_cast<double>(roomW) / width, static_cast<double>(roomH) / height);
+        width = std::max(kMinWidth, static_cast<int>(width * shrink));
+        height = std::max(kMinWidth * 3 / 4, static_cast<int>(height * shrink));
+      }
     }
   }
   window_ =

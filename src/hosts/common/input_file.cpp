@@ -1,0 +1,35 @@
+#include "hosts/common/input_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "hosts/common/waiting_open.h"
+
+namespace hosts {
+
+InputFile::InputFile(const std::string& path) : fd_(OpenForReading(path)) {
+  if (fd_ < 0) error_ = std::strerror(errno);
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+InputFile::int_type InputFile::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (fd_ < 0) return traits_type::eof();
+  ssize_t got;
+  do {
+    got = read(fd_, buffer_.data(), buffer_.size());
+  } while (got < 0 && errno == EINTR);
+  // The stream turns an exception of its buffer into its bad state.
+  if (got < 0) throw std::runtime_error(std::strerror(errno));
+  if (got == 0) return traits_type::eof();
+  setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+  return traits_type::to_int_type(*gptr());
+}
+
+}  // namespace hosts
