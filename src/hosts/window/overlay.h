@@ -36,7 +36,6 @@ class Overlay {
     Fullscreen,
     Hint,
     Recording,
-    Closing,
     kCount
   };
 
