@@ -63,6 +63,9 @@ struct HostLink {
   std::atomic<int> titleMenus{0};       // times the program entered TitleMenu
   std::deque<Shot> shots;  // taken on Screenshot input, waiting to be saved; under `lock`
 
+  /// Whether a sortie has begun: then the flight is kept in the logbook.
+  std::atomic<bool> sortieFlown{false};
+
   std::atomic<bool> done{false};  // RunProgram has returned
   RunResult result;               // valid once `done`
   std::string closingLine;        // valid once `done`: "ended=1 status=0 seconds=..."

@@ -122,6 +122,7 @@ class MachineHost final : public realtime::RealtimeHost {
   void PhaseEntered(std::string_view name) override {
     link_.phase.store(CurrentPhase());
     if (name == flow::phase::kTitleMenu) ++link_.titleMenus;
+    if (name == flow::phase::kSortieLoop) link_.sortieFlown.store(true);
     if (EventLog::Get().on()) EventLog::Get().Write("phase " + std::string(name));
   }
 

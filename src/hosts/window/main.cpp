@@ -2,8 +2,12 @@
 //   options      - command_line.cpp, read before anything needs a display
 //   record       - --record FILE opened before the window (status 2 when it cannot be); written by
 //                  the machine thread; a file that could not be written whole is status 1
-//   replay       - --replay FILE read before the window (status 2 for a bad one); how the replay
-//                  ended beside how the flight had, on standard error
+//   replay       - --replay FILE read before the window (status 2 for a bad one), or the
+//                  logbook's best, best:N or last; how the replay ended beside how the flight
+//                  had, on standard error
+//   logbook      - every flight in which a sortie was flown recorded (in memory, or with
+//                  --record) and kept when the program ends (flight_keeping.cpp); its rank and
+//                  the best flights under the closing notice; --logbook needs no display
 //   window       - opened here; no display is an error of its own (one line, status 1), and so
 //                  is a display lost on the way (x11_errors.cpp)
 //   audio        - the default device when there is one; none is no error, said in one line
@@ -35,7 +39,10 @@
 #include "hosts/window/command_line.h"
 #include "hosts/window/controls.h"
 #include "hosts/window/event_log.h"
+#include "hosts/window/flight_keeping.h"
 #include "hosts/window/host_link.h"
+#include "hosts/window/logbook_command.h"
+#include "hosts/window/logbook_store.h"
 #include "hosts/window/machine_thread.h"
 #include "hosts/window/window.h"
 #include "hosts/window/x11_errors.h"
@@ -136,10 +143,12 @@ std::string TextScreenRows() {
   return out;
 }
 
-/// Shows the final picture until a key, a click or the close button, with a line that says so.
-void ShowUntilDismissed(GameWindow& window, const Frame& frame) {
+/// Shows the final picture until a key, a click or the close button, with a line that says so
+/// and `lines` under the closing notice (the logbook's).
+void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::string>& lines) {
   window.SetCard({});
   window.SetNotice("A key or a click closes the window");
+  DrawUnderText(lines, frame.pixels);
   window.Present(frame, true);
   for (;;) {
     SDL_Event e;
@@ -193,8 +202,15 @@ bool RealDisplay() {
   return wanted != nullptr && name == wanted;
 }
 
-/// Reads the recording to replay; the complaint, or "" when it can be played.
-std::string ReadReplay(const std::string& path, hosts::flight::ParsedScript& replay) {
+/// Reads the recording to replay (`asked`: a file, or a flight of the logbook); the complaint, or
+/// "" when it can be played.
+std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& replay) {
+  LogbookStore store(LogbookFolder());
+  std::string path;
+  const std::string complaint = ResolveReplay(asked, store, path);
+  for (const std::string& note : store.TakeNotes())
+    std::fprintf(stderr, "korvelin: %s\n", note.c_str());
+  if (!complaint.empty()) return complaint;
   std::ifstream in(path);
   if (!in) return "cannot read the recording " + hosts::QuotedPath(path);
   replay = hosts::flight::ParseScript(in);
@@ -206,6 +222,19 @@ std::string ReadReplay(const std::string& path, hosts::flight::ParsedScript& rep
 void SayHowTheReplayEnded(const HostLink& link, const hosts::flight::ParsedScript& replay) {
   std::fprintf(stderr, "korvelin: %s\n",
                hosts::flight::ReplayVerdict(replay.endNote, link.closingLine).c_str());
+}
+
+/// Keeps the flight just flown in the logbook, says so on standard error and returns the lines to
+/// show under the closing notice.
+std::vector<std::string> KeepInLogbook(const hosts::flight::ScriptRecorder& recorder,
+                                       const hosts::flight::StartTime& started,
+                                       const std::string& recordPath) {
+  LogbookStore store(LogbookFolder());
+  const bool recordedWhole = !recordPath.empty() && recorder.error().empty();
+  const FlightKept kept =
+      KeepFlight(store, recorder.text(), started, recordedWhole ? recordPath : "");
+  for (const std::string& line : kept.said) std::fprintf(stderr, "korvelin: %s\n", line.c_str());
+  return kept.shown;
 }
 
 /// The window, the machine and the sound from start to end; returns the exit status.
@@ -230,6 +259,7 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   };
   Controls controls(link, window, audio, options.speedPercent, options.mute);
   if (flight.replay != nullptr) controls.SetReplaying();
+  const hosts::flight::StartTime started = LocalStartTime(std::time(nullptr));
   std::thread machine = StartMachineThread(link, audio.open() ? &audio : nullptr, options, flight);
 
   Stats stats;
@@ -273,6 +303,9 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   }
   machine.join();
   controls.SaveTakenShots();
+  std::vector<std::string> logbookLines;
+  if (flight.recorder != nullptr && link.sortieFlown.load())
+    logbookLines = KeepInLogbook(*flight.recorder, started, options.recordPath);
   if (flight.replay != nullptr) SayHowTheReplayEnded(link, *flight.replay);
   audio.Close();
   TakeFrame(link, frame, serial);
@@ -283,7 +316,7 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     const std::string rows = TextScreenRows();
     std::fwrite(rows.data(), 1, rows.size(), stdout);
     std::fflush(stdout);
-    if (!controls.closeRequested()) ShowUntilDismissed(window, frame);
+    if (!controls.closeRequested()) ShowUntilDismissed(window, frame, logbookLines);
   }
   // SDL wakes a waiting thread with a message to the window over a second connection; the
   // event that ended the run sent one. Let the server take it before the window goes, or it
@@ -336,6 +369,10 @@ bool FinishRecording(hosts::flight::ScriptRecorder& recorder, const std::string&
 int main(int argc, char** argv) {
   CommandLine options;
   if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
+  if (options.logbook) {
+    LogbookStore store(LogbookFolder());
+    return RunLogbookCommand(options, store, stdout, stderr);
+  }
   Flight flight;
   hosts::flight::ParsedScript replay;
   if (!options.replayPath.empty()) {
@@ -351,9 +388,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "korvelin: %s\n", recorder.error().c_str());
       return 2;
     }
-    flight.recorder = &recorder;
+    recorder.AlsoInMemory();  // for the logbook
+  } else if (flight.replay == nullptr) {
+    recorder.OpenInMemory();  // every flight is recorded for the logbook
   }
+  if (flight.replay == nullptr) flight.recorder = &recorder;
   const int status = RunWithDisplay(options, flight);
-  if (flight.recorder != nullptr && !FinishRecording(recorder, options.recordPath)) return 1;
+  if (!options.recordPath.empty() && !FinishRecording(recorder, options.recordPath)) return 1;
   return status;
 }
