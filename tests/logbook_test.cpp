@@ -67,6 +67,22 @@ TEST(LogbookRules, AtMostThirtyAreKept) {
   EXPECT_EQ(kept.removed.back().file, Flown(19, 1525).file);
 }
 
+TEST(LogbookRules, TheFlightJustFlownIsKeptWhateverItsStartSays) {
+  // 20 flights that started later than the one just flown (the clock was set back), all better.
+  std::vector<LogbookEntry> flights;
+  for (int n = 10; n < 30; ++n) flights.push_back(Flown(n, 1000 + 25 * n));
+  const LogbookEntry flown = Flown(0, 0);
+  flights.push_back(flown);
+  EXPECT_EQ(Files(hosts::flight::KeepBestAndLast(flights).removed),
+            std::vector<std::string>{flown.file});
+  // Counted as the most recent, it takes the place of the oldest of the 20, which is not among
+  // the ten best either.
+  const hosts::flight::Kept kept = hosts::flight::KeepBestAndLast(flights, flown.file);
+  EXPECT_EQ(kept.kept.size(), 20u);
+  EXPECT_EQ(kept.kept.back().file, flown.file);
+  EXPECT_EQ(Files(kept.removed), std::vector<std::string>{Flown(10, 1250).file});
+}
+
 TEST(LogbookRules, AFlightStartedInTheSameSecondComesAfterTheOneWithoutNumber) {
   const StartTime at{2025, 3, 14, 8, 0, 0};
   const LogbookEntry first{hosts::flight::FlightName(at), at, 500, Closing(500), ""};

@@ -176,10 +176,11 @@ const LogbookEntry* MostRecent(const std::vector<LogbookEntry>& entries) {
   return last == entries.end() ? nullptr : &*last;
 }
 
-Kept KeepBestAndLast(std::vector<LogbookEntry> entries) {
+Kept KeepBestAndLast(std::vector<LogbookEntry> entries, std::string_view newest) {
   std::vector<const LogbookEntry*> recent;
   for (const LogbookEntry& e : entries) recent.push_back(&e);
-  std::stable_sort(recent.begin(), recent.end(), [](const LogbookEntry* a, const LogbookEntry* b) {
+  std::stable_sort(recent.begin(), recent.end(), [&](const LogbookEntry* a, const LogbookEntry* b) {
+    if ((a->file == newest) != (b->file == newest)) return a->file == newest;
     return StartedBefore(*b, *a);
   });
   std::set<std::string> last;

@@ -78,12 +78,14 @@ bool StartedBefore(const LogbookEntry& a, const LogbookEntry& b);
 bool RanksAbove(const LogbookEntry& a, const LogbookEntry& b);
 
 /// What a logbook keeps of `entries`: the kBestKept best and the kLastKept most recent, best
-/// first, and the rest, which the host removes.
+/// first, and the rest, which the host removes. The flight named `newest`, the one just flown,
+/// counts as the most recent whatever its start says (a clock set back, the hour repeated when
+/// summer time ends), so that it is never removed as it is kept.
 struct Kept {
   std::vector<LogbookEntry> kept;     // by rank
   std::vector<LogbookEntry> removed;  // by rank
 };
-Kept KeepBestAndLast(std::vector<LogbookEntry> entries);
+Kept KeepBestAndLast(std::vector<LogbookEntry> entries, std::string_view newest = {});
 
 /// `entries` by rank, best first.
 std::vector<LogbookEntry> ByRank(std::vector<LogbookEntry> entries);

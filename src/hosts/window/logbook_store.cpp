@@ -182,7 +182,7 @@ std::string LogbookStore::Keep(std::string_view text, const flight::StartTime& s
     return "";
   }
   entries_.push_back(*reading.entry);
-  flight::Kept kept = flight::KeepBestAndLast(std::move(entries_));
+  flight::Kept kept = flight::KeepBestAndLast(std::move(entries_), name);
   for (const LogbookEntry& gone : kept.removed) {
     if (!fs::remove(folder_ / gone.file, ec) && ec) {
       notes_.push_back("the logbook could not remove " + Quoted(folder_ / gone.file) + ": " +
