@@ -127,7 +127,7 @@ std::string ReplayHeadless(const flight::ParsedScript& script) {
   InstantClock clock;
   Flight flight;
   flight.replay = &script;
-  RunMachine(link, nullptr, CommandLine{}, flight, clock, flow::Program);
+  RunMachine(link, nullptr, CommandLine{}, flight, clock, flow::Program, true);
   return link.closingLine;
 }
 

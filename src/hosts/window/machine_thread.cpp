@@ -179,7 +179,8 @@ class MachineHost final : public realtime::RealtimeHost {
 }  // namespace
 
 void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& options,
-                Flight flight, realtime::WallClock& clock, const std::function<void()>& program) {
+                Flight flight, realtime::WallClock& clock, const std::function<void()>& program,
+                bool unseen) {
   std::optional<FlightRecorder> recorder;
   if (flight.recorder != nullptr) recorder.emplace(*flight.recorder);
   MachineHost host(link, clock, sound, recorder ? &*recorder : nullptr, flight);
@@ -191,7 +192,7 @@ void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& o
   }
   SetSoundRendering(sound != nullptr);
   StartMachine(host, config);
-  SetScanning(true);
+  SetScanning(!unseen);
   if (sound != nullptr) sound->SetFlowing(true);
   const RunResult result = RunProgram(program);
   if (sound != nullptr) sound->SetFlowing(false);
