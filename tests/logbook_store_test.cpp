@@ -381,9 +381,10 @@ TEST_F(LogbookStoreTest, VerifyReplaysEachFlightAndMarksTheOneThatEndsOtherwise)
   std::rewind(err);
   char line[512] = "";
   ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
-  EXPECT_EQ(std::string(line).rfind("korvelin: '" + store.PathOf(boasted).string() +
-                                        "' replays otherwise: " + link.closingLine,
-                                    0),
+  EXPECT_EQ(std::string(line).rfind(
+                "korvelin: '" + store.PathOf(boasted).string() +
+                    "': the replay ended otherwise than the flight: " + link.closingLine,
+                0),
             0u)
       << line;
   std::fclose(out);

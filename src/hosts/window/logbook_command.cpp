@@ -12,6 +12,7 @@
 
 #include "flow/game.h"
 #include "hosts/common/quoted_input.h"
+#include "hosts/flight/closing_line.h"
 #include "hosts/realtime/pacer.h"
 #include "hosts/window/host_link.h"
 #include "hosts/window/machine_thread.h"
@@ -59,9 +60,8 @@ bool Verify(LogbookStore& store, std::FILE* err) {
     const bool asStored = closingLine == entry.closingLine;
     if (!asStored) {
       allAsStored = false;
-      std::fprintf(err, "korvelin: %s replays otherwise: %s (stored: %s)\n",
-                   QuotedPath(store.PathOf(entry.file).string()).c_str(), closingLine.c_str(),
-                   entry.closingLine.c_str());
+      std::fprintf(err, "korvelin: %s: %s\n", QuotedPath(store.PathOf(entry.file).string()).c_str(),
+                   flight::ReplayVerdict(entry.closingLine, closingLine).c_str());
     }
     if (!store.SetCheck(entry.file, asStored ? flight::Check::AsStored : flight::Check::Otherwise))
       std::fprintf(err, "korvelin: the check is not written: %s\n", store.error().c_str());
