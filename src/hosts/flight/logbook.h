@@ -121,7 +121,7 @@ std::string FlightName(const StartTime& started, int number = 1);
 /// Whether `name` is one FlightName makes; its start and number when it is.
 struct NamedFlight {
   StartTime started;
-  int number = 1;
+  int number = 1;  // 1 for a name without one
 };
 std::optional<NamedFlight> ReadFlightName(std::string_view name);
 

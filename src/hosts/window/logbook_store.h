@@ -52,6 +52,7 @@ class LogbookStore {
   const std::vector<flight::LogbookEntry>& entries() const { return entries_; }
   /// Where the flight named `file` is.
   std::filesystem::path PathOf(const std::string& file) const { return folder_ / file; }
+  /// The folder the flights are kept in.
   const std::filesystem::path& folder() const { return folder_; }
   /// What Load and Keep did that the player should hear of (a flight set aside, an index
   /// rebuilt, a flight that could not be removed), one line each; taken by the caller.
