@@ -297,20 +297,33 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
     rec.WindowClosed(kCyclesPerSecond * 90 + 7);
     rec.End(kCyclesPerSecond * 91, "ended=1 status=0");
   };
+  std::string alsoInMemory;
   {
     hosts::flight::ScriptRecorder rec;
     ASSERT_TRUE(rec.Open(path.string())) << rec.error();
+    rec.AlsoInMemory();
     record(rec);
     ASSERT_TRUE(rec.Finish()) << rec.error();
+    alsoInMemory = rec.text();
   }
   const std::string text = testing_support::ReadFile(path);
   EXPECT_EQ(text.rfind("korvelin-script 2\n", 0), 0u) << text;
-  // Into memory (the page's downloads), the very same bytes.
+  // Into memory (the page's downloads), the very same bytes; beside a file (the logbook's copy)
+  // too, also when the file cannot be written.
   hosts::flight::ScriptRecorder inMemory;
   inMemory.OpenInMemory();
   record(inMemory);
   EXPECT_TRUE(inMemory.Finish());
   EXPECT_EQ(inMemory.text(), text);
+  EXPECT_EQ(alsoInMemory, text);
+  if (fs::exists("/dev/full")) {
+    hosts::flight::ScriptRecorder full;
+    ASSERT_TRUE(full.Open("/dev/full"));
+    full.AlsoInMemory();
+    record(full);
+    EXPECT_FALSE(full.Finish());
+    EXPECT_EQ(full.text(), text);
+  }
   std::istringstream in(text);
   const ParsedScript s = ParseScript(in);
   ASSERT_FALSE(s.error) << s.error->Message() << "\n" << text;

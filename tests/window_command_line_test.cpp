@@ -59,6 +59,12 @@ TEST(WindowCommandLineTest, EachOptionSetsWhatItSays) {
   EXPECT_EQ(ReadArgs({"--scale", "1"}).options.scale, 1);
   EXPECT_EQ(ReadArgs({"--scale", "10"}).options.scale, 10);
   EXPECT_EQ(ReadArgs({"--scale", "02"}).options.scale, 2) << "decimal, not octal";
+  const Read logbook = ReadArgs({"--logbook", "--verify"});
+  ASSERT_FALSE(logbook.status) << logbook.err;
+  EXPECT_TRUE(logbook.options.logbook);
+  EXPECT_TRUE(logbook.options.verifyLogbook);
+  EXPECT_FALSE(logbook.options.clearLogbook);
+  EXPECT_TRUE(ReadArgs({"--logbook", "--clear"}).options.clearLogbook);
 }
 
 TEST(WindowCommandLineTest, WhatCannotBeUsedIsOneLineAndStatusTwo) {
@@ -90,6 +96,11 @@ TEST(WindowCommandLineTest, WhatCannotBeUsedIsOneLineAndStatusTwo) {
       {{"--scale", "0x2"}, "korvelin: --scale wants a whole number from 1 to 10, not '0x2'"},
       {{"--scale", "2.5"}, "korvelin: "},
       {{"--scale", "-1"}, "korvelin: "},
+      {{"--verify"}, "korvelin: --verify requires --logbook"},
+      {{"--clear"}, "korvelin: --clear requires --logbook"},
+      {{"--logbook", "--verify", "--clear"}, "korvelin: --verify excludes --clear"},
+      {{"--logbook", "--replay", "best"}, "korvelin: --logbook prints the logbook and plays "},
+      {{"--logbook", "--record", "f"}, "it does not go with --record or --replay"},
       {{"--bogus"}, "korvelin: "},
       {{"extra"}, "(korvelin --help lists the options)"},
   };

@@ -4,6 +4,7 @@
 // comes in); its letters as blocks of whole pixels; the card drawn over the middle of the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace {
 
 using hosts::realtime::Rect;
 using hosts::window::DrawCard;
+using hosts::window::DrawUnderText;
 using hosts::window::NoticeInk;
 using hosts::window::NoticeLayout;
 using hosts::window::Overlay;
@@ -142,6 +144,48 @@ TEST(WindowOverlayTest, TheCardStandsFramedInTheMiddleOfThePicture) {
   }
   EXPECT_EQ(white + black, 632 * 36) << "white text on black inside the frame";
   EXPECT_GT(white, 0);
+}
+
+/// The rows of `picture` that hold white, as runs "FIRST-LAST".
+std::vector<std::string> WhiteRuns(const platform::Page& picture) {
+  std::vector<std::string> runs;
+  int first = -1;
+  for (int y = 0; y <= 200; ++y) {
+    const bool white =
+        y < 200 && std::find(picture[y].begin(), picture[y].end(), 15) != picture[y].end();
+    if (white && first < 0) first = y;
+    if (!white && first >= 0) {
+      runs.push_back(std::to_string(first) + "-" + std::to_string(y - 1));
+      first = -1;
+    }
+  }
+  return runs;
+}
+
+TEST(WindowOverlayTest, LinesUnderTheClosingNoticeStandAboveTheBottomNotice) {
+  // The closing notice's last line of text ends at row 111 (its 14th text row), in grey.
+  platform::Page picture{};
+  picture[111][40] = 7;
+  const platform::Page notice = picture;
+  const std::vector<std::string> lines(8, std::string(90, 'H'));
+  DrawUnderText(lines, picture);
+  // One text row free, then a line every 10 rows from 124; six fit above row 186, where a notice
+  // over the picture's bottom stands.
+  EXPECT_EQ(WhiteRuns(picture), (std::vector<std::string>{"124-130", "134-140", "144-150",
+                                                          "154-160", "164-170", "174-180"}));
+  for (int y = 0; y < 122; ++y) EXPECT_EQ(picture[y], notice[y]) << "row " << y;
+  // 79 letters from x 2: the last one in x 626-633, none after it.
+  const auto whiteIn = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 124; y <= 130; ++y)
+      for (int x = x0; x < x1; ++x) n += picture[y][x] == 15;
+    return n;
+  };
+  EXPECT_GT(whiteIn(0, 2 + 8), 0);
+  EXPECT_EQ(whiteIn(0, 2), 0) << "a margin at the left edge";
+  EXPECT_GT(whiteIn(2 + 78 * 8, 2 + 79 * 8), 0) << "the 79th letter";
+  EXPECT_EQ(whiteIn(2 + 79 * 8, 640), 0) << "no 80th";
+  for (int y = 183; y < 200; ++y) EXPECT_EQ(picture[y], notice[y]) << "row " << y;
 }
 
 }  // namespace

@@ -61,6 +61,14 @@ constexpr bool IsPhase(std::string_view name) {
 /// The whole program, from start-up to the closing screen; runs on a started machine.
 void Program();
 
+/// The rating's verdict for a score: its two lines as the panel prints them, 19 characters each.
+struct VerdictLines {
+  std::string_view line1;
+  std::string_view line2;
+};
+/// The verdict the rating shows for `score` (taken as the game's 16-bit score).
+VerdictLines RatingVerdict(int score);
+
 /// The evader as the program draws it at load time (empty until BuildSprites has drawn it).
 const platform::Image& EvaderImage();
 

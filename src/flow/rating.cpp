@@ -2,6 +2,7 @@
 // the score box reset.
 #include "flow/rating.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -56,6 +57,11 @@ void PrintAt(int row, std::string_view text) {
 }
 
 }  // namespace
+
+VerdictLines RatingVerdict(int score) {
+  const Verdict& v = VerdictFor(static_cast<std::int16_t>(std::clamp(score, INT16_MIN, INT16_MAX)));
+  return {v.line1, v.line2};
+}
 
 void Rating() {
   platform::EnterPhase(flow::phase::kRating);

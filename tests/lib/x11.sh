@@ -4,8 +4,9 @@
 # the screen, the closing notice awaited, the close button. Sourced by window*.test.sh after they
 # set test_name (for messages) and display_base (the first X display number tried, different for
 # each test so that they may run at once); it sources testkit.sh.
-# Leaves: korvelin, sim, work, DISPLAY, XAUTHORITY, XDG_PICTURES_DIR, xvfb (the server's process),
-# notice.txt in work (the closing notice as the headless machine shows it).
+# Leaves: korvelin, sim, work, DISPLAY, XAUTHORITY, XDG_PICTURES_DIR, XDG_DATA_HOME (so that the
+# logbook keeps the tests' flights in work), xvfb (the server's process), notice.txt in work (the
+# closing notice as the headless machine shows it).
 # shellcheck source=tests/lib/testkit.sh
 source "$(dirname "${BASH_SOURCE[0]}")/testkit.sh"
 
@@ -46,6 +47,7 @@ export DISPLAY=:$display XAUTHORITY=$work/Xauthority
 export SDL_AUDIODRIVER=dummy
 export XDG_PICTURES_DIR=$work/pictures
 mkdir -p "$XDG_PICTURES_DIR"
+export XDG_DATA_HOME=$work/data
 
 # ---- The closing notice ------------------------------------------------------------------------
 
@@ -114,18 +116,18 @@ wait_for_notice() {
   kill -0 "$game" 2>/dev/null || fail "run $1: the window did not keep showing the notice"
 }
 
-# Waits (20 s at most) for a line of the game's log ($work/log$1.txt) matching the pattern $2 after
-# the line count $3 (default 0); sets found to its line number.
+# Waits ($4 seconds at most, default 20) for a line of the game's log ($work/log$1.txt) matching
+# the pattern $2 after the line count $3 (default 0); sets found to its line number.
 wait_for_log() {
   local after=${3:-0}
-  for _ in $(seq 200); do
+  for _ in $(seq $((${4:-20} * 10))); do
     found=$(awk -v after="$after" -v pat="$2" 'NR > after && $0 ~ pat { print NR; exit }' \
       "$work/log$1.txt" 2>/dev/null)
     [ -n "$found" ] && return 0
     kill -0 "$game" 2>/dev/null || fail "run $1: korvelin ended while waiting for '$2'"
     sleep 0.1
   done
-  fail "run $1: no '$2' in the game's log within 20 s"
+  fail "run $1: no '$2' in the game's log within ${4:-20} s"
 }
 
 # ---- Pictures ----------------------------------------------------------------------------------

@@ -240,10 +240,8 @@ void ScriptRecorder::ReleaseHeld() {
 }
 
 void ScriptRecorder::WriteOut(const std::string& text) {
-  if (inMemory_) {
-    text_ += text;
-    return;
-  }
+  if (inMemory_ || alsoInMemory_) text_ += text;
+  if (inMemory_) return;
   if (file_ == nullptr || !error_.empty()) return;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Failed();
 }

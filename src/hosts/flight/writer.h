@@ -45,6 +45,9 @@ class ScriptRecorder {
   void Abandon();
   /// Writes into memory instead, the same bytes a file would receive; text() holds them.
   void OpenInMemory();
+  /// Keeps in text() too what goes into the file, so that the flight stays whole in memory
+  /// whatever becomes of the file. Called after Open.
+  void AlsoInMemory() { alsoInMemory_ = true; }
   /// The first lines: the format, the time of day at program start (cycles since midnight) and
   /// whether a mouse driver answers.
   void Begin(std::int64_t startCycleOfDay, bool mouseInstalled);
@@ -77,7 +80,7 @@ class ScriptRecorder {
   bool onStandardOutput() const { return onStandardOutput_; }
   /// Why the file could not be written, or "" while all is well.
   const std::string& error() const { return error_; }
-  /// What has been written into memory (OpenInMemory), waiting moves after Flush.
+  /// What has been written into memory (OpenInMemory, AlsoInMemory), waiting moves after Flush.
   const std::string& text() const { return text_; }
   /// What has been written into memory since the last TakeText, handed over and no longer kept
   /// (the page keeps the flight on its side).
@@ -98,7 +101,8 @@ class ScriptRecorder {
   void Failed();
 
   std::FILE* file_ = nullptr;
-  bool inMemory_ = false;  // text_ is written instead of a file
+  bool inMemory_ = false;      // text_ is written instead of a file
+  bool alsoInMemory_ = false;  // text_ is written beside the file
   std::string text_;
   std::string path_;
   bool made_ = false;          // Open made the file

@@ -45,6 +45,28 @@ struct Texts {
   bool scaled = false;  // --scale was given
 };
 
+/// The logbook's own options, which need no window.
+void AddLogbookOptions(CLI::App& app, CommandLine& options) {
+  CLI::Option* logbook =
+      app.add_flag("--logbook", options.logbook,
+                   "print the logbook, the flights kept when a game ends (no window needed)");
+  CLI::Option* verify = app.add_flag("--verify", options.verifyLogbook,
+                                     "with --logbook: replay each kept flight headless first and "
+                                     "mark the ones that do not end as they were stored");
+  app.add_flag("--clear", options.clearLogbook, "with --logbook: remove every kept flight")
+      ->needs(logbook)
+      ->excludes(verify);
+  verify->needs(logbook);
+}
+
+/// The logbook's options against the others; the complaint, or "".
+std::string CheckLogbookOptions(const CommandLine& options) {
+  if (options.logbook && (!options.recordPath.empty() || !options.replayPath.empty()))
+    return "--logbook prints the logbook and plays nothing: it does not go with --record or "
+           "--replay";
+  return "";
+}
+
 void AddOptions(CLI::App& app, CommandLine& options, Texts& texts) {
   app.add_flag("--fullscreen", options.fullscreen,
                "start in desktop fullscreen (Alt+Enter leaves it)");
@@ -71,8 +93,11 @@ void AddOptions(CLI::App& app, CommandLine& options, Texts& texts) {
                  "korvelin --replay FILE")
       ->type_name("FILE");
   app.add_option("--replay", options.replayPath,
-                 "play a recorded flight in the window (Esc, speed, pause and mute still work)")
+                 "play a recorded flight in the window (Esc, speed, pause and mute still work); "
+                 "best, best:N or last play the logbook's best, Nth best or last flight, unless "
+                 "a file of that name is here (./best is the file)")
       ->type_name("FILE");
+  AddLogbookOptions(app, options);
 }
 
 /// "WxH" as two decimal numbers of at most kMaxWindowSide, or false.
@@ -113,6 +138,7 @@ std::string CheckOptions(const Texts& texts, CommandLine& options) {
     options.windowWidth = w;
     options.windowHeight = h;
   }
+  if (std::string complaint = CheckLogbookOptions(options); !complaint.empty()) return complaint;
   if (!options.recordPath.empty() && !options.replayPath.empty()) {
     return "--record and --replay do not go together: a replay is the recording already";
   }

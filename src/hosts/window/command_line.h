@@ -18,6 +18,11 @@ struct CommandLine {
   bool noMouse = false;       // --no-mouse: no mouse driver answers
   std::string recordPath;     // --record FILE: the flight written as a korvelin-sim script
   std::string replayPath;     // --replay FILE: a recorded flight played back in the window
+
+  // The logbook, which needs no window; --replay best, best:N and last name its flights.
+  bool logbook = false;        // --logbook: print the logbook
+  bool verifyLogbook = false;  // --logbook --verify: replay each kept flight headless first
+  bool clearLogbook = false;   // --logbook --clear: remove every kept flight
 };
 
 /// Reads argv into `options`. Returns an exit status when the program must end at once: 0 after

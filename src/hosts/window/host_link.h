@@ -71,6 +71,9 @@ struct HostLink {
   std::deque<ShotOutcome> shotOutcomes;  // saved or not, for the recording; under `lock`
   std::string recordingError;  // why the recording stopped, once it did, else ""; under `lock`
 
+  /// Whether a sortie has begun: then the flight is kept in the logbook.
+  std::atomic<bool> sortieFlown{false};
+
   std::atomic<bool> done{false};  // RunProgram has returned
   RunResult result;               // valid once `done`
   std::string closingLine;        // valid once `done`: "ended=1 status=0 seconds=..."

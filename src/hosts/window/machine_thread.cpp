@@ -144,6 +144,7 @@ class MachineHost final : public realtime::RealtimeHost {
   void PhaseEntered(std::string_view name) override {
     link_.phase.store(CurrentPhase());
     if (name == flow::phase::kTitleMenu) ++link_.titleMenus;
+    if (name == flow::phase::kSortieLoop) link_.sortieFlown.store(true);
     if (EventLog::Get().on()) EventLog::Get().Write("phase " + std::string(name));
   }
 
@@ -206,7 +207,8 @@ class MachineHost final : public realtime::RealtimeHost {
 }  // namespace
 
 void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& options,
-                Flight flight, realtime::WallClock& clock, const std::function<void()>& program) {
+                Flight flight, realtime::WallClock& clock, const std::function<void()>& program,
+                bool unseen) {
   std::optional<FlightRecorder> recorder;
   if (flight.recorder != nullptr) recorder.emplace(*flight.recorder, link);
   MachineHost host(link, clock, sound, recorder ? &*recorder : nullptr, flight);
@@ -219,7 +221,7 @@ void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& o
   }
   SetSoundRendering(sound != nullptr);
   StartMachine(host, config);
-  SetScanning(true);
+  SetScanning(!unseen);
   if (sound != nullptr) sound->SetFlowing(true);
   const RunResult result = RunProgram(program);
   if (sound != nullptr) sound->SetFlowing(false);

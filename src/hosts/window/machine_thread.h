@@ -24,10 +24,12 @@ struct Flight {
 
 /// Runs `program` on the calling thread, as the machine thread does: on a machine set up by
 /// `options` (its clock, its mouse; a replay's own where the options leave them), paced to
-/// `clock`, the sound played into `sound` (none: no sound rendered). Sets `link.done`,
-/// `link.result` and `link.closingLine` when the program has ended.
+/// `clock`, the sound played into `sound` (none: no sound rendered), its pictures handed to the
+/// link unless `unseen` (then the display is not scanned: a replay checked headless). Sets
+/// `link.done`, `link.result` and `link.closingLine` when the program has ended.
 void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& options,
-                Flight flight, realtime::WallClock& clock, const std::function<void()>& program);
+                Flight flight, realtime::WallClock& clock, const std::function<void()>& program,
+                bool unseen = false);
 
 /// Runs the game by RunMachine on a new thread, paced to the steady clock; `sound` (none: no
 /// sound) and `flight`'s objects outlive the thread.

@@ -8,9 +8,12 @@
 //                  the first failure shown at once; a file that could not be written whole is
 //                  status 1; a recording on standard output leaves the text screen to standard
 //                  error
-//   replay       - --replay FILE read before the window (status 2 for a bad one, and why); a cut
-//                  last line left out with a warning; how the replay ended beside how the flight
-//                  had, on standard error
+//   replay       - --replay FILE read before the window (status 2 for a bad one, and why), or the
+//                  logbook's best, best:N or last; a cut last line left out with a warning; how
+//                  the replay ended beside how the flight had, on standard error
+//   logbook      - every flight in which a sortie was flown recorded (in memory, or with
+//                  --record) and kept when the program ends (flight_keeping.cpp); its rank and
+//                  the best flights under the closing notice; --logbook needs no display
 //   window       - opened here; no display is an error of its own (one line, status 1), and so
 //                  is a display lost on the way (x11_errors.cpp)
 //   audio        - the default device when there is one; none is no error, said in one line
@@ -47,7 +50,10 @@
 #include "hosts/window/command_line.h"
 #include "hosts/window/controls.h"
 #include "hosts/window/event_log.h"
+#include "hosts/window/flight_keeping.h"
 #include "hosts/window/host_link.h"
+#include "hosts/window/logbook_command.h"
+#include "hosts/window/logbook_store.h"
 #include "hosts/window/machine_thread.h"
 #include "hosts/window/window.h"
 #include "hosts/window/x11_errors.h"
@@ -148,10 +154,12 @@ std::string TextScreenRows() {
   return out;
 }
 
-/// Shows the final picture until a key, a click or the close button, with a line that says so.
-void ShowUntilDismissed(GameWindow& window, const Frame& frame) {
+/// Shows the final picture until a key, a click or the close button, with a line that says so
+/// and `lines` under the closing notice (the logbook's).
+void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::string>& lines) {
   window.SetCard({});
   window.SetNotice("A key or a click closes the window");
+  DrawUnderText(lines, frame.pixels);
   window.Present(frame, true);
   for (;;) {
     SDL_Event e;
@@ -205,8 +213,15 @@ bool RealDisplay() {
   return wanted != nullptr && name == wanted;
 }
 
-/// Reads the recording to replay; the complaint, or "" when it can be played.
-std::string ReadReplay(const std::string& path, hosts::flight::ParsedScript& replay) {
+/// Reads the recording to replay (`asked`: a file, or a flight of the logbook); the complaint, or
+/// "" when it can be played.
+std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& replay) {
+  LogbookStore store(LogbookFolder());
+  std::string path;
+  const std::string complaint = ResolveReplay(asked, store, path);
+  for (const std::string& note : store.TakeNotes())
+    std::fprintf(stderr, "korvelin: %s\n", note.c_str());
+  if (!complaint.empty()) return complaint;
   hosts::InputFile file(path);
   if (!file.open())
     return "cannot read the recording " + hosts::QuotedPath(path) + ": " + file.error();
@@ -220,6 +235,19 @@ std::string ReadReplay(const std::string& path, hosts::flight::ParsedScript& rep
 void SayHowTheReplayEnded(const HostLink& link, const hosts::flight::ParsedScript& replay) {
   std::fprintf(stderr, "korvelin: %s\n",
                hosts::flight::ReplayVerdict(replay.endNote, link.closingLine).c_str());
+}
+
+/// Keeps the flight just flown in the logbook, says so on standard error and returns the lines to
+/// show under the closing notice.
+std::vector<std::string> KeepInLogbook(const hosts::flight::ScriptRecorder& recorder,
+                                       const hosts::flight::StartTime& started,
+                                       const std::string& recordPath) {
+  LogbookStore store(LogbookFolder());
+  const bool recordedWhole = !recordPath.empty() && recorder.error().empty();
+  const FlightKept kept =
+      KeepFlight(store, recorder.text(), started, recordedWhole ? recordPath : "");
+  for (const std::string& line : kept.said) std::fprintf(stderr, "korvelin: %s\n", line.c_str());
+  return kept.shown;
 }
 
 /// The window, the machine and the sound from start to end; returns the exit status.
@@ -244,6 +272,7 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   };
   Controls controls(link, window, audio, options.speedPercent, options.mute);
   if (flight.replay != nullptr) controls.SetReplaying();
+  const hosts::flight::StartTime started = LocalStartTime(std::time(nullptr));
   std::thread machine = StartMachineThread(link, audio.open() ? &audio : nullptr, options, flight);
 
   Stats stats;
@@ -289,6 +318,9 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   machine.join();
   controls.SaveTakenShots();
   if (flight.recorder != nullptr) RecordShotOutcomes(link, *flight.recorder);
+  std::vector<std::string> logbookLines;
+  if (flight.recorder != nullptr && link.sortieFlown.load())
+    logbookLines = KeepInLogbook(*flight.recorder, started, options.recordPath);
   if (flight.replay != nullptr) SayHowTheReplayEnded(link, *flight.replay);
   audio.Close();
   TakeFrame(link, frame, serial);
@@ -302,7 +334,7 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     const std::string rows = TextScreenRows();
     std::fwrite(rows.data(), 1, rows.size(), to);
     std::fflush(to);
-    if (!controls.closeRequested()) ShowUntilDismissed(window, frame);
+    if (!controls.closeRequested()) ShowUntilDismissed(window, frame, logbookLines);
   }
   // SDL wakes a waiting thread with a message to the window over a second connection; the
   // event that ended the run sent one. Let the server take it before the window goes, or it
@@ -327,6 +359,7 @@ std::string OpenRecording(const std::string& path, bool stdoutClosed,
   sigaction(SIGINT, &sdlInterrupt, nullptr);
   sigaction(SIGTERM, &sdlTerminate, nullptr);
   if (!open) return recorder.error();
+  recorder.AlsoInMemory();  // for the logbook
   if (recorder.onStandardOutput() && stdoutClosed) {
     recorder.Abandon();
     return "cannot write the recording to standard output: it is closed";
@@ -351,7 +384,9 @@ int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed)
     SDL_Quit();
     return 1;
   }
-  if (flight.recorder != nullptr) {
+  if (flight.recorder != nullptr && options.recordPath.empty()) {
+    flight.recorder->OpenInMemory();  // for the logbook alone
+  } else if (flight.recorder != nullptr) {
     if (const std::string complaint =
             OpenRecording(options.recordPath, stdoutClosed, *flight.recorder);
         !complaint.empty()) {
@@ -393,6 +428,10 @@ int main(int argc, char** argv) {
   hosts::SetWaitingNoticeName("korvelin");
   CommandLine options;
   if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
+  if (options.logbook) {
+    LogbookStore store(LogbookFolder());
+    return RunLogbookCommand(options, store, stdout, stderr);
+  }
   Flight flight;
   hosts::flight::ParsedScript replay;
   if (!options.replayPath.empty()) {
@@ -408,8 +447,11 @@ int main(int argc, char** argv) {
     flight.replay = &replay;
   }
   hosts::flight::ScriptRecorder recorder;
-  if (!options.recordPath.empty()) flight.recorder = &recorder;
+  // Every flight but a replay is recorded: into --record's file (and a copy in memory) or into
+  // memory alone, for the logbook.
+  if (flight.replay == nullptr) flight.recorder = &recorder;
   const int status = RunWithDisplay(options, flight, closed.out);
-  if (flight.recorder != nullptr && !FinishRecording(recorder)) return 1;
+  if (flight.recorder != nullptr && !options.recordPath.empty() && !FinishRecording(recorder))
+    return 1;
   return status;
 }

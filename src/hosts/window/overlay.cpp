@@ -1,6 +1,6 @@
 // The overlay. Implements: notices by kind with their time and order, their place in the window
-// (below, beside or over the bottom of the picture) and their pixels, and the help card drawn in
-// the platform's 8x8 font over a copy of the picture.
+// (below, beside or over the bottom of the picture) and their pixels, the help card drawn in the
+// platform's 8x8 font over a copy of the picture, and lines drawn under the closing notice.
 #include "hosts/window/overlay.h"
 
 #include <algorithm>
@@ -144,6 +144,31 @@ void DrawCard(const std::vector<std::string>& lines, Page& picture) {
     const int x0 = left + kCardFrame + 1, y0 = top + kCardFrame + 1 + i * kPitch;
     ForEachInk(line, [&](int x, int y) {
       picture[static_cast<std::size_t>(y0 + y)][static_cast<std::size_t>(x0 + x)] = kInk;
+    });
+  }
+}
+
+void DrawUnderText(const std::vector<std::string>& lines, Page& picture) {
+  int lastInked = -1;
+  for (int y = kScreenHeight - 1; y >= 0 && lastInked < 0; --y) {
+    const auto& row = picture[static_cast<std::size_t>(y)];
+    if (std::any_of(row.begin(), row.end(), [](std::uint8_t c) { return c != kPaper; }))
+      lastInked = y;
+  }
+  // A notice over the picture's bottom takes its last line and margins (PlaceNotice).
+  const int bottom = kScreenHeight - (kCell + 3 * kMargin) - kMargin;
+  const std::size_t most = (kScreenWidth - 2 * kMargin) / kCell;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int top = lastInked + 1 + kPitch + kMargin + static_cast<int>(i) * kPitch;
+    if (top + kCell + kMargin > bottom) break;
+    const std::string_view line = std::string_view(lines[i]).substr(0, most);
+    for (int y = top - kMargin; y < top + kCell + kMargin; ++y) {
+      auto& row = picture[static_cast<std::size_t>(y)];
+      std::fill(row.begin(), row.begin() + static_cast<int>(line.size()) * kCell + 2 * kMargin,
+                kPaper);
+    }
+    ForEachInk(line, [&](int x, int y) {
+      picture[static_cast<std::size_t>(top + y)][static_cast<std::size_t>(kMargin + x)] = kInk;
     });
   }
 }

@@ -82,4 +82,9 @@ std::vector<std::uint8_t> NoticeInk(const NoticeLayout& layout);
 /// palette): white text on black inside a grey frame, each line cut at the picture's edge.
 void DrawCard(const std::vector<std::string>& lines, Page& picture);
 
+/// Draws `lines` under the text that `picture` shows (the closing notice): white on black, one
+/// text row after its last row with ink, from the left edge, as many as fit above the rows a
+/// notice over the picture's bottom takes; each line cut at the picture's edge.
+void DrawUnderText(const std::vector<std::string>& lines, Page& picture);
+
 }  // namespace hosts::window

@@ -1,0 +1,99 @@
+// Keeping a flight. Implements: the start's local time, the flight handed to the store, the rank
+// line and the best flights for the overlay, one line on standard error, and a flight the store
+// refused written into the temporary folder (or found in its --record file) so that it is not
+// lost.
+#include "hosts/window/flight_keeping.h"
+
+#include <filesystem>
+
+#include "hosts/common/output_file.h"
+#include "hosts/common/quoted_input.h"
+
+namespace hosts::window {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kShownColumns = 72;  // characters of a line under the closing notice
+
+/// Writes the flight a store refused into the temporary folder; the sentence that says where it
+/// is.
+std::string SaveElsewhere(std::string_view text, const flight::StartTime& started) {
+  std::error_code ec;
+  const fs::path folder = fs::temp_directory_path(ec);
+  if (ec) return "It is lost: there is no temporary folder either (" + ec.message() + ").";
+  fs::path path = folder / flight::FlightName(started);
+  for (int n = 2; fs::exists(path, ec) && n < 100; ++n)
+    path = folder / flight::FlightName(started, n);
+  const std::string error = WriteWholeFile(path.string(), [&](std::FILE* file) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  });
+  if (!error.empty()) return "It is lost: " + error + ".";
+  return "It is saved as " + QuotedPath(path.string()) + ".";
+}
+
+}  // namespace
+
+flight::StartTime LocalStartTime(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = text.find(' ', at);
+    std::string word = text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+    at = space == std::string::npos ? text.size() : space + 1;
+    while (word.size() > width) {
+      if (!line.empty()) lines.push_back(std::move(line));
+      line.clear();
+      lines.push_back(word.substr(0, width));
+      word.erase(0, width);
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+FlightKept KeepFlight(LogbookStore& store, std::string_view text, const flight::StartTime& started,
+                      const std::string& recordedAt) {
+  FlightKept result;
+  const std::string name = store.Keep(text, started);
+  result.said = store.TakeNotes();
+  if (name.empty()) {
+    const std::string where = !recordedAt.empty()
+                                  ? "It is in the recording " + QuotedPath(recordedAt) + "."
+                                  : SaveElsewhere(text, started);
+    const std::string why = "The logbook could not keep this flight: " + store.error() + ".";
+    result.shown = Wrapped(why, kShownColumns);
+    for (std::string& line : Wrapped(where, kShownColumns)) result.shown.push_back(std::move(line));
+    result.said.push_back("the logbook could not keep this flight (" + store.error() + "). " +
+                          where);
+    return result;
+  }
+  result.kept = true;
+  const std::vector<flight::LogbookEntry>& ranked = store.entries();
+  const int rank = flight::RankOf(ranked, name);
+  const std::string rankText = flight::RankText(rank, static_cast<int>(ranked.size()));
+  const int score = ranked[static_cast<std::size_t>(rank - 1)].score;
+  result.shown.push_back("This flight: " + std::to_string(score) + " points, " + rankText);
+  for (std::string& line : flight::TopLines(ranked, name)) result.shown.push_back(std::move(line));
+  result.said.push_back("this flight is in the logbook, " + rankText + ": " +
+                        QuotedPath(store.PathOf(name).string()) +
+                        " (korvelin --logbook lists them)");
+  return result;
+}
+
+}  // namespace hosts::window
