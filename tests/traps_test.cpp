@@ -1,6 +1,7 @@
 // The event-trap rules: Off, On, Stop, handlers in Stop, re-runs, nesting, the clock and the key.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "machine_fixture.h"
@@ -164,6 +165,11 @@ struct EscCase {
   std::uint8_t shiftState;
   bool event;
 };
+
+// How ctest lists a case: the shift-state byte and whether the trap runs.
+void PrintTo(const EscCase& c, std::ostream* os) {
+  *os << "shift state " << int{c.shiftState} << (c.event ? ", the trap runs" : ", ignored");
+}
 
 class EscapeKeyTest : public TrapTest, public ::testing::WithParamInterface<EscCase> {};
 
