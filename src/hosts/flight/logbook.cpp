@@ -246,7 +246,11 @@ std::string FlightName(const StartTime& started, int number) {
                 static_cast<int>(kNamePrefix.size()), kNamePrefix.data(), started.year,
                 started.month, started.day, started.hour, started.minute, started.second);
   std::string text = name;
-  if (number > 1) text += "-" + std::to_string(number);
+  if (number > 1) {
+    // Appended piece by piece: GCC 12 at -O3 warns falsely of a literal plus a string.
+    text += '-';
+    text += std::to_string(number);
+  }
   return text + std::string(kNameSuffix);
 }
 

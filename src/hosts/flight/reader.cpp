@@ -412,8 +412,11 @@ ParsedScript ParseScript(std::istream& in) {
     if (event.command == Command::End) {
       result.endAt = event.at;
       std::istringstream noteWords(comment);
-      for (std::string word; noteWords >> word;)
-        result.endNote += (result.endNote.empty() ? "" : " ") + EscapedText(word);
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of a literal plus a string.
+      for (std::string word; noteWords >> word;) {
+        if (!result.endNote.empty()) result.endNote += ' ';
+        result.endNote += EscapedText(word);
+      }
     }
     if (!line.name.empty()) {
       event.name = static_cast<std::uint32_t>(result.names.size());

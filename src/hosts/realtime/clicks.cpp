@@ -47,8 +47,9 @@ void Clicks::Release(int bit) {
 }
 
 void Clicks::BeforeMouseRead() {
-  for (const int bit : {button::kLeft, button::kRight, button::kMiddle}) {
-    if (buttons_[ButtonIndex(bit)].releaseDue) Release(bit);
+  constexpr int kBits[] = {button::kLeft, button::kRight, button::kMiddle};  // by ButtonIndex
+  for (int index = 0; index < 3; ++index) {
+    if (buttons_[index].releaseDue) Release(kBits[index]);
   }
   ++reads_;
 }
