@@ -8,6 +8,8 @@
 
 namespace hosts::realtime {
 
+using namespace platform;  // a host speaks the machine's terms throughout
+
 namespace {
 
 // Emulated cycles per wall-clock millisecond at 100%.

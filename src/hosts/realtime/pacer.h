@@ -8,7 +8,7 @@
 
 namespace hosts::realtime {
 
-using namespace platform;  // a host speaks the machine's terms throughout
+using platform::Cycles;
 
 /// The wall clock a real-time host runs against: the steady clock in the window, the page's
 /// performance.now() in the browser; the tests step one by hand.

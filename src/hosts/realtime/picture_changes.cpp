@@ -7,6 +7,8 @@
 
 namespace hosts::realtime {
 
+using namespace platform;  // a host speaks the machine's terms throughout
+
 Palette StandardPalette() {
   Palette rgb{};
   for (int c = 0; c < 16; ++c) rgb[static_cast<std::size_t>(c)] = PaletteRgb(c);

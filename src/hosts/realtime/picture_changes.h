@@ -10,8 +10,6 @@
 
 namespace hosts::realtime {
 
-using namespace platform;  // a host speaks the machine's terms throughout
-
 /// The RGB (0xRRGGBB) of each of the 16 colour numbers of a picture.
 using Palette = std::array<std::uint32_t, 16>;
 
@@ -27,11 +25,11 @@ struct Rect {
 };
 
 /// The whole 640x200 screen.
-inline constexpr Rect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
+inline constexpr Rect kWholeScreen{0, 0, platform::kScreenWidth, platform::kScreenHeight};
 
 /// The smallest rectangle that holds every pixel that differs between two pictures (empty when
 /// they are the same).
-Rect ChangedRect(const Page& before, const Page& after);
+Rect ChangedRect(const platform::Page& before, const platform::Page& after);
 
 /// The pictures a host has shown, so that it shows a picture only when it differs.
 class PictureChanges {
@@ -40,10 +38,10 @@ class PictureChanges {
   /// screen for the first picture, after a change of colours or of screen, and when `always`;
   /// else the rectangle that differs from the picture before (empty: nothing to show). Remembers
   /// the picture as the one shown.
-  Rect Next(const Page& pixels, const Palette& rgb, bool text, bool always = false);
+  Rect Next(const platform::Page& pixels, const Palette& rgb, bool text, bool always = false);
 
  private:
-  Page last_{};
+  platform::Page last_{};
   Palette lastRgb_{};
   bool lastText_ = false;
   bool shown_ = false;

@@ -16,6 +16,8 @@
 
 namespace hosts::realtime {
 
+using namespace platform;  // a host speaks the machine's terms throughout
+
 RealtimeHost::RealtimeHost(WallClock& clock, Pacing pacing, SoundSink* sound, Recorder* recorder)
     : clock_(clock),
       pacing_(pacing),

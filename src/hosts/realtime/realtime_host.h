@@ -23,7 +23,7 @@
 
 namespace hosts::realtime {
 
-using namespace platform;  // a host speaks the machine's terms throughout
+using platform::Cycles;
 
 // ---- 1. Recorder -----------------------------------------------------------------------------
 
@@ -55,10 +55,10 @@ struct Pacing {
 
 // ---- 3. RealtimeHost -------------------------------------------------------------------------
 
-class RealtimeHost : public Host {
+class RealtimeHost : public platform::Host {
  public:
   /// The host is served every millisecond of emulated time: the input and sound latency.
-  static constexpr Cycles kServiceEvery = kCyclesPerSecond / 1000;
+  static constexpr Cycles kServiceEvery = platform::kCyclesPerSecond / 1000;
 
   /// Paced to `clock` with `pacing`; `sound` (none: no sound rendered) and `recorder` (none:
   /// nothing recorded) outlive the host.
@@ -71,7 +71,7 @@ class RealtimeHost : public Host {
   void BeforeMouseRead() override;
   /// Shows the completed picture when it differs from the one shown before. A host that
   /// overrides it calls it.
-  void ScanCompleted(const ScannedPicture& picture) override;
+  void ScanCompleted(const platform::ScannedPicture& picture) override;
 
   /// After the program's end: the display goes on scanning for two refreshes, so that the
   /// picture the program left (the closing notice) is shown.
@@ -95,12 +95,13 @@ class RealtimeHost : public Host {
   virtual void WaitHeld() = 0;
   /// Shows a picture (colour numbers, their RGB, whether it is the text screen); `changed`
   /// holds every pixel that differs from the picture shown before.
-  virtual void Show(const Page& pixels, const Palette& rgb, bool text, const Rect& changed) = 0;
+  virtual void Show(const platform::Page& pixels, const Palette& rgb, bool text,
+                    const Rect& changed) = 0;
   /// Screenshot input: the host takes the picture shown now. None by default.
   virtual void TakeScreenshot() {}
 
   /// Shows a picture of the host's own making whole, changed or not (the page's test mode).
-  void ShowAlways(const Page& pixels, const Palette& rgb);
+  void ShowAlways(const platform::Page& pixels, const Palette& rgb);
 
  private:
   void TakeAndApply();

@@ -14,6 +14,8 @@
 
 namespace hosts::sim {
 
+using namespace platform;  // a host speaks the machine's terms throughout
+
 namespace {
 
 Cycles CyclesAt(double seconds) {

@@ -13,23 +13,21 @@
 
 namespace hosts::sim {
 
-using namespace platform;  // a host speaks the machine's terms throughout
-
 struct SimOptions {
-  std::string outDir = ".";          // where snapshots go
-  int startSecondOfDay = 12 * 3600;  // the time of day at program start
-  Cycles startCyclesIntoSecond = 0;  // and this much more, below a second
-  double limitSeconds = 3600;        // emulated seconds before the run is stopped
-  bool noMouse = false;              // no mouse driver answers
-  std::string tracePath;             // the event trace, when not empty
-  std::string wavPath;               // everything played, when not empty
-  std::string spritesDir;            // the six captured images, when not empty
-  int pilotGames = 0;                // games the test pilot plays (0: no pilot)
-  bool inputAtMouseReads = false;    // script lines due go in before each mouse read as well as
-                                     //   at the host's service (version 2 scripts, as recorded)
-  std::string framesDir;             // the scanned pictures go here, when not empty,
-  double framesFrom = 0;             //   those of the refreshes starting from this many
-  double framesTo = 0;               //   emulated seconds to this many
+  std::string outDir = ".";                    // where snapshots go
+  int startSecondOfDay = 12 * 3600;            // the time of day at program start
+  platform::Cycles startCyclesIntoSecond = 0;  // and this much more, below a second
+  double limitSeconds = 3600;                  // emulated seconds before the run is stopped
+  bool noMouse = false;                        // no mouse driver answers
+  std::string tracePath;                       // the event trace, when not empty
+  std::string wavPath;                         // everything played, when not empty
+  std::string spritesDir;                      // the six captured images, when not empty
+  int pilotGames = 0;                          // games the test pilot plays (0: no pilot)
+  bool inputAtMouseReads = false;  // script lines due go in before each mouse read as well as
+                                   //   at the host's service (version 2 scripts, as recorded)
+  std::string framesDir;           // the scanned pictures go here, when not empty,
+  double framesFrom = 0;           //   those of the refreshes starting from this many
+  double framesTo = 0;             //   emulated seconds to this many
 };
 
 /// A snapshot of the script that the run ended before.
@@ -39,7 +37,7 @@ struct LateSnapshot {
 };
 
 struct SimResult {
-  RunResult run;
+  platform::RunResult run;
   double seconds = 0;                       // emulated seconds at the end
   std::string phase;                        // the last phase entered
   int score = 0;                            // GameState score at the end

@@ -16,8 +16,6 @@
 
 namespace hosts::window {
 
-using namespace platform;  // a host speaks the machine's terms throughout
-
 /// The keyboard's shift-state byte from SDL's modifier and lock state.
 std::uint8_t ShiftStateOf(SDL_Keymod mod);
 

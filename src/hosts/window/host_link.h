@@ -20,8 +20,6 @@
 
 namespace hosts::window {
 
-using namespace platform;  // a host speaks the machine's terms throughout
-
 /// One piece of input for the machine, in the order it happened (a screenshot is taken at the
 /// moment the machine takes the request, so a recording can name that moment).
 using realtime::InputEvent;
@@ -29,7 +27,7 @@ using realtime::InputEvent;
 /// One picture as shown: a completed scan of the display (colour numbers of the standard
 /// palette, the mouse cursor drawn in) and their RGB.
 struct Frame {
-  Page pixels{};
+  platform::Page pixels{};
   realtime::Palette rgb{};  // 0xRRGGBB of each colour number
   bool text = false;        // the text screen rather than graphics
 };
@@ -63,10 +61,10 @@ struct HostLink {
   /// Called on the machine thread when a new picture (or the end of the run) is ready.
   std::function<void()> notify = [] {};
 
-  std::atomic<long> stalls{0};          // times the machine fell too far behind and was rebased
-  std::atomic<Cycles> emulatedNow{0};   // emulated time at the last service call
-  std::atomic<const char*> phase{"-"};  // the phase the program entered last (a literal)
-  std::atomic<int> titleMenus{0};       // times the program entered TitleMenu
+  std::atomic<long> stalls{0};  // times the machine fell too far behind and was rebased
+  std::atomic<platform::Cycles> emulatedNow{0};  // emulated time at the last service call
+  std::atomic<const char*> phase{"-"};           // the phase the program entered last (a literal)
+  std::atomic<int> titleMenus{0};                // times the program entered TitleMenu
   std::deque<Shot> shots;  // taken on Screenshot input, waiting to be saved; under `lock`
   std::deque<ShotOutcome> shotOutcomes;  // saved or not, for the recording; under `lock`
   std::string recordingError;  // why the recording stopped, once it did, else ""; under `lock`
@@ -75,7 +73,7 @@ struct HostLink {
   std::atomic<bool> sortieFlown{false};
 
   std::atomic<bool> done{false};  // RunProgram has returned
-  RunResult result;               // valid once `done`
+  platform::RunResult result;     // valid once `done`
   std::string closingLine;        // valid once `done`: "ended=1 status=0 seconds=..."
 
   /// Queues input for the machine's next service call.

@@ -14,8 +14,6 @@
 
 namespace hosts::window {
 
-using namespace platform;  // a host speaks the machine's terms throughout
-
 /// A recorded flight, for the machine thread: where to record one, or the one to replay.
 struct Flight {
   hosts::flight::ScriptRecorder* recorder = nullptr;    // --record: each input written as taken

@@ -62,6 +62,7 @@
 namespace {
 
 using namespace hosts::window;
+using namespace platform;  // a host speaks the machine's terms throughout
 using Clock = std::chrono::steady_clock;
 
 constexpr int kIdleWaitMs = 250;  // the title's notices expire meanwhile

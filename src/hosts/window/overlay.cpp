@@ -11,6 +11,8 @@
 
 namespace hosts::window {
 
+using namespace platform;  // a host speaks the machine's terms throughout
+
 namespace {
 
 constexpr int kCell = 8;            // letter pixels a side of a glyph

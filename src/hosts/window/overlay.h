@@ -17,8 +17,6 @@
 
 namespace hosts::window {
 
-using namespace platform;  // a host speaks the machine's terms throughout
-
 class Overlay {
  public:
   using Clock = std::chrono::steady_clock;
@@ -80,11 +78,11 @@ std::vector<std::uint8_t> NoticeInk(const NoticeLayout& layout);
 
 /// Draws the help card's `lines` over the middle of `picture` (colour numbers of the standard
 /// palette): white text on black inside a grey frame, each line cut at the picture's edge.
-void DrawCard(const std::vector<std::string>& lines, Page& picture);
+void DrawCard(const std::vector<std::string>& lines, platform::Page& picture);
 
 /// Draws `lines` under the text that `picture` shows (the closing notice): white on black, one
 /// text row after its last row with ink, from the left edge, as many as fit above the rows a
 /// notice over the picture's bottom takes; each line cut at the picture's edge.
-void DrawUnderText(const std::vector<std::string>& lines, Page& picture);
+void DrawUnderText(const std::vector<std::string>& lines, platform::Page& picture);
 
 }  // namespace hosts::window

@@ -9,8 +9,6 @@
 
 namespace hosts::window {
 
-using namespace platform;  // a host speaks the machine's terms throughout
-
 /// Each screen pixel becomes 5 x 12 picture pixels: 640x200 at exactly 4:3 (3200x2400).
 inline constexpr int kShotScaleX = 5;
 inline constexpr int kShotScaleY = 12;

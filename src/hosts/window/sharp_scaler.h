@@ -11,8 +11,6 @@
 
 namespace hosts::window {
 
-using namespace platform;  // a host speaks the machine's terms throughout
-
 class SharpScaler {
  public:
   /// Prepares for an output of width x height pixels (the letterboxed picture).
@@ -23,8 +21,8 @@ class SharpScaler {
   /// Draws the output pixels that depend on `box` of `page` into `out` (pixel (0,0) of the
   /// picture at `out`, `pitch` bytes a row), each colour number through `lut` (packed pixels of
   /// four 8-bit channels). Returns the output rectangle drawn, in output pixels.
-  realtime::Rect Draw(const Page& page, const std::uint32_t (&lut)[16], const realtime::Rect& box,
-                      std::uint8_t* out, int pitch) const;
+  realtime::Rect Draw(const platform::Page& page, const std::uint32_t (&lut)[16],
+                      const realtime::Rect& box, std::uint8_t* out, int pitch) const;
 
  private:
   /// Where one output column (or row) samples: between source pixels a and b, b weighted w/256.

@@ -14,8 +14,6 @@
 
 namespace hosts::window {
 
-using namespace platform;  // a host speaks the machine's terms throughout
-
 class GameWindow {
  public:
   static constexpr int kDefaultWidth = 1280;
