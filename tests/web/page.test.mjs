@@ -7,13 +7,24 @@
 //   4. capture   - motion while released is not applied, the click that captures again is not
 //                  passed on, relative motion moves at the picture's scale
 //   5. touch     - a drag moves the menu cursor onto BEGIN, TAKE OFF chooses it and takes off
+//   6. no sound  - with sound unable to start (no Web Audio, a throwing AudioContext, no
+//                  AudioWorklet, the worklet's file missing) the first click still chooses BEGIN
+//                  and the status says why there is no sound
+//   7. hidden    - a hidden page pauses and stays paused when shown again; a click resumes and
+//                  is not passed on; the pause is not in the flight
+//   8. no start  - korvelin.wasm missing, refused or corrupt, korvelin.js missing, the page opened
+//                  from the disk: a player's message over the picture and in the status
+//   9. loading   - on a 50 KB/s link a bar with the bytes so far and of all
+// KORVELIN_SHOTS=DIR keeps screenshots of these states for a person to look at.
 // Usage: node page.test.mjs SITE_DIR REFERENCE_DIR (title-1.png and notice.png of korvelin-sim)
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { canvasPoint, centreOf, openBrowser, openPage, until } from './browser.mjs';
 
 const [site, reference] = process.argv.slice(2);
+const shots = process.env.KORVELIN_SHOTS;  // a folder for the pictures a person looks at, if given
+if (shots) mkdirSync(shots, { recursive: true });
 let failures = 0;
 let passes = 0;
 function check(ok, what) {
@@ -122,6 +133,8 @@ try {
   const notice = await canvasAgainst(page, 'notice.png');
   check(notice.differ === 0, `the closing notice differs from korvelin-sim's in ${notice.differ} pixels`);
   check(await page.$eval('#again', (e) => !e.hidden), 'no fly-again button');
+  const endLine = await page.$eval('#status', (e) => e.textContent);
+  check(endLine.includes('Fly again') && !/status|ended=/.test(endLine), `the end message '${endLine}'`);
   await settle(page, 300);
   check((await canvasAgainst(page, 'notice.png')).differ === 0, 'the closing notice did not stay');
   await page.click('#again');
@@ -166,6 +179,122 @@ try {
   await touch.touchscreen.tap(...(await centreOf(touch, '#choose')));
   await until(touch, () => window.korvelin.phases.includes('EngineRunUp'), null, 'TAKE OFF');
   await touch.close();
+
+  // ---- 6. Sound that cannot start takes no click ----------------------------------------------------
+  const noSound = [
+    ['no Web Audio', () => { delete window.AudioContext; }, 'no Web Audio'],
+    ['a constructor that throws', () => {
+      window.AudioContext = class { constructor() { throw new Error('no sound device here'); } };
+    }, 'no sound device here'],
+    ['no AudioWorklet', () => {
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real { get audioWorklet() { return undefined; } };
+    }, 'AudioWorklet'],
+    ['the worklet file missing', null, 'korvelin-audio.js could not be loaded'],
+  ];
+  for (const [what, breakSound, why] of noSound) {
+    const quiet = await session.browser.newPage();
+    if (breakSound) await quiet.evaluateOnNewDocument(breakSound);
+    else {
+      await quiet.setRequestInterception(true);
+      quiet.on('request', (r) => (r.url().endsWith('/korvelin-audio.js')
+        ? r.respond({ status: 404, body: '' }) : r.continue()));
+    }
+    await quiet.goto(`${session.url}?start=12:00:00`, { waitUntil: 'load' });
+    await until(quiet, () => window.korvelin.phase === 'AwaitPanelChoice', null, `the panel (${what})`);
+    await quiet.mouse.move(...(await canvasPoint(quiet, 250, 97)));
+    await until(quiet, () => window.korvelin.mouse?.x === 250, null, `onto BEGIN (${what})`);
+    await click(quiet);
+    await until(quiet, () => window.korvelin.phase === 'TakeOff', null, `BEGIN chosen by the first click (${what})`);
+    const line = await until(quiet, () => window.korvelin.audio.state === 'unavailable' &&
+                             document.getElementById('status').textContent, null, `sound unavailable (${what})`);
+    check(line.includes('sound unavailable: ') && line.includes(why) && !line.includes('first click'),
+          `with ${what} the status says '${line}'`);
+    await quiet.close();
+  }
+
+  // ---- 7. A hidden page pauses; the player's click resumes --------------------------------------------
+  const away = await openPage(session, '?start=12:00:00');
+  await until(away, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the panel (hidden page)');
+  await away.mouse.move(...(await canvasPoint(away, 250, 97)));
+  await until(away, () => window.korvelin.mouse?.x === 250, null, 'onto BEGIN (hidden page)');
+  await click(away);
+  await until(away, () => window.korvelin.phase === 'TakeOff', null, 'BEGIN (hidden page)');
+  await click(away, 'right');
+  await until(away, () => window.korvelin.phases.includes('SortieLoop'), null, 'the take-off (hidden page)');
+  const hide = (state) => away.evaluate((s) => {
+    Object.defineProperty(document, 'visibilityState', { value: s, configurable: true });
+    Object.defineProperty(document, 'hidden', { value: s === 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, state);
+  await hide('hidden');
+  check((await korvelin(away)).paused, 'a hidden page did not pause');
+  const pausedAt = (await korvelin(away)).emulated;
+  await hide('visible');
+  await settle(away, 400);
+  let back = await korvelin(away);
+  check(back.paused && back.emulated === pausedAt, `the page came back unpaused: ${back.paused}, ${pausedAt} -> ${back.emulated}`);
+  const line = await away.$eval('#status', (e) => e.textContent);
+  check(line.includes('paused while the page was hidden: a click or key resumes'), `status while away: '${line}'`);
+  const buttons = back.mouse.buttons;
+  await away.mouse.down();
+  await settle(away, 200);
+  back = await korvelin(away);
+  check(!back.paused, 'a click did not resume');
+  check(back.mouse.buttons === buttons, 'the click that resumed was passed on to the game');
+  await away.mouse.up();
+  await until(away, (t) => window.korvelin.emulated > t, pausedAt, 'the game running again');
+  check(!/pause/i.test(await away.evaluate(() => window.korvelin.flight())), 'the pause entered the flight');
+  await away.close();
+
+  // ---- 8. A game that cannot start says so in a player's words ----------------------------------------
+  const broken = [
+    ['korvelin.wasm missing', '/korvelin.wasm', { status: 404, body: 'not found' }, 'korvelin.wasm is missing'],
+    ['korvelin.wasm refused', '/korvelin.wasm', { status: 403, body: 'no' }, 'the server refused korvelin.wasm (HTTP 403'],
+    ['korvelin.wasm corrupt', '/korvelin.wasm', { status: 200, contentType: 'application/wasm', body: 'garbage, not a program' },
+     'korvelin.wasm is damaged'],
+    ['korvelin.js missing', '/korvelin.js', { status: 404, body: 'not found' }, 'korvelin.js is missing'],
+  ];
+  for (const [what, file, answer, words] of broken) {
+    const sick = await session.browser.newPage();
+    await sick.setRequestInterception(true);
+    sick.on('request', (r) => (new URL(r.url()).pathname === file ? r.respond(answer) : r.continue()));
+    await sick.goto(session.url, { waitUntil: 'load' });
+    const said = await until(sick, () => window.korvelin.cannotStart, null, `a message (${what})`);
+    const shown = await sick.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
+    const line = await sick.$eval('#status', (e) => e.textContent);
+    check(said.includes(words) && shown === said && line === said, `${what}: '${said}' / '${shown}' / '${line}'`);
+    check(!/CompileError|Aborted|RuntimeError|magic|\bat\b.*:\d+/.test(said), `${what}: the compiler's words: '${said}'`);
+    if (shots) await sick.screenshot({ path: join(shots, `cannot-start-${file.slice(1).replace('.', '-')}-${answer.status}.png`) });
+    await sick.close();
+  }
+  const disk = await session.browser.newPage();
+  await disk.goto(`file://${join(site, 'index.html')}`, { waitUntil: 'load' });
+  const fromDisk = await until(disk, () => window.korvelin.cannotStart, null, 'the message from the disk');
+  check(fromDisk.includes('make web-serve') && fromDisk.includes('web server'), `from the disk: '${fromDisk}'`);
+  check(await disk.$eval('#message', (e) => !e.hidden), 'from the disk: no message over the picture');
+  if (shots) await disk.screenshot({ path: join(shots, 'file-url.png') });
+  await disk.close();
+
+  // ---- 9. The loading bar on a slow link; the end message --------------------------------------------
+  const slow = await session.browser.newPage();
+  const cdp = await slow.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions',
+                 { offline: false, latency: 20, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024 });
+  slow.goto(session.url).catch(() => {});
+  const loaded = await until(slow, () => window.korvelin?.loaded?.got > 100 * 1024 && window.korvelin.loaded, null,
+                             'the loading bar moving');
+  const bar = await slow.evaluate(() => ({
+    shown: !document.getElementById('loading').hidden,
+    value: document.getElementById('loading-bar').value,
+    max: document.getElementById('loading-bar').max,
+    text: document.getElementById('loading-text').textContent,
+  }));
+  check(bar.shown && loaded.total > loaded.got && bar.max === loaded.total && bar.value > 0 &&
+        /Loading KORVELIN: [\d,]+ KB of [\d,]+ KB/.test(bar.text), `the loading bar ${JSON.stringify(bar)}`);
+  if (shots) await slow.screenshot({ path: join(shots, 'loading-50kbs.png') });
+  await slow.close();
 } catch (e) {
   failures += 1;
   console.log(`FAIL: ${e.message}`);

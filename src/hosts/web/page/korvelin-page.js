@@ -10,7 +10,10 @@
 //                the right one
 //   sound      - an AudioWorklet started at the first click, key or touch; samples before that
 //                are dropped (the queue runs on the clock all the same); mute, pause and the end
-//                fade out
+//                fade out; sound that cannot start says why in the status and never takes the
+//                gesture from the game
+//   hidden     - a hidden page pauses the game and its sound; the next click or key resumes it
+//                and is not the game's
 //   time       - wait(ms) for the machine; the test mode's fixed start time
 //   status     - speed, pause, mute and how to capture and release the mouse, beside the canvas
 //   flights    - each flight flown kept as the machine hands its lines over; Save flight
@@ -62,7 +65,7 @@
     phase: '', phases: [], presents: 0, firstPictureMs: null, held: false, ended: null,
     replaying: false, closingLine: null, verdict: null, refusals: 0,
     flight() { return flown?.text ?? null; },
-    mode: 'following', mouse: null, game: null, emulated: 0, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
+    paused: false, mode: 'following', mouse: null, game: null, emulated: 0, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
     resume() { holding = false; wakePaused(); },
     pixels() { return Array.from(draw.getImageData(0, 0, kWidth, kHeight).data); },
   };
@@ -158,6 +161,7 @@
   canvas.addEventListener('mousedown', (e) => {
     startAudio();
     e.preventDefault();
+    if (resumedFromHidden()) return;
     const bit = bitOf(e.button);
     if (!running || replaying || bit === 0) return;
     if (mode === 'released') {
@@ -206,6 +210,10 @@
 
   document.addEventListener('keydown', (e) => {
     startAudio();
+    if (resumedFromHidden()) {
+      e.preventDefault();
+      return;
+    }
     if (e.key === 'Escape') {
       // The Esc that ends pointer lock (the browser's own, or this one) is not the game's; the
       // game gets the next one.
@@ -247,6 +255,7 @@
     if (e.pointerType !== 'touch') return;
     e.preventDefault();  // no mouse events made up from the touch
     startAudio();
+    if (resumedFromHidden()) return;
     showTouch();
     drags.set(e.pointerId, [e.clientX, e.clientY]);
     canvas.setPointerCapture?.(e.pointerId);
@@ -272,6 +281,7 @@
     element.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       startAudio();
+      if (resumedFromHidden()) return;
       element.setPointerCapture?.(e.pointerId);
       if (!running || replaying || paused || element.classList.contains('held')) return;
       element.classList.add('held');
@@ -293,30 +303,58 @@
   let suspending = false;
   const kIdleSuspendMs = 1500;  // silence this long and the audio context is suspended
 
-  // Browsers start sound only from a user's gesture: the first click, key or touch.
+  let soundUnavailable = null;  // why the page plays without sound, once it is known
+  const soundFailed = (why) => {
+    soundUnavailable = why;
+    korvelin.audio.state = 'unavailable';
+    korvelin.audio.why = why;
+    console.warn(`KORVELIN plays without sound: ${why}`);
+    showStatus();
+  };
+
+  // Browsers start sound only from a user's gesture: the first click, key or touch. Whatever
+  // fails here fails without a throw, so that the gesture still reaches the game.
   function startAudio() {
-    if (audioAsked || typeof AudioContext === 'undefined') return;
+    if (audioAsked) return;
     audioAsked = true;
-    let context;
     try {
-      context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
-    } catch {
-      context = new AudioContext({ latencyHint: 'interactive' });  // resampled in the worklet
-    }
-    korvelin.audio.state = context.state;
-    korvelin.audio.rate = context.sampleRate;
-    context.onstatechange = () => { korvelin.audio.state = context.state; };
-    context.audioWorklet.addModule('korvelin-audio.js').then(() => {
-      const node = new AudioWorkletNode(context, 'korvelin-sound', {
-        numberOfInputs: 0, outputChannelCount: [1],
+      if (typeof AudioContext === 'undefined') {
+        soundFailed('this browser has no Web Audio');
+        return;
+      }
+      let context;
+      try {
+        context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
+      } catch {
+        context = new AudioContext({ latencyHint: 'interactive' });  // resampled in the worklet
+      }
+      if (!context.audioWorklet) {
+        context.close?.().catch?.(() => {});
+        soundFailed(window.isSecureContext ? 'this browser has no AudioWorklet'
+          : 'sound needs a secure page (https, or http://localhost)');
+        return;
+      }
+      korvelin.audio.state = context.state;
+      korvelin.audio.rate = context.sampleRate;
+      context.onstatechange = () => { if (audio) korvelin.audio.state = context.state; };
+      context.audioWorklet.addModule('korvelin-audio.js').catch(() => {
+        throw new Error('korvelin-audio.js could not be loaded');
+      }).then(() => {
+        const node = new AudioWorkletNode(context, 'korvelin-sound', {
+          numberOfInputs: 0, outputChannelCount: [1],
+        });
+        node.port.onmessage = (m) => Object.assign(korvelin.audio, m.data);
+        node.connect(context.destination);
+        audio = { context, node };
+        node.port.postMessage({ mute: muted, pause: paused });
+        showStatus();
+        return context.resume();
+      }).catch((e) => {
+        if (!audio) soundFailed(e?.message || String(e));
       });
-      node.port.onmessage = (m) => Object.assign(korvelin.audio, m.data);
-      node.connect(context.destination);
-      audio = { context, node };
-      node.port.postMessage({ mute: muted, pause: paused });
-      showStatus();
-      return context.resume();
-    }).catch((e) => console.warn('KORVELIN plays without sound:', e));
+    } catch (e) {
+      soundFailed(`the sound device could not be opened (${e?.message || e})`);
+    }
   }
 
   function setMuted(on) {
@@ -342,15 +380,31 @@
     korvelin.held = false;
     wakeWaiters();
   };
+  let pausedWhileHidden = false;  // the page was hidden: only the player's click or key resumes
   function setPaused(on) {
     if (!running) return;
     paused = on;
+    korvelin.paused = on;
+    pausedWhileHidden = false;
     if (paused) liftButtons();
     send(Input.Pause, paused ? 1 : 0);
     audio?.node.port.postMessage({ pause: paused });
     showStatus();
     wakePaused();
   }
+  // Nobody is shot down while away: a hidden page pauses the game and its sound.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'hidden' || !running || paused) return;
+    setPaused(true);
+    pausedWhileHidden = true;
+    showStatus();
+  });
+  // The click or key that resumes after a hidden page is not the game's.
+  const resumedFromHidden = () => {
+    if (!pausedWhileHidden) return false;
+    setPaused(false);
+    return true;
+  };
 
   // ---- Status ------------------------------------------------------------------------------------
   function showStatus(text) {
@@ -361,8 +415,10 @@
     if (!running) return;
     const parts = [];
     parts.push(`speed ${kSpeeds[speedIndex]}%`);
-    if (paused) parts.push('paused (P resumes)');
+    if (pausedWhileHidden) parts.push('paused while the page was hidden: a click or key resumes');
+    else if (paused) parts.push('paused (P resumes)');
     if (muted) parts.push('muted (M)');
+    else if (soundUnavailable) parts.push(`sound unavailable: ${soundUnavailable}`);
     else if (!audio) parts.push('sound starts at your first click or key');
     if (replaying) parts.push('replaying a flight: your mouse is not used, Esc ends the replay');
     else if (mode === 'following') parts.push('a click captures the mouse');
@@ -563,6 +619,8 @@
       replaying = Boolean(replay);
       korvelin.replaying = replaying;
       paused = false;
+      korvelin.paused = false;
+      pausedWhileHidden = false;
       holding = false;
       held = 0;
       queue = [];
@@ -600,9 +658,10 @@
       korvelin.ended = { ended: Boolean(ended), status: exitStatus };
       korvelin.closingLine = closingLine;
       korvelin.verdict = verdict || null;
+      const score = /\bscore=(\d+)/.exec(closingLine)?.[1];
       const told = verdict
         ? `${verdict.charAt(0).toUpperCase()}${verdict.slice(1)}.`
-        : `The game has ended: ${closingLine}. Save flight keeps it.`;
+        : `The game has ended${score ? ` with a score of ${score}` : ''}. Save flight keeps it.`;
       showStatus(`${told} Fly again for a new game.`);
       again.hidden = false;
       again.focus();
@@ -617,9 +676,109 @@
     },
   };
 
-  createKorvelin({
-    page,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-  }).catch((e) => showStatus(`KORVELIN could not start: ${e}`));
+  // ---- Starting: korvelin.wasm fetched with a loading bar; a player's message if it cannot be ----
+  const loading = document.getElementById('loading');
+  const loadingBar = document.getElementById('loading-bar');
+  const loadingText = document.getElementById('loading-text');
+  const message = document.getElementById('message');
+  const kRebuild = 'Build the site again with make web, or reload the page.';
+  const kilobytes = (n) => `${Math.round(n / 1024).toLocaleString('en')} KB`;
+
+  function cannotStart(text, detail) {
+    if (detail !== undefined) console.warn('KORVELIN cannot start:', detail);
+    korvelin.cannotStart = text;
+    loading.hidden = true;
+    message.textContent = text;
+    message.hidden = false;
+    showStatus(text);
+  }
+
+  // The bytes of korvelin.wasm, the bar following them; throws a player's message.
+  async function fetchWasm() {
+    let response;
+    try {
+      response = await fetch('korvelin.wasm', { cache: 'no-cache' });
+    } catch (e) {
+      throw new Error('KORVELIN cannot start: korvelin.wasm could not be downloaded (the ' +
+                      `connection failed). Reload the page to try again.`, { cause: e });
+    }
+    if (response.status === 404) {
+      throw new Error(`KORVELIN cannot start: korvelin.wasm is missing from the site. ${kRebuild}`);
+    }
+    if (!response.ok) {
+      throw new Error(`KORVELIN cannot start: the server refused korvelin.wasm (HTTP ${response.status}` +
+                      `${response.statusText ? ` ${response.statusText}` : ''}).`);
+    }
+    const total = Number(response.headers.get('Content-Length')) || 0;
+    const parts = [];
+    let got = 0;
+    const shown = () => {
+      loadingBar.max = total || 1;
+      loadingBar.value = total ? got : 0;
+      loadingText.textContent = total ? `Loading KORVELIN: ${kilobytes(got)} of ${kilobytes(total)}`
+        : `Loading KORVELIN: ${kilobytes(got)}`;
+      status.textContent = loadingText.textContent;
+      korvelin.loaded = { got, total };
+    };
+    loading.hidden = false;
+    shown();
+    try {
+      const reader = response.body.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        got += value.length;
+        shown();
+      }
+    } catch (e) {
+      throw new Error('KORVELIN cannot start: the download of korvelin.wasm broke off. Reload ' +
+                      'the page to try again.', { cause: e });
+    }
+    const bytes = new Uint8Array(got);
+    let at = 0;
+    for (const p of parts) {
+      bytes.set(p, at);
+      at += p.length;
+    }
+    return bytes;
+  }
+
+  function start() {
+    if (location.protocol === 'file:') {
+      cannotStart('KORVELIN cannot start from a file on the disk: the browser does not let a ' +
+                  'page opened that way load the game. Serve the folder with make web-serve (or ' +
+                  'any web server) and open the address it prints.');
+      return;
+    }
+    if (typeof createKorvelin !== 'function') {
+      cannotStart(`KORVELIN cannot start: korvelin.js is missing from the site. ${kRebuild}`);
+      return;
+    }
+    const wasm = fetchWasm();
+    createKorvelin({
+      page,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      // The program is compiled from the bytes fetched above; a failure is the player's message
+      // and the program is never run.
+      instantiateWasm(imports, take) {
+        wasm.then(async (bytes) => {
+          let made;
+          try {
+            made = await WebAssembly.instantiate(bytes, imports);
+          } catch (e) {
+            throw new Error('KORVELIN cannot start: korvelin.wasm is damaged (it is not the ' +
+                            `program this page runs). ${kRebuild}`, { cause: e });
+          }
+          loading.hidden = true;
+          take(made.instance, made.module);
+        }).catch((e) => cannotStart(e.message, e.cause ?? e));
+        return {};
+      },
+    }).catch((e) => {
+      if (!korvelin.cannotStart) cannotStart(`KORVELIN stopped. ${kRebuild}`, e);
+    });
+  }
+  start();
 })();
