@@ -15,12 +15,16 @@
 //   8. no start  - korvelin.wasm missing, refused or corrupt, korvelin.js missing, the page opened
 //                  from the disk: a player's message over the picture and in the status
 //   9. loading   - on a 50 KB/s link a bar with the bytes so far and of all
+//  10. help card - shown on the first visit only, its closing click not BEGIN, ? and Esc close it;
+//                  the touch version at 360x740 with a storage that throws
+//  11. ignored Esc - Num Lock, Caps Lock, Ctrl, Shift: the machine's words below the top 40 rows,
+//                  for a while; a plain Esc ends the game
 // KORVELIN_SHOTS=DIR keeps screenshots of these states for a person to look at.
 // Usage: node page.test.mjs SITE_DIR REFERENCE_DIR (title-1.png and notice.png of korvelin-sim)
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { canvasPoint, centreOf, openBrowser, openPage, until } from './browser.mjs';
+import { canvasPoint, centreOf, openBrowser, openPage, rememberHelpSeen, until } from './browser.mjs';
 
 const [site, reference] = process.argv.slice(2);
 const shots = process.env.KORVELIN_SHOTS;  // a folder for the pictures a person looks at, if given
@@ -295,6 +299,86 @@ try {
         /Loading KORVELIN: [\d,]+ KB of [\d,]+ KB/.test(bar.text), `the loading bar ${JSON.stringify(bar)}`);
   if (shots) await slow.screenshot({ path: join(shots, 'loading-50kbs.png') });
   await slow.close();
+
+  // ---- 10. The help card: once on the first visit, its closing click not the game's -----------------
+  await rememberHelpSeen(session.browser, session.url, false);
+  const first = await openPage(session, '?start=12:00:00');
+  await until(first, () => window.korvelin.help === 'desktop', null, 'the card on the first visit');
+  const card = await first.$eval('#help', (e) => e.textContent);
+  for (const words of ['HOW TO FLY', 'steers the enemy jet', 'hold it down and lead', 'takes off',
+                       'Num Lock', 'KEYS', 'pause and resume']) {
+    check(card.includes(words), `the card lacks '${words}'`);
+  }
+  if (shots) await first.screenshot({ path: join(shots, 'help-desktop.png') });
+  await until(first, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the panel behind the card');
+  await first.mouse.move(...(await canvasPoint(first, 250, 97)));
+  await click(first);  // over BEGIN, but on the card
+  await until(first, () => window.korvelin.help === null, null, 'the click closing the card');
+  await settle(first, 300);
+  check((await korvelin(first)).phase === 'AwaitPanelChoice', 'the click that closed the card chose BEGIN');
+  for (const key of ['?', 'Escape']) {
+    await first.keyboard.press('?');
+    check((await korvelin(first)).help === 'desktop', `? did not open the card (to close by ${key})`);
+    await first.keyboard.press(key);
+    check((await korvelin(first)).help === null, `${key} did not close the card`);
+  }
+  await settle(first, 300);
+  check((await korvelin(first)).ended === null, 'the Esc that closed the card ended the game');
+  await first.reload({ waitUntil: 'load' });
+  await until(first, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the panel on a second visit');
+  check((await korvelin(first)).help === null, 'the card was shown again on the second visit');
+  check(first.errors.length === 0, `errors with the card: ${first.errors}`);
+  await first.close();
+
+  const phone = await session.browser.newPage();
+  await phone.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, 'localStorage', { get() { throw new Error('storage refused'); } });
+  });
+  await phone.setViewport({ width: 360, height: 740, hasTouch: true, isMobile: true });
+  phone.errors = [];
+  phone.on('pageerror', (e) => phone.errors.push(String(e)));
+  await phone.goto(`${session.url}?start=12:00:00`, { waitUntil: 'load' });
+  await until(phone, () => window.korvelin.help === 'touch', null, 'the touch card (storage refused)');
+  const touchCard = await phone.$eval('#help', (e) => e.textContent);
+  check(['Drag', 'FIRE', 'TAKE OFF / CHOOSE', 'steers the enemy jet'].every((w) => touchCard.includes(w)) &&
+        !touchCard.includes('Page Up'), `the touch card: '${touchCard}'`);
+  if (shots) await phone.screenshot({ path: join(shots, 'help-touch-360x740.png') });
+  await phone.touchscreen.tap(...(await centreOf(phone, '#help')));
+  await until(phone, () => window.korvelin.help === null, null, 'a tap closing the touch card');
+  await until(phone, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the panel (storage refused)');
+  check(phone.errors.length === 0, `errors with storage refused: ${phone.errors}`);
+  await phone.close();
+
+  // ---- 11. An ignored Esc says why, below the top of the picture ------------------------------------
+  const esc = await openPage(session, '?start=12:00:00');
+  await until(esc, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the panel (Esc)');
+  const locks = [
+    ['Num Lock', { modifierNumLock: true }, 'Esc is ignored while Num Lock is on'],
+    ['Caps Lock', { modifierCapsLock: true }, 'Esc is ignored while Caps Lock is on'],
+    ['Ctrl', { ctrlKey: true }, 'Esc is ignored while Ctrl is held'],
+  ];
+  for (const [what, state, words] of locks) {
+    await esc.evaluate((init) => document.dispatchEvent(
+      new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true, ...init })), state);
+    const shown = await until(esc, (w) => window.korvelin.flash === w && window.korvelin.flash, words, `the notice for ${what}`);
+    const place = await esc.evaluate(() => {
+      const f = document.getElementById('flash').getBoundingClientRect();
+      const c = document.getElementById('screen').getBoundingClientRect();
+      return { top: f.top, limit: c.top + (40 * c.height) / 200, count: document.querySelectorAll('#flash:not([hidden])').length };
+    });
+    check(shown === words && place.top >= place.limit && place.count === 1, `${what}: '${shown}' at ${JSON.stringify(place)}`);
+  }
+  await esc.keyboard.down('Shift');
+  await esc.keyboard.press('Escape');
+  await esc.keyboard.up('Shift');
+  await until(esc, () => window.korvelin.flash === 'Esc is ignored while Shift is held', null, 'the notice for Shift');
+  if (shots) await esc.screenshot({ path: join(shots, 'esc-notice.png') });
+  await until(esc, () => window.korvelin.flash === null && document.getElementById('flash').hidden, null, 'the notice going');
+  check((await korvelin(esc)).ended === null, 'an ignored Esc ended the game');
+  await esc.keyboard.press('Escape');
+  await until(esc, () => window.korvelin.ended, null, 'a plain Esc ending the game');
+  check((await korvelin(esc)).flash === null, 'a plain Esc got a notice');
+  await esc.close();
 } catch (e) {
   failures += 1;
   console.log(`FAIL: ${e.message}`);

@@ -24,6 +24,13 @@
 //                not passed on meanwhile, keys are; a refusal is one line, and the game goes on
 //   the end    - the closing notice stays with the closing line (a replay's verdict) and a
 //                fly-again button
+//   help card  - the machine's words on how to fly and the page's keys (the touch version on a
+//                touch device) over the picture: the How to fly button or ?, and once on the
+//                first visit (remembered in localStorage); Esc, ? or a click closes it, and that
+//                key or click is not the game's; the game pauses while it is open
+//   notices    - one at a time over the picture for two seconds (an ignored Esc, in the machine's
+//                words), in the letterbox below it or else over the cockpit panel, never over
+//                the top of the picture
 //   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
 //                first mouse read of that phase until korvelin.resume()
 'use strict';
@@ -49,6 +56,9 @@
   const flightFile = document.getElementById('flight-file');
   const muteButton = document.getElementById('mute');
   const touchBar = document.getElementById('touch');
+  const helpCard = document.getElementById('help');
+  const helpButton = document.getElementById('how');
+  const flash = document.getElementById('flash');
   // Drawn through an OffscreenCanvas where the browser has one: its pictures go straight to the
   // compositor, without a paint of the page for each.
   const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
@@ -65,7 +75,7 @@
     phase: '', phases: [], presents: 0, firstPictureMs: null, held: false, ended: null,
     replaying: false, closingLine: null, verdict: null, refusals: 0,
     flight() { return flown?.text ?? null; },
-    paused: false, mode: 'following', mouse: null, game: null, emulated: 0, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
+    paused: false, help: null, flash: null, mode: 'following', mouse: null, game: null, emulated: 0, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
     resume() { holding = false; wakePaused(); },
     pixels() { return Array.from(draw.getImageData(0, 0, kWidth, kHeight).data); },
   };
@@ -161,6 +171,10 @@
   canvas.addEventListener('mousedown', (e) => {
     startAudio();
     e.preventDefault();
+    if (helpShown()) {
+      closeHelp();
+      return;
+    }
     if (resumedFromHidden()) return;
     const bit = bitOf(e.button);
     if (!running || replaying || bit === 0) return;
@@ -200,6 +214,98 @@
   });
   window.addEventListener('blur', liftButtons);
 
+  // ---- The help card and the notices over the picture ---------------------------------------------
+  // The card's words come from the machine (page.help); the page lays them out over the picture.
+  const kHelpSeen = 'korvelin.help-seen';
+  const kFlashMs = 2000;  // a notice over the picture stays this long
+  let helpRows = null;  // { fly, keys, touch }: [input, does] rows
+  let touchDevice = false;
+  let pausedForHelp = false;
+  const storage = {
+    get(key) { try { return localStorage.getItem(key); } catch { return null; } },
+    set(key, value) { try { localStorage.setItem(key, value); } catch { /* not remembered */ } },
+  };
+  const helpShown = () => !helpCard.hidden;
+
+  function fillHelp() {
+    helpCard.replaceChildren();
+    const rows = touchDevice ? helpRows.touch : [...helpRows.fly, ...helpRows.keys];
+    const table = document.createElement('dl');
+    for (const [input, does] of rows) {
+      if (!does) {
+        const h = document.createElement('h2');
+        h.textContent = input;
+        table.append(h);
+        continue;
+      }
+      const dt = document.createElement('dt');
+      dt.textContent = input;
+      const dd = document.createElement('dd');
+      dd.textContent = does;
+      table.append(dt, dd);
+    }
+    const close = document.createElement('p');
+    close.className = 'close';
+    close.textContent = touchDevice ? 'Tap to close' : 'Esc, ? or a click closes this card';
+    helpCard.append(table, close);
+    helpCard.classList.toggle('touch', touchDevice);
+  }
+  function openHelp() {
+    if (!helpRows) return;
+    fillHelp();
+    helpCard.hidden = false;
+    korvelin.help = touchDevice ? 'touch' : 'desktop';
+    storage.set(kHelpSeen, '1');
+    if (running && !paused) {
+      setPaused(true);
+      pausedForHelp = true;
+    }
+    if (document.pointerLockElement) release();
+    showStatus();
+  }
+  function closeHelp() {
+    helpCard.hidden = true;
+    korvelin.help = null;
+    if (pausedForHelp) setPaused(false);
+    pausedForHelp = false;
+    showStatus();
+  }
+  const toggleHelp = () => (helpShown() ? closeHelp() : openHelp());
+  helpButton.addEventListener('click', (e) => { e.currentTarget.blur(); startAudio(); toggleHelp(); });
+  // A click or touch on the card closes it and is not the game's.
+  helpCard.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    e.stopPropagation();
+    startAudio();
+    closeHelp();
+  });
+  helpCard.addEventListener('mousedown', (e) => e.preventDefault());
+  helpCard.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // One notice at a time over the picture, the newest replacing the older; never over the top
+  // rows where the attacker comes in: in the letterbox below the picture when there is room,
+  // else at the bottom over the cockpit panel.
+  let flashTimer = null;
+  function placeFlash() {
+    const c = canvas.getBoundingClientRect();
+    const s = stage.getBoundingClientRect();
+    const below = s.bottom - c.bottom;
+    flash.classList.toggle('letterbox', below >= flash.offsetHeight + 8);
+    const bottom = below >= flash.offsetHeight + 8 ? (below - flash.offsetHeight) / 2 : below + c.height * 0.02;
+    flash.style.bottom = `${Math.max(0, Math.round(bottom))}px`;
+  }
+  function showFlash(text) {
+    clearTimeout(flashTimer);
+    flash.textContent = text;
+    flash.hidden = false;
+    placeFlash();
+    korvelin.flash = text;
+    flashTimer = setTimeout(() => {
+      flash.hidden = true;
+      korvelin.flash = null;
+    }, kFlashMs);
+  }
+
   // ---- Keyboard ----------------------------------------------------------------------------------
   const shiftState = (e) =>
     (e.shiftKey ? Shift.Left : 0) | (e.ctrlKey ? Shift.Ctrl : 0) | (e.altKey ? Shift.Alt : 0) |
@@ -210,6 +316,16 @@
 
   document.addEventListener('keydown', (e) => {
     startAudio();
+    if (helpShown() && (e.key === 'Escape' || e.key === '?')) {
+      e.preventDefault();  // the key that closes the card is not the game's
+      if (!e.repeat) closeHelp();
+      return;
+    }
+    if (e.key === '?' && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      if (!e.repeat) openHelp();
+      return;
+    }
     if (resumedFromHidden()) {
       e.preventDefault();
       return;
@@ -249,7 +365,13 @@
 
   // ---- Touch -------------------------------------------------------------------------------------
   const drags = new Map();  // pointer id -> last client position
-  const showTouch = () => touchBar.classList.add('shown');
+  const showTouch = () => {
+    touchBar.classList.add('shown');
+    if (touchDevice) return;
+    touchDevice = true;
+    if (helpShown()) fillHelp();
+    showStatus();
+  };
   if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) showTouch();
   canvas.addEventListener('pointerdown', (e) => {
     if (e.pointerType !== 'touch') return;
@@ -541,6 +663,18 @@
 
   // ---- The machine's calls (Module.page) ---------------------------------------------------------
   const page = {
+    help(text) {
+      helpRows = { fly: [], keys: [], touch: [] };
+      for (const line of text.split('\n')) {
+        const [card, input, does] = line.split('\t');
+        if (helpRows[card]) helpRows[card].push([input, does]);
+      }
+      helpButton.disabled = false;
+      if (storage.get(kHelpSeen) === null) openHelp();  // once, on the first visit
+    },
+    notice(text) {
+      showFlash(text);
+    },
     wait(ms) {
       return new Promise((done) => setTimeout(done, ms));
     },
