@@ -6,7 +6,8 @@
 //                  notice of korvelin-sim on the canvas; fly again starts a new program
 //   4. capture   - motion while released is not applied, the click that captures again is not
 //                  passed on, relative motion moves at the picture's scale
-//   5. touch     - a drag moves the menu cursor onto BEGIN, TAKE OFF chooses it and takes off
+//   5. touch     - a drag moves the menu cursor onto BEGIN, CHOOSE chooses it, TAKE OFF takes off;
+//                  a status without keys or mouse capture; PAUSE and SOUND
 //   6. no sound  - with sound unable to start (no Web Audio, a throwing AudioContext, no
 //                  AudioWorklet, the worklet's file missing) the first click still chooses BEGIN
 //                  and the status says why there is no sound
@@ -178,8 +179,20 @@ try {
   for (let i = 1; i <= 6; ++i) await touch.touchscreen.touchMove(tx - (i * 10 * tbox.width) / 640, ty);
   await touch.touchscreen.touchEnd();
   await until(touch, () => Math.abs(window.korvelin.mouse?.x - 250) <= 2, null, 'the drag moving the cursor');
+  const touchLine = await touch.$eval('#status', (e) => e.textContent);
+  check(touchLine.includes('drag') && !/PgUp|click|capture|Esc|\bP\b/.test(touchLine), `the touch status '${touchLine}'`);
+  check(await touch.$eval('#choose', (e) => e.textContent) === 'CHOOSE', 'the right button is not CHOOSE on the panel');
   await touch.touchscreen.tap(...(await centreOf(touch, '#choose')));
   await until(touch, () => window.korvelin.phase === 'TakeOff', null, 'TAKE OFF choosing BEGIN');
+  check(await touch.$eval('#choose', (e) => e.textContent) === 'TAKE OFF', 'the right button is not TAKE OFF on the run-up');
+  for (const [button, want] of [['#touch-pause', 'paused (PAUSE resumes)'], ['#touch-sound', 'sound off (SOUND)']]) {
+    await touch.touchscreen.tap(...(await centreOf(touch, button)));
+    const said = await touch.$eval('#status', (e) => e.textContent);
+    await touch.touchscreen.tap(...(await centreOf(touch, button)));
+    const after = await touch.$eval('#status', (e) => e.textContent);
+    check(said.includes(want) && !after.includes(want), `${button}: '${said}' then '${after}'`);
+  }
+  check(!(await korvelin(touch)).paused, 'PAUSE twice left the game paused');
   await touch.touchscreen.tap(...(await centreOf(touch, '#choose')));
   await until(touch, () => window.korvelin.phases.includes('EngineRunUp'), null, 'TAKE OFF');
   await touch.close();

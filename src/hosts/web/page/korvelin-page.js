@@ -6,8 +6,9 @@
 //                not passed on; motion while released is not applied
 //   keyboard   - Esc with the event's modifier and lock state (the game's rule decides); P
 //                pause, M mute, Page Up/Down speed 50-200%, F fullscreen
-//   touch      - a drag moves the mouse relatively; FIRE holds the left button, TAKE OFF/choose
-//                the right one
+//   touch      - a drag moves the mouse relatively; FIRE holds the left button, the right one is
+//                labelled by the phase (CHOOSE on a panel, TAKE OFF else); PAUSE and SOUND; a
+//                status written for touch (no keys, no mouse capture)
 //   sound      - an AudioWorklet started at the first click, key or touch; samples before that
 //                are dropped (the queue runs on the clock all the same); mute, pause and the end
 //                fade out; sound that cannot start says why in the status and never takes the
@@ -414,6 +415,19 @@
     element.addEventListener('pointercancel', up);
     element.addEventListener('contextmenu', (e) => e.preventDefault());
   };
+  const chooseButton = document.getElementById('choose');
+  // The right button's label follows the phase: it chooses on a panel and takes off otherwise.
+  const labelChoose = (phase) => {
+    chooseButton.textContent = /Panel|Menu|Closing/.test(phase) ? 'CHOOSE' : 'TAKE OFF';
+  };
+  for (const [id, act] of [['touch-pause', () => setPaused(!paused)], ['touch-sound', () => setMuted(!muted)]]) {
+    document.getElementById(id).addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      startAudio();
+      if (resumedFromHidden()) return;
+      act();
+    });
+  }
   holdButton(document.getElementById('fire'), Button.Left);
   holdButton(document.getElementById('choose'), Button.Right);
 
@@ -482,6 +496,7 @@
   function setMuted(on) {
     muted = on;
     muteButton.textContent = muted ? 'Sound on' : 'Mute';
+    document.getElementById('touch-sound').classList.toggle('held', muted);
     audio?.node.port.postMessage({ mute: muted });
     showStatus();
   }
@@ -507,6 +522,7 @@
     if (!running) return;
     paused = on;
     korvelin.paused = on;
+    document.getElementById('touch-pause').classList.toggle('held', on);
     pausedWhileHidden = false;
     if (paused) liftButtons();
     send(Input.Pause, paused ? 1 : 0);
@@ -537,16 +553,22 @@
     if (!running) return;
     const parts = [];
     parts.push(`speed ${kSpeeds[speedIndex]}%`);
-    if (pausedWhileHidden) parts.push('paused while the page was hidden: a click or key resumes');
-    else if (paused) parts.push('paused (P resumes)');
-    if (muted) parts.push('muted (M)');
+    if (pausedWhileHidden) parts.push(`paused while the page was hidden: a ${touchDevice ? 'touch' : 'click or key'} resumes`);
+    else if (paused) parts.push(touchDevice ? 'paused (PAUSE resumes)' : 'paused (P resumes)');
+    if (muted) parts.push(touchDevice ? 'sound off (SOUND)' : 'muted (M)');
     else if (soundUnavailable) parts.push(`sound unavailable: ${soundUnavailable}`);
-    else if (!audio) parts.push('sound starts at your first click or key');
+    else if (!audio) parts.push(touchDevice ? 'sound starts at your first touch' : 'sound starts at your first click or key');
+    if (touchDevice) {
+      if (replaying) parts.push('replaying a flight: your touches are not used');
+      else parts.push('drag on the picture to steer · FIRE fires · TAKE OFF and CHOOSE');
+      status.textContent = parts.join(' · ');
+      return;
+    }
     if (replaying) parts.push('replaying a flight: your mouse is not used, Esc ends the replay');
     else if (mode === 'following') parts.push('a click captures the mouse');
     else if (mode === 'captured') parts.push('Esc or a middle click releases the mouse');
     else parts.push('mouse released: click the picture to capture it, Esc ends the game');
-    parts.push('P pause · M mute · PgUp/PgDn speed · F fullscreen');
+    parts.push('? how to fly · P pause · M mute · PgUp/PgDn speed · F fullscreen');
     status.textContent = parts.join(' · ');
   }
 
@@ -723,6 +745,7 @@
     },
     phase(name) {
       korvelin.phase = name;
+      labelChoose(name);
       korvelin.phases.push(name);
       if (name !== holdPhase || holdTaken) return 0;
       holdTaken = true;  // once a page load: a game flown again runs on
