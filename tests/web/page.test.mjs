@@ -20,6 +20,8 @@
 //                  the touch version at 360x740 with a storage that throws
 //  11. ignored Esc - Num Lock, Caps Lock, Ctrl, Shift: the machine's words below the top 40 rows,
 //                  for a while; a plain Esc ends the game
+//  12. fullscreen - the status over the picture; leaving it keeps the mouse captured, and the next
+//                  Esc only releases
 // KORVELIN_SHOTS=DIR keeps screenshots of these states for a person to look at.
 // Usage: node page.test.mjs SITE_DIR REFERENCE_DIR (title-1.png and notice.png of korvelin-sim)
 import { mkdirSync, readFileSync } from 'node:fs';
@@ -392,6 +394,29 @@ try {
   await until(esc, () => window.korvelin.ended, null, 'a plain Esc ending the game');
   check((await korvelin(esc)).flash === null, 'a plain Esc got a notice');
   await esc.close();
+
+  // ---- 12. Fullscreen: the status over the picture; leaving keeps the capture -------------------------
+  const full = await openPage(session, '?start=12:00:00');
+  await until(full, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the panel (fullscreen)');
+  await full.mouse.move(...(await canvasPoint(full, 300, 97)));
+  await click(full);
+  await until(full, () => window.korvelin.mode === 'captured', null, 'captured (fullscreen)');
+  await full.keyboard.press('f');
+  await until(full, () => window.korvelin.fullscreen, null, 'fullscreen');
+  const over = await full.$eval('#over-status', (e) => (e.hidden ? '' : e.textContent));
+  check(over.includes('Esc or a middle click releases the mouse') && over.includes('speed 100%'),
+        `the status over the picture in fullscreen: '${over}'`);
+  if (shots) await full.screenshot({ path: join(shots, 'fullscreen-status.png') });
+  await full.keyboard.press('f');
+  await until(full, () => window.korvelin.fullscreen === false, null, 'fullscreen left');
+  await until(full, () => window.korvelin.mode === 'captured' && document.pointerLockElement?.id === 'screen',
+              null, 'the mouse still captured after fullscreen');
+  check(await full.$eval('#over-status', (e) => e.hidden), 'the status over the picture outside fullscreen');
+  await full.keyboard.press('Escape');
+  await until(full, () => window.korvelin.mode === 'released', null, 'the next Esc releasing');
+  await settle(full, 300);
+  check((await korvelin(full)).ended === null, 'the Esc after fullscreen ended the game');
+  await full.close();
 } catch (e) {
   failures += 1;
   console.log(`FAIL: ${e.message}`);

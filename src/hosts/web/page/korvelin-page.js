@@ -16,7 +16,9 @@
 //   hidden     - a hidden page pauses the game and its sound; the next click or key resumes it
 //                and is not the game's
 //   time       - wait(ms) for the machine; the test mode's fixed start time
-//   status     - speed, pause, mute and how to capture and release the mouse, beside the canvas
+//   status     - speed, pause, mute and how to capture and release the mouse, beside the canvas,
+//                and over the picture's bottom in fullscreen; leaving fullscreen keeps the mouse
+//                captured if it was
 //   flights    - each flight flown kept as the machine hands its lines over; Save flight
 //                downloads it (so far, or whole) as korvelin-YYYYMMDD-HHMMSS.flight, named by the
 //                local time it started
@@ -60,6 +62,7 @@
   const helpCard = document.getElementById('help');
   const helpButton = document.getElementById('how');
   const flash = document.getElementById('flash');
+  const overStatus = document.getElementById('over-status');  // the status over the picture in fullscreen
   // Drawn through an OffscreenCanvas where the browser has one: its pictures go straight to the
   // compositor, without a paint of the page for each.
   const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
@@ -97,10 +100,25 @@
   new ResizeObserver(fit).observe(stage);
   fit();
 
+  // Leaving fullscreen leaves the mouse as it was: a capture lost on the way is taken back.
+  let capturedAtFullscreen = false;
   function toggleFullscreen() {
+    capturedAtFullscreen = mode === 'captured';
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else stage.requestFullscreen?.().catch(() => {});
   }
+  document.addEventListener('fullscreenchange', () => {
+    const full = document.fullscreenElement === stage;
+    korvelin.fullscreen = full;
+    overStatus.hidden = !full;
+    const lost = performance.now() - lockEndedAt < kLockEscapeMs;
+    if (!full && running && (capturedAtFullscreen || lost) && !document.pointerLockElement) {
+      lockEndedAt = -Infinity;
+      capture();
+    }
+    capturedAtFullscreen = false;
+    showStatus();
+  });
   document.getElementById('full').addEventListener('click', toggleFullscreen);
 
   // ---- Mouse -------------------------------------------------------------------------------------
@@ -290,7 +308,7 @@
   function placeFlash() {
     const c = canvas.getBoundingClientRect();
     const s = stage.getBoundingClientRect();
-    const below = s.bottom - c.bottom;
+    const below = s.bottom - c.bottom - (overStatus.hidden ? 0 : overStatus.offsetHeight);
     flash.classList.toggle('letterbox', below >= flash.offsetHeight + 8);
     const bottom = below >= flash.offsetHeight + 8 ? (below - flash.offsetHeight) / 2 : below + c.height * 0.02;
     flash.style.bottom = `${Math.max(0, Math.round(bottom))}px`;
@@ -546,6 +564,10 @@
 
   // ---- Status ------------------------------------------------------------------------------------
   function showStatus(text) {
+    showStatusLine(text);
+    overStatus.textContent = status.textContent;
+  }
+  function showStatusLine(text) {
     if (text !== undefined) {
       status.textContent = text;
       return;
