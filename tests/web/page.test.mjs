@@ -22,12 +22,15 @@
 //                  for a while; a plain Esc ends the game
 //  12. fullscreen - the status over the picture; leaving it keeps the mouse captured, and the next
 //                  Esc only releases
+//  13. serving  - a folder without its slash redirected to it (the query kept); files and 404s
 // KORVELIN_SHOTS=DIR keeps screenshots of these states for a person to look at.
 // Usage: node page.test.mjs SITE_DIR REFERENCE_DIR (title-1.png and notice.png of korvelin-sim)
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { canvasPoint, centreOf, openBrowser, openPage, rememberHelpSeen, until } from './browser.mjs';
+import { serve } from '../../tools/serve_web.mjs';
 
 const [site, reference] = process.argv.slice(2);
 const shots = process.env.KORVELIN_SHOTS;  // a folder for the pictures a person looks at, if given
@@ -417,6 +420,29 @@ try {
   await settle(full, 300);
   check((await korvelin(full)).ended === null, 'the Esc after fullscreen ended the game');
   await full.close();
+
+  // ---- 13. The server: a folder without its slash is redirected to it -----------------------------------
+  const folder = mkdtempSync(join(tmpdir(), 'korvelin-serve-'));
+  mkdirSync(join(folder, 'sub', 'path'), { recursive: true });
+  writeFileSync(join(folder, 'sub', 'path', 'index.html'), 'the page\n');
+  const server = await serve(folder, 0);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const asked = [
+    ['/sub/path', 301, '/sub/path/', ''],
+    ['/sub/path?start=12:00:00', 301, '/sub/path/?start=12:00:00', ''],
+    ['/sub/path/', 200, null, 'the page\n'],
+    ['/sub/path/index.html', 200, null, 'the page\n'],
+    ['/sub/nothing', 404, null, 'not found\n'],
+    ['/..%2f..%2fetc', 404, null, 'not found\n'],
+  ];
+  for (const [path, want, location, body] of asked) {
+    const r = await fetch(base + path, { redirect: 'manual' });
+    const text = await r.text();
+    check(r.status === want && r.headers.get('location') === location && (want === 301 || text === body),
+          `${path}: ${r.status} ${r.headers.get('location')} '${text}'`);
+  }
+  server.close();
+  rmSync(folder, { recursive: true, force: true });
 } catch (e) {
   failures += 1;
   console.log(`FAIL: ${e.message}`);
