@@ -22,7 +22,8 @@
 //                  for a while; a plain Esc ends the game
 //  12. fullscreen - the status over the picture; leaving it keeps the mouse captured, and the next
 //                  Esc only releases
-//  13. serving  - a folder without its slash redirected to it (the query kept); files and 404s
+//  13. sharp    - fit by default; Sharp: the largest whole multiple of 640 device pixels wide
+//  14. serving  - a folder without its slash redirected to it (the query kept); files and 404s
 // KORVELIN_SHOTS=DIR keeps screenshots of these states for a person to look at.
 // Usage: node page.test.mjs SITE_DIR REFERENCE_DIR (title-1.png and notice.png of korvelin-sim)
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -421,7 +422,28 @@ try {
   check((await korvelin(full)).ended === null, 'the Esc after fullscreen ended the game');
   await full.close();
 
-  // ---- 13. The server: a folder without its slash is redirected to it -----------------------------------
+  // ---- 13. Sharp and fit ---------------------------------------------------------------------------------
+  const sizes = await openPage(session, '?start=12:00:00');
+  const box = () => sizes.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const s = document.getElementById('stage');
+    return { w: r.width * devicePixelRatio, h: r.height * devicePixelRatio, sw: s.clientWidth, sh: s.clientHeight,
+             dpr: devicePixelRatio, scale: window.korvelin.scale };
+  });
+  const fitted = await box();
+  check(fitted.scale === 'fit' && Math.abs(fitted.w / fitted.dpr - Math.min(fitted.sw, (fitted.sh * 4) / 3)) <= 1,
+        `fit by default: ${JSON.stringify(fitted)}`);
+  await sizes.click('#sharp');
+  const sharpened = await box();
+  const n = sharpened.scale;
+  check(Number.isInteger(n) && n >= 1 && sharpened.w === 640 * n && sharpened.h === Math.round(480 * n) &&
+        sharpened.w <= fitted.sw * fitted.dpr && 640 * (n + 1) > Math.min(fitted.sw * fitted.dpr, (fitted.sh * fitted.dpr * 4) / 3),
+        `sharp: ${JSON.stringify(sharpened)}`);
+  await sizes.click('#sharp');
+  check((await box()).scale === 'fit', 'Sharp pressed again did not fit');
+  await sizes.close();
+
+  // ---- 14. The server: a folder without its slash is redirected to it -----------------------------------
   const folder = mkdtempSync(join(tmpdir(), 'korvelin-serve-'));
   mkdirSync(join(folder, 'sub', 'path'), { recursive: true });
   writeFileSync(join(folder, 'sub', 'path', 'index.html'), 'the page\n');

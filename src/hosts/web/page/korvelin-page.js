@@ -1,6 +1,7 @@
 // korvelin-page.js: the page's side of the web host (the machine's side is web_host.cpp).
 // Implements:
-//   picture    - the 640x200 canvas at 4:3, crisp, letterboxed; fullscreen by button or F
+//   picture    - the 640x200 canvas at 4:3, crisp, letterboxed; fit by default, Sharp for whole
+//                device pixels a screen pixel; fullscreen by button or F
 //   mouse      - followed over the canvas until a left or right click captures it (pointer lock);
 //                a middle click or a lost lock releases it; a click that only captures again is
 //                not passed on; motion while released is not applied
@@ -90,15 +91,35 @@
   const send = (kind, a = 0, b = 0) => queue.push(kind, a, b);
 
   // ---- Picture ---------------------------------------------------------------------------------
+  // fit: as large as the stage allows at 4:3; sharp: the largest whole number N of device pixels
+  // a screen pixel wide (2.4N tall, to the nearest whole pixel) that fits.
+  let sharp = false;
   function fit() {
     const w = stage.clientWidth;
     const h = stage.clientHeight;
+    if (sharp) {
+      const dpr = window.devicePixelRatio || 1;
+      const n = Math.max(1, Math.floor(Math.min((w * dpr) / kWidth, (h * dpr) / (kWidth * 0.75))));
+      canvas.style.width = `${(kWidth * n) / dpr}px`;
+      canvas.style.height = `${Math.round(kWidth * 0.75 * n) / dpr}px`;
+      korvelin.scale = n;
+      return;
+    }
     const width = Math.max(1, Math.floor(Math.min(w, (h * 4) / 3)));
     canvas.style.width = `${width}px`;
     canvas.style.height = `${Math.floor((width * 3) / 4)}px`;
+    korvelin.scale = 'fit';
   }
   new ResizeObserver(fit).observe(stage);
   fit();
+  const sharpButton = document.getElementById('sharp');
+  sharpButton.addEventListener('click', () => {
+    sharpButton.blur();
+    sharp = !sharp;
+    sharpButton.textContent = sharp ? 'Fit' : 'Sharp';
+    sharpButton.title = sharp ? 'as large as the page allows' : 'whole device pixels a screen pixel';
+    fit();
+  });
 
   // Leaving fullscreen leaves the mouse as it was: a capture lost on the way is taken back.
   let capturedAtFullscreen = false;
