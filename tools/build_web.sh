@@ -14,3 +14,16 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
   -DCMAKE_TOOLCHAIN_FILE="$emroot/cmake/Modules/Platform/Emscripten.cmake" \
   -DCMAKE_CXX_COMPILER_LAUNCHER=
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
+# The favicon is the game's icon, drawn by the native build's korvelin-icon (NATIVE_BUILD, default
+# build): made there when that build is configured, copied beside the page; without it the page
+# has no favicon and says so here.
+native=${NATIVE_BUILD:-$root/build}
+icon=$native/icon/64/korvelin.png
+if [ ! -f "$icon" ] && [ -f "$native/CMakeCache.txt" ]; then
+  cmake --build "$native" --target korvelin_icon >/dev/null || true
+fi
+if [ -f "$icon" ]; then
+  cp "$icon" "$build/site/korvelin.png"
+else
+  echo "web: no favicon ($icon is drawn by make build)" >&2
+fi

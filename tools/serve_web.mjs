@@ -1,7 +1,8 @@
 // Serves a folder on 127.0.0.1 and prints its address: make web-serve, and the browser tests.
 // Usage: node tools/serve_web.mjs DIR [PORT]   (PORT 0, the default for tests, takes a free one;
 // make web-serve asks for 8080 and takes a free one when that is taken)
-// Only files inside DIR are served, by GET or HEAD; nothing is listed or written.
+// Only files inside DIR are served, by GET or HEAD; nothing is listed or written. A folder asked
+// for without its slash is redirected to it (its index.html is served).
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -17,6 +18,14 @@ const types = {
   '.flight': 'text/plain; charset=utf-8',  // a recorded flight, for ?flight=
 };
 
+function isFolder(path) {
+  try {
+    return statSync(path).isDirectory();
+  } catch {
+    return false;
+  }
+}
+
 export function serve(dir, port = 0) {
   const root = resolve(dir);
   const server = createServer((req, res) => {
@@ -29,6 +38,14 @@ export function serve(dir, port = 0) {
       path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     } catch {
       res.writeHead(400).end();
+      return;
+    }
+    // A folder named without its slash is sent to the slash, so that the page's own files
+    // (named beside it) are found.
+    const named = normalize(join(root, path));
+    if (!path.endsWith('/') && named.startsWith(root + sep) && isFolder(named)) {
+      const url = new URL(req.url, 'http://127.0.0.1');
+      res.writeHead(301, { Location: `${url.pathname}/${url.search}` }).end();
       return;
     }
     if (path.endsWith('/')) path += 'index.html';

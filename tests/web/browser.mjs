@@ -33,8 +33,17 @@ export function chromiumPath() {
   return null;
 }
 
-/// Starts the server and the browser. `extraFlags` are added to Chromium's command line.
-export async function openBrowser(siteDir, extraFlags = []) {
+/// Whether the site's origin remembers the help card as seen (the page shows it on a first visit).
+export async function rememberHelpSeen(browser, url, seen) {
+  const tab = await browser.newPage();
+  await tab.goto(`${url}no-page-here`);  // the site's origin without starting the game
+  await tab.evaluate((s) => (s ? localStorage.setItem('korvelin.help-seen', '1') : localStorage.clear()), seen);
+  await tab.close();
+}
+
+/// Starts the server and the browser. `extraFlags` are added to Chromium's command line; the
+/// player has seen the help card before unless `firstVisit`.
+export async function openBrowser(siteDir, extraFlags = [], { firstVisit = false } = {}) {
   const server = await serve(siteDir, 0);
   const profile = mkdtempSync(join(tmpdir(), 'korvelin-chromium-'));
   const args = [
@@ -49,6 +58,7 @@ export async function openBrowser(siteDir, extraFlags = []) {
     ignoreDefaultArgs: ['--enable-automation'], userDataDir: profile,
   });
   const url = `http://127.0.0.1:${server.address().port}/`;
+  if (!firstVisit) await rememberHelpSeen(browser, url, true);
   return {
     browser, server, url,
     async close() {

@@ -3,7 +3,7 @@
 //                  half-way (the mouse released, the Save button) and after Esc: each download is
 //                  korvelin-YYYYMMDD-120000.flight and the very text the page was handed; the
 //                  whole one replays in korvelin-sim to the page's closing line, which its end line
-//                  says and the page shows; the half one is its beginning and replays to its last line
+//                  says, the page's end message its score; the half one is its beginning and replays to its last line
 //   2. by file   - the saved flight opened at the closing notice replays as it was flown, the mouse
 //                  not passed on, speed, pause and mute working; the page says so in the window's
 //                  words, and Save still gives the flight flown
@@ -139,7 +139,9 @@ try {
   check(presses >= 4, `the timeline's clicks made ${presses} presses in the flight`);
   check(/phase=ClosingScreen/.test(flown.closing ?? ''), `the flight ended ${flown.closing}`);
   check(endNote(whole.text) === flown.closing, `the end line says ${endNote(whole.text)}, the page ${flown.closing}`);
-  check(flown.status.includes(flown.closing), `the page does not show the closing line: ${flown.status}`);
+  const score = /score=(\d+)/.exec(flown.closing ?? '')?.[1];
+  check(flown.status.includes(`score of ${score}`) && flown.status.includes('Fly again') && !/status=/.test(flown.status),
+        `the page's end message: ${flown.status}`);
   const savedPath = join(work, 'saved.flight');
   writeFileSync(savedPath, whole.text);
   check(replayHeadless(savedPath) === flown.closing,

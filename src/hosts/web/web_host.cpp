@@ -19,6 +19,10 @@
 //               verdict on how it ended said at the end
 //   the end   - the closing notice stays with the closing line; the page's fly-again starts a
 //               new program on a freshly started machine
+//   help      - the help card's words (realtime/help_card.h) handed to the page at start: how to
+//               fly, the page's keys, and how to fly by touch
+//   ignored   - an Esc the game's rule ignores named to the page in the window's words
+//               (realtime/ignored_esc.h)
 // The page's side of each call is in korvelin-page.js (Module.page).
 #include <emscripten.h>
 
@@ -36,6 +40,8 @@
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
+#include "hosts/realtime/help_card.h"
+#include "hosts/realtime/ignored_esc.h"
 #include "hosts/realtime/realtime_host.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -100,12 +106,55 @@ EM_JS(void, PageMouse, (int x, int y, int buttons, int enemyX, int enemyY, int s
 // The time of day the program starts at, seconds since midnight.
 EM_JS(int, PageStartSecond, (), { return Module.page.startSecond(); });
 
+// The help card's rows: a line each, "CARD\tINPUT\tDOES", CARD "fly", "keys" or "touch".
+EM_JS(void, PageHelp, (const char* rows), { Module.page.help(UTF8ToString(rows)); });
+
+// A notice over the picture for a short while (an Esc the game ignored).
+EM_JS(void, PageNotice, (const char* text), { Module.page.notice(UTF8ToString(text)); });
+
 // ---- The host --------------------------------------------------------------------------------
 
 // The machine runs ahead of the page's clock this far at most between waits; sound is posted in
 // batches of 20 ms at most.
 constexpr hosts::realtime::Pacing kPacing{.shortestWaitMs = 8, .soundBatch = kCyclesPerSecond / 50};
 constexpr int kInputBatch = 64;
+
+using hosts::realtime::HelpRow;
+
+// The page's keys, beside the game's own controls on its help card.
+constexpr HelpRow kPageKeys[] = {
+    {"KEYS", ""},
+    {"? or How to fly", "this card; Esc, ? or a click closes it"},
+    {"P or Pause", "pause and resume"},
+    {"M", "sound off and on"},
+    {"Page Up/Down", "speed, 50% to 200%"},
+    {"F", "fullscreen and back"},
+    {"Esc or middle click", "releases the mouse; a click on the picture takes it back"},
+};
+
+// How to fly by touch: the same words, the touch that does each (Esc has none).
+std::string_view TouchInput(std::string_view input) {
+  if (input == "Mouse") return "Drag";
+  if (input == "Left button") return "FIRE";
+  if (input == "Right button") return "TAKE OFF / CHOOSE";
+  return input;
+}
+
+/// The help card's rows for the page.
+std::string HelpRows() {
+  std::string rows;
+  const auto add = [&rows](std::string_view card, std::string_view input, std::string_view does) {
+    rows.append(card).append("\t").append(input).append("\t").append(does).append("\n");
+  };
+  for (const HelpRow& r : hosts::realtime::HowToFly()) {
+    add("fly", r.input, r.does);
+    if (r.input != "Esc") add("touch", TouchInput(r.input), r.does);
+  }
+  for (const HelpRow& r : kPageKeys) add("keys", r.input, r.does);
+  add("touch", "PAUSE", "pause and resume");
+  add("touch", "SOUND", "sound off and on");
+  return rows;
+}
 
 /// The flight the page offers, read; none, with the page told why, when it cannot be replayed.
 std::unique_ptr<ParsedScript> ReadOfferedFlight() {
@@ -229,8 +278,13 @@ class WebHost final : public hosts::realtime::RealtimeHost {
         continue;
       }
       for (int i = 0; i < n; ++i) {
-        into.push_back(
-            {static_cast<InputEvent::Kind>(batch[3 * i]), batch[3 * i + 1], batch[3 * i + 2]});
+        const InputEvent e{static_cast<InputEvent::Kind>(batch[3 * i]), batch[3 * i + 1],
+                           batch[3 * i + 2]};
+        if (e.kind == InputEvent::Kind::EscPress) {
+          const std::string why = hosts::realtime::IgnoredEscNotice(static_cast<std::uint8_t>(e.a));
+          if (!why.empty()) PageNotice(why.c_str());
+        }
+        into.push_back(e);
       }
       if (n < kInputBatch) break;
     }
@@ -308,6 +362,7 @@ std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
 }  // namespace
 
 int main() {
+  PageHelp(HelpRows().c_str());
   PageWallClock clock;
   PageSound sound;
   std::unique_ptr<ParsedScript> replay;  // the flight to play next; none: a new game

@@ -1,18 +1,25 @@
 // korvelin-page.js: the page's side of the web host (the machine's side is web_host.cpp).
 // Implements:
-//   picture    - the 640x200 canvas at 4:3, crisp, letterboxed; fullscreen by button or F
+//   picture    - the 640x200 canvas at 4:3, crisp, letterboxed; fit by default, Sharp for whole
+//                device pixels a screen pixel; fullscreen by button or F
 //   mouse      - followed over the canvas until a left or right click captures it (pointer lock);
 //                a middle click or a lost lock releases it; a click that only captures again is
 //                not passed on; motion while released is not applied
 //   keyboard   - Esc with the event's modifier and lock state (the game's rule decides); P
 //                pause, M mute, Page Up/Down speed 50-200%, F fullscreen
-//   touch      - a drag moves the mouse relatively; FIRE holds the left button, TAKE OFF/choose
-//                the right one
+//   touch      - a drag moves the mouse relatively; FIRE holds the left button, the right one is
+//                labelled by the phase (CHOOSE on a panel, TAKE OFF else); PAUSE and SOUND; a
+//                status written for touch (no keys, no mouse capture)
 //   sound      - an AudioWorklet started at the first click, key or touch; samples before that
 //                are dropped (the queue runs on the clock all the same); mute, pause and the end
-//                fade out
+//                fade out; sound that cannot start says why in the status and never takes the
+//                gesture from the game
+//   hidden     - a hidden page pauses the game and its sound; the next click or key resumes it
+//                and is not the game's
 //   time       - wait(ms) for the machine; the test mode's fixed start time
-//   status     - speed, pause, mute and how to capture and release the mouse, beside the canvas
+//   status     - speed, pause, mute and how to capture and release the mouse, beside the canvas,
+//                and over the picture's bottom in fullscreen; leaving fullscreen keeps the mouse
+//                captured if it was
 //   flights    - each flight flown kept as the machine hands its lines over; Save flight
 //                downloads it (so far, or whole) as korvelin-YYYYMMDD-HHMMSS.flight, named by the
 //                local time it started
@@ -21,6 +28,13 @@
 //                not passed on meanwhile, keys are; a refusal is one line, and the game goes on
 //   the end    - the closing notice stays with the closing line (a replay's verdict) and a
 //                fly-again button
+//   help card  - the machine's words on how to fly and the page's keys (the touch version on a
+//                touch device) over the picture: the How to fly button or ?, and once on the
+//                first visit (remembered in localStorage); Esc, ? or a click closes it, and that
+//                key or click is not the game's; the game pauses while it is open
+//   notices    - one at a time over the picture for two seconds (an ignored Esc, in the machine's
+//                words), in the letterbox below it or else over the cockpit panel, never over
+//                the top of the picture
 //   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
 //                first mouse read of that phase until korvelin.resume()
 'use strict';
@@ -46,6 +60,10 @@
   const flightFile = document.getElementById('flight-file');
   const muteButton = document.getElementById('mute');
   const touchBar = document.getElementById('touch');
+  const helpCard = document.getElementById('help');
+  const helpButton = document.getElementById('how');
+  const flash = document.getElementById('flash');
+  const overStatus = document.getElementById('over-status');  // the status over the picture in fullscreen
   // Drawn through an OffscreenCanvas where the browser has one: its pictures go straight to the
   // compositor, without a paint of the page for each.
   const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
@@ -62,7 +80,7 @@
     phase: '', phases: [], presents: 0, firstPictureMs: null, held: false, ended: null,
     replaying: false, closingLine: null, verdict: null, refusals: 0,
     flight() { return flown?.text ?? null; },
-    mode: 'following', mouse: null, game: null, emulated: 0, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
+    paused: false, help: null, flash: null, mode: 'following', mouse: null, game: null, emulated: 0, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
     resume() { holding = false; wakePaused(); },
     pixels() { return Array.from(draw.getImageData(0, 0, kWidth, kHeight).data); },
   };
@@ -73,20 +91,55 @@
   const send = (kind, a = 0, b = 0) => queue.push(kind, a, b);
 
   // ---- Picture ---------------------------------------------------------------------------------
+  // fit: as large as the stage allows at 4:3; sharp: the largest whole number N of device pixels
+  // a screen pixel wide (2.4N tall, to the nearest whole pixel) that fits.
+  let sharp = false;
   function fit() {
     const w = stage.clientWidth;
     const h = stage.clientHeight;
+    if (sharp) {
+      const dpr = window.devicePixelRatio || 1;
+      const n = Math.max(1, Math.floor(Math.min((w * dpr) / kWidth, (h * dpr) / (kWidth * 0.75))));
+      canvas.style.width = `${(kWidth * n) / dpr}px`;
+      canvas.style.height = `${Math.round(kWidth * 0.75 * n) / dpr}px`;
+      korvelin.scale = n;
+      return;
+    }
     const width = Math.max(1, Math.floor(Math.min(w, (h * 4) / 3)));
     canvas.style.width = `${width}px`;
     canvas.style.height = `${Math.floor((width * 3) / 4)}px`;
+    korvelin.scale = 'fit';
   }
   new ResizeObserver(fit).observe(stage);
   fit();
+  const sharpButton = document.getElementById('sharp');
+  sharpButton.addEventListener('click', () => {
+    sharpButton.blur();
+    sharp = !sharp;
+    sharpButton.textContent = sharp ? 'Fit' : 'Sharp';
+    sharpButton.title = sharp ? 'as large as the page allows' : 'whole device pixels a screen pixel';
+    fit();
+  });
 
+  // Leaving fullscreen leaves the mouse as it was: a capture lost on the way is taken back.
+  let capturedAtFullscreen = false;
   function toggleFullscreen() {
+    capturedAtFullscreen = mode === 'captured';
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else stage.requestFullscreen?.().catch(() => {});
   }
+  document.addEventListener('fullscreenchange', () => {
+    const full = document.fullscreenElement === stage;
+    korvelin.fullscreen = full;
+    overStatus.hidden = !full;
+    const lost = performance.now() - lockEndedAt < kLockEscapeMs;
+    if (!full && running && (capturedAtFullscreen || lost) && !document.pointerLockElement) {
+      lockEndedAt = -Infinity;
+      capture();
+    }
+    capturedAtFullscreen = false;
+    showStatus();
+  });
   document.getElementById('full').addEventListener('click', toggleFullscreen);
 
   // ---- Mouse -------------------------------------------------------------------------------------
@@ -158,6 +211,11 @@
   canvas.addEventListener('mousedown', (e) => {
     startAudio();
     e.preventDefault();
+    if (helpShown()) {
+      closeHelp();
+      return;
+    }
+    if (resumedFromHidden()) return;
     const bit = bitOf(e.button);
     if (!running || replaying || bit === 0) return;
     if (mode === 'released') {
@@ -196,6 +254,98 @@
   });
   window.addEventListener('blur', liftButtons);
 
+  // ---- The help card and the notices over the picture ---------------------------------------------
+  // The card's words come from the machine (page.help); the page lays them out over the picture.
+  const kHelpSeen = 'korvelin.help-seen';
+  const kFlashMs = 2000;  // a notice over the picture stays this long
+  let helpRows = null;  // { fly, keys, touch }: [input, does] rows
+  let touchDevice = false;
+  let pausedForHelp = false;
+  const storage = {
+    get(key) { try { return localStorage.getItem(key); } catch { return null; } },
+    set(key, value) { try { localStorage.setItem(key, value); } catch { /* not remembered */ } },
+  };
+  const helpShown = () => !helpCard.hidden;
+
+  function fillHelp() {
+    helpCard.replaceChildren();
+    const rows = touchDevice ? helpRows.touch : [...helpRows.fly, ...helpRows.keys];
+    const table = document.createElement('dl');
+    for (const [input, does] of rows) {
+      if (!does) {
+        const h = document.createElement('h2');
+        h.textContent = input;
+        table.append(h);
+        continue;
+      }
+      const dt = document.createElement('dt');
+      dt.textContent = input;
+      const dd = document.createElement('dd');
+      dd.textContent = does;
+      table.append(dt, dd);
+    }
+    const close = document.createElement('p');
+    close.className = 'close';
+    close.textContent = touchDevice ? 'Tap to close' : 'Esc, ? or a click closes this card';
+    helpCard.append(table, close);
+    helpCard.classList.toggle('touch', touchDevice);
+  }
+  function openHelp() {
+    if (!helpRows) return;
+    fillHelp();
+    helpCard.hidden = false;
+    korvelin.help = touchDevice ? 'touch' : 'desktop';
+    storage.set(kHelpSeen, '1');
+    if (running && !paused) {
+      setPaused(true);
+      pausedForHelp = true;
+    }
+    if (document.pointerLockElement) release();
+    showStatus();
+  }
+  function closeHelp() {
+    helpCard.hidden = true;
+    korvelin.help = null;
+    if (pausedForHelp) setPaused(false);
+    pausedForHelp = false;
+    showStatus();
+  }
+  const toggleHelp = () => (helpShown() ? closeHelp() : openHelp());
+  helpButton.addEventListener('click', (e) => { e.currentTarget.blur(); startAudio(); toggleHelp(); });
+  // A click or touch on the card closes it and is not the game's.
+  helpCard.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    e.stopPropagation();
+    startAudio();
+    closeHelp();
+  });
+  helpCard.addEventListener('mousedown', (e) => e.preventDefault());
+  helpCard.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // One notice at a time over the picture, the newest replacing the older; never over the top
+  // rows where the attacker comes in: in the letterbox below the picture when there is room,
+  // else at the bottom over the cockpit panel.
+  let flashTimer = null;
+  function placeFlash() {
+    const c = canvas.getBoundingClientRect();
+    const s = stage.getBoundingClientRect();
+    const below = s.bottom - c.bottom - (overStatus.hidden ? 0 : overStatus.offsetHeight);
+    flash.classList.toggle('letterbox', below >= flash.offsetHeight + 8);
+    const bottom = below >= flash.offsetHeight + 8 ? (below - flash.offsetHeight) / 2 : below + c.height * 0.02;
+    flash.style.bottom = `${Math.max(0, Math.round(bottom))}px`;
+  }
+  function showFlash(text) {
+    clearTimeout(flashTimer);
+    flash.textContent = text;
+    flash.hidden = false;
+    placeFlash();
+    korvelin.flash = text;
+    flashTimer = setTimeout(() => {
+      flash.hidden = true;
+      korvelin.flash = null;
+    }, kFlashMs);
+  }
+
   // ---- Keyboard ----------------------------------------------------------------------------------
   const shiftState = (e) =>
     (e.shiftKey ? Shift.Left : 0) | (e.ctrlKey ? Shift.Ctrl : 0) | (e.altKey ? Shift.Alt : 0) |
@@ -206,6 +356,20 @@
 
   document.addEventListener('keydown', (e) => {
     startAudio();
+    if (helpShown() && (e.key === 'Escape' || e.key === '?')) {
+      e.preventDefault();  // the key that closes the card is not the game's
+      if (!e.repeat) closeHelp();
+      return;
+    }
+    if (e.key === '?' && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      if (!e.repeat) openHelp();
+      return;
+    }
+    if (resumedFromHidden()) {
+      e.preventDefault();
+      return;
+    }
     if (e.key === 'Escape') {
       // The Esc that ends pointer lock (the browser's own, or this one) is not the game's; the
       // game gets the next one.
@@ -241,12 +405,19 @@
 
   // ---- Touch -------------------------------------------------------------------------------------
   const drags = new Map();  // pointer id -> last client position
-  const showTouch = () => touchBar.classList.add('shown');
+  const showTouch = () => {
+    touchBar.classList.add('shown');
+    if (touchDevice) return;
+    touchDevice = true;
+    if (helpShown()) fillHelp();
+    showStatus();
+  };
   if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) showTouch();
   canvas.addEventListener('pointerdown', (e) => {
     if (e.pointerType !== 'touch') return;
     e.preventDefault();  // no mouse events made up from the touch
     startAudio();
+    if (resumedFromHidden()) return;
     showTouch();
     drags.set(e.pointerId, [e.clientX, e.clientY]);
     canvas.setPointerCapture?.(e.pointerId);
@@ -272,6 +443,7 @@
     element.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       startAudio();
+      if (resumedFromHidden()) return;
       element.setPointerCapture?.(e.pointerId);
       if (!running || replaying || paused || element.classList.contains('held')) return;
       element.classList.add('held');
@@ -282,6 +454,19 @@
     element.addEventListener('pointercancel', up);
     element.addEventListener('contextmenu', (e) => e.preventDefault());
   };
+  const chooseButton = document.getElementById('choose');
+  // The right button's label follows the phase: it chooses on a panel and takes off otherwise.
+  const labelChoose = (phase) => {
+    chooseButton.textContent = /Panel|Menu|Closing/.test(phase) ? 'CHOOSE' : 'TAKE OFF';
+  };
+  for (const [id, act] of [['touch-pause', () => setPaused(!paused)], ['touch-sound', () => setMuted(!muted)]]) {
+    document.getElementById(id).addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      startAudio();
+      if (resumedFromHidden()) return;
+      act();
+    });
+  }
   holdButton(document.getElementById('fire'), Button.Left);
   holdButton(document.getElementById('choose'), Button.Right);
 
@@ -293,35 +478,64 @@
   let suspending = false;
   const kIdleSuspendMs = 1500;  // silence this long and the audio context is suspended
 
-  // Browsers start sound only from a user's gesture: the first click, key or touch.
+  let soundUnavailable = null;  // why the page plays without sound, once it is known
+  const soundFailed = (why) => {
+    soundUnavailable = why;
+    korvelin.audio.state = 'unavailable';
+    korvelin.audio.why = why;
+    console.warn(`KORVELIN plays without sound: ${why}`);
+    showStatus();
+  };
+
+  // Browsers start sound only from a user's gesture: the first click, key or touch. Whatever
+  // fails here fails without a throw, so that the gesture still reaches the game.
   function startAudio() {
-    if (audioAsked || typeof AudioContext === 'undefined') return;
+    if (audioAsked) return;
     audioAsked = true;
-    let context;
     try {
-      context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
-    } catch {
-      context = new AudioContext({ latencyHint: 'interactive' });  // resampled in the worklet
-    }
-    korvelin.audio.state = context.state;
-    korvelin.audio.rate = context.sampleRate;
-    context.onstatechange = () => { korvelin.audio.state = context.state; };
-    context.audioWorklet.addModule('korvelin-audio.js').then(() => {
-      const node = new AudioWorkletNode(context, 'korvelin-sound', {
-        numberOfInputs: 0, outputChannelCount: [1],
+      if (typeof AudioContext === 'undefined') {
+        soundFailed('this browser has no Web Audio');
+        return;
+      }
+      let context;
+      try {
+        context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
+      } catch {
+        context = new AudioContext({ latencyHint: 'interactive' });  // resampled in the worklet
+      }
+      if (!context.audioWorklet) {
+        context.close?.().catch?.(() => {});
+        soundFailed(window.isSecureContext ? 'this browser has no AudioWorklet'
+          : 'sound needs a secure page (https, or http://localhost)');
+        return;
+      }
+      korvelin.audio.state = context.state;
+      korvelin.audio.rate = context.sampleRate;
+      context.onstatechange = () => { if (audio) korvelin.audio.state = context.state; };
+      context.audioWorklet.addModule('korvelin-audio.js').catch(() => {
+        throw new Error('korvelin-audio.js could not be loaded');
+      }).then(() => {
+        const node = new AudioWorkletNode(context, 'korvelin-sound', {
+          numberOfInputs: 0, outputChannelCount: [1],
+        });
+        node.port.onmessage = (m) => Object.assign(korvelin.audio, m.data);
+        node.connect(context.destination);
+        audio = { context, node };
+        node.port.postMessage({ mute: muted, pause: paused });
+        showStatus();
+        return context.resume();
+      }).catch((e) => {
+        if (!audio) soundFailed(e?.message || String(e));
       });
-      node.port.onmessage = (m) => Object.assign(korvelin.audio, m.data);
-      node.connect(context.destination);
-      audio = { context, node };
-      node.port.postMessage({ mute: muted, pause: paused });
-      showStatus();
-      return context.resume();
-    }).catch((e) => console.warn('KORVELIN plays without sound:', e));
+    } catch (e) {
+      soundFailed(`the sound device could not be opened (${e?.message || e})`);
+    }
   }
 
   function setMuted(on) {
     muted = on;
     muteButton.textContent = muted ? 'Sound on' : 'Mute';
+    document.getElementById('touch-sound').classList.toggle('held', muted);
     audio?.node.port.postMessage({ mute: muted });
     showStatus();
   }
@@ -342,18 +556,39 @@
     korvelin.held = false;
     wakeWaiters();
   };
+  let pausedWhileHidden = false;  // the page was hidden: only the player's click or key resumes
   function setPaused(on) {
     if (!running) return;
     paused = on;
+    korvelin.paused = on;
+    document.getElementById('touch-pause').classList.toggle('held', on);
+    pausedWhileHidden = false;
     if (paused) liftButtons();
     send(Input.Pause, paused ? 1 : 0);
     audio?.node.port.postMessage({ pause: paused });
     showStatus();
     wakePaused();
   }
+  // Nobody is shot down while away: a hidden page pauses the game and its sound.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'hidden' || !running || paused) return;
+    setPaused(true);
+    pausedWhileHidden = true;
+    showStatus();
+  });
+  // The click or key that resumes after a hidden page is not the game's.
+  const resumedFromHidden = () => {
+    if (!pausedWhileHidden) return false;
+    setPaused(false);
+    return true;
+  };
 
   // ---- Status ------------------------------------------------------------------------------------
   function showStatus(text) {
+    showStatusLine(text);
+    overStatus.textContent = status.textContent;
+  }
+  function showStatusLine(text) {
     if (text !== undefined) {
       status.textContent = text;
       return;
@@ -361,14 +596,22 @@
     if (!running) return;
     const parts = [];
     parts.push(`speed ${kSpeeds[speedIndex]}%`);
-    if (paused) parts.push('paused (P resumes)');
-    if (muted) parts.push('muted (M)');
-    else if (!audio) parts.push('sound starts at your first click or key');
+    if (pausedWhileHidden) parts.push(`paused while the page was hidden: a ${touchDevice ? 'touch' : 'click or key'} resumes`);
+    else if (paused) parts.push(touchDevice ? 'paused (PAUSE resumes)' : 'paused (P resumes)');
+    if (muted) parts.push(touchDevice ? 'sound off (SOUND)' : 'muted (M)');
+    else if (soundUnavailable) parts.push(`sound unavailable: ${soundUnavailable}`);
+    else if (!audio) parts.push(touchDevice ? 'sound starts at your first touch' : 'sound starts at your first click or key');
+    if (touchDevice) {
+      if (replaying) parts.push('replaying a flight: your touches are not used');
+      else parts.push('drag on the picture to steer · FIRE fires · TAKE OFF and CHOOSE');
+      status.textContent = parts.join(' · ');
+      return;
+    }
     if (replaying) parts.push('replaying a flight: your mouse is not used, Esc ends the replay');
     else if (mode === 'following') parts.push('a click captures the mouse');
     else if (mode === 'captured') parts.push('Esc or a middle click releases the mouse');
     else parts.push('mouse released: click the picture to capture it, Esc ends the game');
-    parts.push('P pause · M mute · PgUp/PgDn speed · F fullscreen');
+    parts.push('? how to fly · P pause · M mute · PgUp/PgDn speed · F fullscreen');
     status.textContent = parts.join(' · ');
   }
 
@@ -485,6 +728,18 @@
 
   // ---- The machine's calls (Module.page) ---------------------------------------------------------
   const page = {
+    help(text) {
+      helpRows = { fly: [], keys: [], touch: [] };
+      for (const line of text.split('\n')) {
+        const [card, input, does] = line.split('\t');
+        if (helpRows[card]) helpRows[card].push([input, does]);
+      }
+      helpButton.disabled = false;
+      if (storage.get(kHelpSeen) === null) openHelp();  // once, on the first visit
+    },
+    notice(text) {
+      showFlash(text);
+    },
     wait(ms) {
       return new Promise((done) => setTimeout(done, ms));
     },
@@ -533,6 +788,7 @@
     },
     phase(name) {
       korvelin.phase = name;
+      labelChoose(name);
       korvelin.phases.push(name);
       if (name !== holdPhase || holdTaken) return 0;
       holdTaken = true;  // once a page load: a game flown again runs on
@@ -563,6 +819,8 @@
       replaying = Boolean(replay);
       korvelin.replaying = replaying;
       paused = false;
+      korvelin.paused = false;
+      pausedWhileHidden = false;
       holding = false;
       held = 0;
       queue = [];
@@ -600,9 +858,10 @@
       korvelin.ended = { ended: Boolean(ended), status: exitStatus };
       korvelin.closingLine = closingLine;
       korvelin.verdict = verdict || null;
+      const score = /\bscore=(\d+)/.exec(closingLine)?.[1];
       const told = verdict
         ? `${verdict.charAt(0).toUpperCase()}${verdict.slice(1)}.`
-        : `The game has ended: ${closingLine}. Save flight keeps it.`;
+        : `The game has ended${score ? ` with a score of ${score}` : ''}. Save flight keeps it.`;
       showStatus(`${told} Fly again for a new game.`);
       again.hidden = false;
       again.focus();
@@ -617,9 +876,109 @@
     },
   };
 
-  createKorvelin({
-    page,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-  }).catch((e) => showStatus(`KORVELIN could not start: ${e}`));
+  // ---- Starting: korvelin.wasm fetched with a loading bar; a player's message if it cannot be ----
+  const loading = document.getElementById('loading');
+  const loadingBar = document.getElementById('loading-bar');
+  const loadingText = document.getElementById('loading-text');
+  const message = document.getElementById('message');
+  const kRebuild = 'Build the site again with make web, or reload the page.';
+  const kilobytes = (n) => `${Math.round(n / 1024).toLocaleString('en')} KB`;
+
+  function cannotStart(text, detail) {
+    if (detail !== undefined) console.warn('KORVELIN cannot start:', detail);
+    korvelin.cannotStart = text;
+    loading.hidden = true;
+    message.textContent = text;
+    message.hidden = false;
+    showStatus(text);
+  }
+
+  // The bytes of korvelin.wasm, the bar following them; throws a player's message.
+  async function fetchWasm() {
+    let response;
+    try {
+      response = await fetch('korvelin.wasm', { cache: 'no-cache' });
+    } catch (e) {
+      throw new Error('KORVELIN cannot start: korvelin.wasm could not be downloaded (the ' +
+                      `connection failed). Reload the page to try again.`, { cause: e });
+    }
+    if (response.status === 404) {
+      throw new Error(`KORVELIN cannot start: korvelin.wasm is missing from the site. ${kRebuild}`);
+    }
+    if (!response.ok) {
+      throw new Error(`KORVELIN cannot start: the server refused korvelin.wasm (HTTP ${response.status}` +
+                      `${response.statusText ? ` ${response.statusText}` : ''}).`);
+    }
+    const total = Number(response.headers.get('Content-Length')) || 0;
+    const parts = [];
+    let got = 0;
+    const shown = () => {
+      loadingBar.max = total || 1;
+      loadingBar.value = total ? got : 0;
+      loadingText.textContent = total ? `Loading KORVELIN: ${kilobytes(got)} of ${kilobytes(total)}`
+        : `Loading KORVELIN: ${kilobytes(got)}`;
+      status.textContent = loadingText.textContent;
+      korvelin.loaded = { got, total };
+    };
+    loading.hidden = false;
+    shown();
+    try {
+      const reader = response.body.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        got += value.length;
+        shown();
+      }
+    } catch (e) {
+      throw new Error('KORVELIN cannot start: the download of korvelin.wasm broke off. Reload ' +
+                      'the page to try again.', { cause: e });
+    }
+    const bytes = new Uint8Array(got);
+    let at = 0;
+    for (const p of parts) {
+      bytes.set(p, at);
+      at += p.length;
+    }
+    return bytes;
+  }
+
+  function start() {
+    if (location.protocol === 'file:') {
+      cannotStart('KORVELIN cannot start from a file on the disk: the browser does not let a ' +
+                  'page opened that way load the game. Serve the folder with make web-serve (or ' +
+                  'any web server) and open the address it prints.');
+      return;
+    }
+    if (typeof createKorvelin !== 'function') {
+      cannotStart(`KORVELIN cannot start: korvelin.js is missing from the site. ${kRebuild}`);
+      return;
+    }
+    const wasm = fetchWasm();
+    createKorvelin({
+      page,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      // The program is compiled from the bytes fetched above; a failure is the player's message
+      // and the program is never run.
+      instantiateWasm(imports, take) {
+        wasm.then(async (bytes) => {
+          let made;
+          try {
+            made = await WebAssembly.instantiate(bytes, imports);
+          } catch (e) {
+            throw new Error('KORVELIN cannot start: korvelin.wasm is damaged (it is not the ' +
+                            `program this page runs). ${kRebuild}`, { cause: e });
+          }
+          loading.hidden = true;
+          take(made.instance, made.module);
+        }).catch((e) => cannotStart(e.message, e.cause ?? e));
+        return {};
+      },
+    }).catch((e) => {
+      if (!korvelin.cannotStart) cannotStart(`KORVELIN stopped. ${kRebuild}`, e);
+    });
+  }
+  start();
 })();
