@@ -1,6 +1,6 @@
 // Debian's Chromium, headless, driven by puppeteer-core, with the site served from 127.0.0.1:
 // what the page's tests, the benchmarks and a hand-played game share.
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -39,6 +39,33 @@ export async function rememberHelpSeen(browser, url, seen) {
   await tab.goto(`${url}no-page-here`);  // the site's origin without starting the game
   await tab.evaluate((s) => (s ? localStorage.setItem('korvelin.help-seen', '1') : localStorage.clear()), seen);
   await tab.close();
+}
+
+/// What a test file tallies: `check(ok, what)` counts a check and prints a failure; `fail(what)`
+/// counts one that could not be made; `finish(name)` prints "NAME: N passed, N failed" and exits.
+export function tally() {
+  const t = { passes: 0, failures: 0 };
+  t.fail = (what) => {
+    t.failures += 1;
+    console.log(`FAIL: ${what}`);
+  };
+  t.check = (ok, what) => {
+    if (ok) t.passes += 1;
+    else t.fail(what);
+  };
+  t.finish = (name) => {
+    console.log(`${name}: ${t.passes} passed, ${t.failures} failed`);
+    process.exit(t.failures === 0 ? 0 : 1);
+  };
+  return t;
+}
+
+/// The folder KORVELIN_WEB_SHOTS names, made, for the screenshots a person looks at; else null.
+export function shotsFolder() {
+  const folder = process.env.KORVELIN_WEB_SHOTS;
+  if (!folder) return null;
+  mkdirSync(folder, { recursive: true });
+  return folder;
 }
 
 /// Starts the server and the browser. `extraFlags` are added to Chromium's command line; the

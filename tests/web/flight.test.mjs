@@ -20,22 +20,12 @@ import { spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { canvasPoint, openBrowser, openPage, until } from './browser.mjs';
+import { canvasPoint, openBrowser, openPage, shotsFolder, tally, until } from './browser.mjs';
 import { playInPage } from './timeline.mjs';
 
 const [siteBuilt, work, sim, windowFlightPath] = process.argv.slice(2);
-const shots = process.env.KORVELIN_WEB_SHOTS;
-if (shots) mkdirSync(shots, { recursive: true });
-let failures = 0;
-let passes = 0;
-function check(ok, what) {
-  if (ok) {
-    passes += 1;
-  } else {
-    failures += 1;
-    console.log(`FAIL: ${what}`);
-  }
-}
+const shots = shotsFolder();  // the pictures a person looks at, when asked for
+const { check, fail, finish } = tally();
 
 // The site as built, with flights beside it for ?flight=.
 const site = join(work, 'site');
@@ -280,10 +270,8 @@ try {
   await shot(phone, 'phone-refused');
   await phone.close();
 } catch (e) {
-  failures += 1;
-  console.log(`FAIL: ${e.message}`);
+  fail(e.message);
 } finally {
   await session.close();
 }
-console.log(`web flight: ${passes} passed, ${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+finish('web flight');

@@ -24,28 +24,20 @@
 //                  Esc only releases
 //  13. sharp    - fit by default; Sharp: the largest whole multiple of 640 device pixels wide
 //  14. serving  - a folder without its slash redirected to it (the query kept); files and 404s
-// KORVELIN_SHOTS=DIR keeps screenshots of these states for a person to look at.
+// KORVELIN_WEB_SHOTS=DIR keeps screenshots of these states for a person to look at.
 // Usage: node page.test.mjs SITE_DIR REFERENCE_DIR (title-1.png and notice.png of korvelin-sim)
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { canvasPoint, centreOf, openBrowser, openPage, rememberHelpSeen, until } from './browser.mjs';
+import {
+  canvasPoint, centreOf, openBrowser, openPage, rememberHelpSeen, shotsFolder, tally, until,
+} from './browser.mjs';
 import { serve } from '../../tools/serve_web.mjs';
 
 const [site, reference] = process.argv.slice(2);
-const shots = process.env.KORVELIN_SHOTS;  // a folder for the pictures a person looks at, if given
-if (shots) mkdirSync(shots, { recursive: true });
-let failures = 0;
-let passes = 0;
-function check(ok, what) {
-  if (ok) {
-    passes += 1;
-  } else {
-    failures += 1;
-    console.log(`FAIL: ${what}`);
-  }
-}
+const shots = shotsFolder();  // the pictures a person looks at, when asked for
+const { check, fail, finish } = tally();
 
 const korvelin = (page) => page.evaluate(() => window.korvelin);
 const settle = (page, ms) => page.evaluate((t) => new Promise((r) => setTimeout(r, t)), ms);
@@ -466,10 +458,8 @@ try {
   server.close();
   rmSync(folder, { recursive: true, force: true });
 } catch (e) {
-  failures += 1;
-  console.log(`FAIL: ${e.message}`);
+  fail(e.message);
 } finally {
   await session.close();
 }
-console.log(`web page: ${passes} passed, ${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+finish('web page');
