@@ -24,6 +24,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 namespace fs = std::filesystem;
 using testing_support::Lines;
 using testing_support::ReadFile;
@@ -281,6 +293,11 @@ TEST_F(SimFaultsTest, ALongSoundFileTakesNoMoreMemoryThanAShortOne) {
 // A long flight is read in a compact form: a million lines of moves take a few dozen bytes a
 // line more than a hundred thousand, not the hundreds that strings and copies of them would.
 TEST_F(SimFaultsTest, ALongFlightTakesLittleMemoryALine) {
+  if (kUnderAddressSanitizer) {
+    // Its allocator keeps what is freed in quarantine, so the peak is not the reader's own: the
+    // everyday build measures it.
+    GTEST_SKIP() << "memory a line is measured without AddressSanitizer";
+  }
   constexpr long kMostBytesALine = 40;
   const auto peakFor = [&](int lines) {
     const fs::path path = dir / (std::to_string(lines) + ".flight");
