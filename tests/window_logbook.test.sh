@@ -14,7 +14,7 @@
 set -uo pipefail
 
 test_name="window logbook test"
-display_base=200
+display_base=240
 # shellcheck source=tests/lib/x11.sh
 source "$(dirname "$0")/lib/x11.sh"
 logbook=$XDG_DATA_HOME/korvelin/flights

@@ -40,10 +40,11 @@ wait_for_line() {
   fail "no line '$2' in $1 within 30 s"
 }
 
-# BEGIN on the title panel (which opens some seconds after start), then the take-off.
+# BEGIN on the title panel of run $2 once the game waits on it (some seconds after start), then
+# the take-off; $1 is the recording.
 begin_and_take_off() {
   # The panel's strip holds the cursor at y 90-99; BEGIN lies left of x 288.
-  sleep 6
+  wait_for_log "$2" " phase AwaitPanelChoice$"
   point_at 250 95
   sleep 0.3
   hold_click 1 0.25
@@ -107,7 +108,7 @@ compare_shots() { python3 "$testkit_py" same-shots "$1" "$XDG_PICTURES_DIR"; }
 # ---- Flight 1: a minute of sorties, recorded, replayed headless and in the window ---------------
 
 start_game 1 --record "$work/flight.script"
-begin_and_take_off "$work/flight.script"
+begin_and_take_off "$work/flight.script" 1
 xdotool key Prior  # Page Up: 125%; speed does not enter the recording
 fly 1 25
 screenshot >/dev/null || fail "flight 1: no screenshot"
@@ -160,7 +161,7 @@ echo "flight 1: korvelin --replay ended as the flight did"
 
 rm -f "$XDG_PICTURES_DIR"/*.png
 start_game 3 --record "$work/killed.script"
-begin_and_take_off "$work/killed.script"
+begin_and_take_off "$work/killed.script" 3
 fly 3 18
 screenshot >/dev/null || fail "flight 2: no screenshot"
 fly 3 3

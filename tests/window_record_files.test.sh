@@ -13,7 +13,7 @@
 set -uo pipefail
 
 test_name="window record files test"
-display_base=200
+display_base=260
 # shellcheck source=tests/lib/x11.sh
 source "$(dirname "$0")/lib/x11.sh"
 

@@ -221,9 +221,25 @@ def _answers(display):
 
 def start_xvfb(first, auth=None, log=subprocess.DEVNULL):
     """Xvfb on the first free display from `first` (1280x1024, 24 bits), with a new cookie in the
-    file `auth` when given; waits until it answers. Returns (process, display number); raises
+    file `auth` when given; waits until it answers. A display that another test's server took in
+    the meantime is passed over for the next. Returns (process, display number); raises
     RuntimeError when it does not start."""
-    display = free_display(first)
+    start = first
+    for _ in range(10):
+        try:
+            return _start_xvfb_on(free_display(first), auth, log)
+        except _DisplayTaken as taken:
+            first = taken.display + 1
+    raise RuntimeError(f"no display from :{start} to :{first - 1} was free long enough to start on")
+
+
+class _DisplayTaken(Exception):
+    def __init__(self, display):
+        super().__init__(f":{display} was taken")
+        self.display = display
+
+
+def _start_xvfb_on(display, auth, log):
     command = ["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                # without -noreset the server resets whenever its last client leaves, and a game
                # started in that moment finds no display
@@ -241,6 +257,8 @@ def start_xvfb(first, auth=None, log=subprocess.DEVNULL):
         if _answers(display):
             return server, display
         if server.poll() is not None:
+            if os.path.exists(f"/tmp/.X{display}-lock"):
+                raise _DisplayTaken(display)  # another server holds it now
             raise RuntimeError(f"Xvfb :{display} did not start (status {server.returncode})")
         time.sleep(0.1)
     server.kill()
