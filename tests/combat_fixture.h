@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "combat/sortie.h"
+#include "flow/game.h"
 #include "flow/game_state.h"
 #include "flow/program.h"
 #include "hosts/common/png_writer.h"

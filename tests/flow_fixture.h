@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "flow/phases.h"
 #include "flow/program.h"
 #include "platform/display.h"
 #include "platform/machine.h"

@@ -27,6 +27,7 @@ combat/sortie.cpp|#include "hosts/sim/pilot.h"|the game includes no host
 scene/sprites.cpp|#include <SDL.h>|the game uses the C++ standard library alone
 hosts/window/main.cpp|#include "scene/sprites.h"|a host meets the game through flow/game.h only
 hosts/sim/pilot.cpp|#  include "flow/game_state.h"|a host meets the game through flow/game.h only
+hosts/flight/reader.cpp|#include "flow/phases.h"|a host meets the game through flow/game.h only
 hosts/window/main.cpp|#include "hosts/sim/sim_host.h"|a host includes no other host
 hosts/web/web_host.cpp|#include "hosts/window/pacer.h"|a host includes no other host
 hosts/sim/sim_host.cpp|#include "hosts/window/replay_feed.h"|a host includes no other host
@@ -41,7 +42,7 @@ printf '#include "flow/game.h"\n#include "platform/machine.h"\n#include <emscrip
 printf '#include "hosts/%s.h"\n' flight/reader realtime/pacer common/png_writer window/window \
   >"$work/ok/src/hosts/window/main.cpp"
 printf '#include "hosts/window/icon/icon_art.h"\n' >"$work/ok/src/hosts/window/icon/make_icon.cpp"
-printf '#include "flow/game.h"\n#include "platform/display.h"\n#include <cstdint>\n' \
+printf '#include "flow/phases.h"\n#include "platform/display.h"\n#include <cstdint>\n' \
   >"$work/ok/src/combat/sortie.cpp"
 printf '#include "platform/machine.h"\n#include <vector>\n' >"$work/ok/src/platform/sound.cpp"
 "$check" "$work/ok" || { echo "FAIL: allowed includes were refused"; fail=1; }

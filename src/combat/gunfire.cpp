@@ -10,8 +10,8 @@
 
 #include "combat/erase_sprite.h"
 #include "combat/pass_steps.h"
-#include "flow/game.h"
 #include "flow/game_state.h"
+#include "flow/phases.h"
 #include "platform/event_trap.h"
 #include "platform/machine.h"
 #include "platform/sound.h"

@@ -1,6 +1,6 @@
 #include "flow/closing.h"
 
-#include "flow/game.h"
+#include "flow/phases.h"
 #include "platform/display.h"
 #include "platform/event_trap.h"
 #include "platform/machine.h"

@@ -1,62 +1,16 @@
-// The game as a host or a test meets it: the program's entry, the phases and routines by name,
-// and what a host, the test pilot or a snapshot reads of the game. Hosts include this header and
-// nothing else of the game folders.
+// The game as a host or a test meets it: the program's entry, the phases and routines by name
+// (flow/phases.h), the game's variables (flow/game_state.h), and what a host, the test pilot or a
+// snapshot reads of the game. Hosts include this header and nothing else of the game folders.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 #include "flow/game_state.h"
+#include "flow/phases.h"
 #include "platform/display.h"
 
-/// Every phase and routine the program announces with EnterPhase, in the order a game meets them.
-/// The trace, `on PHASE` rules of scripts, the pilot and the tests all name phases from here.
-#define KORVELIN_PHASES(X) \
-  X(StartUp)               \
-  X(NoMouseMessage)        \
-  X(BuildSprites)          \
-  X(BuildCockpit)          \
-  X(TitleMenu)             \
-  X(OpenPanel)             \
-  X(AwaitPanelChoice)      \
-  X(TakeOff)               \
-  X(EngineRunUp)           \
-  X(SortieLoop)            \
-  X(RandomWait)            \
-  X(EvaderPass)            \
-  X(AttackerPass)          \
-  X(EnemyBurst)            \
-  X(ShotDown)              \
-  X(GunFire)               \
-  X(HitTest)               \
-  X(KillSequence)          \
-  X(FlyOff)                \
-  X(EndOfSortie)           \
-  X(Rating)                \
-  X(ClosingScreen)
-
 namespace flow {
-
-/// The phase names as constants: `phase::kTitleMenu` is "TitleMenu".
-namespace phase {
-#define KORVELIN_PHASE_NAME(name) inline constexpr char k##name[] = #name;
-KORVELIN_PHASES(KORVELIN_PHASE_NAME)
-#undef KORVELIN_PHASE_NAME
-}  // namespace phase
-
-/// Every phase name, in the order of the list above.
-inline constexpr std::string_view kPhaseNames[] = {
-#define KORVELIN_PHASE_ENTRY(name) phase::k##name,
-    KORVELIN_PHASES(KORVELIN_PHASE_ENTRY)
-#undef KORVELIN_PHASE_ENTRY
-};
-
-/// Whether `name` is one of the program's phases or routines.
-constexpr bool IsPhase(std::string_view name) {
-  for (std::string_view known : kPhaseNames)
-    if (known == name) return true;
-  return false;
-}
 
 /// The whole program, from start-up to the closing screen; runs on a started machine.
 void Program();

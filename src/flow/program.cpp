@@ -4,6 +4,7 @@
 #include "flow/closing.h"
 #include "flow/game.h"
 #include "flow/game_state.h"
+#include "flow/phases.h"
 #include "flow/rating.h"
 #include "flow/takeoff.h"
 #include "flow/title_menu.h"

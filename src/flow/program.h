@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "flow/game.h"
-
 namespace flow {
 
 /// Counted notes left in the music queue when musicTrap fires; both tune refills (IdleRefill,

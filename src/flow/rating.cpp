@@ -9,6 +9,7 @@
 
 #include "flow/game.h"
 #include "flow/game_state.h"
+#include "flow/phases.h"
 #include "flow/title_menu.h"
 #include "platform/display.h"
 #include "platform/event_trap.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "combat/sortie.h"
-#include "flow/game.h"
 #include "flow/game_state.h"
+#include "flow/phases.h"
 #include "flow/program.h"
 #include "mouse/mouse_calls.h"
 #include "platform/display.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "flow/closing.h"
-#include "flow/game.h"
 #include "flow/game_state.h"
+#include "flow/phases.h"
 #include "flow/program.h"
 #include "mouse/cursor.h"
 #include "mouse/mouse_calls.h"

@@ -6,8 +6,8 @@
 //   3. The clock         - its start and ClockTick
 #include "scene/cockpit.h"
 
-#include "flow/game.h"
 #include "flow/game_state.h"
+#include "flow/phases.h"
 #include "platform/display.h"
 #include "platform/event_trap.h"
 #include "platform/machine.h"

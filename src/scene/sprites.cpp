@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "flow/game.h"
 #include "flow/game_state.h"
+#include "flow/phases.h"
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/random.h"
