@@ -37,7 +37,7 @@ constexpr ShapeRow kShape[16] = {
     {0xE00F, 0x0FE0, "...o#######o...."}, {0xFFFF, 0x1830, "...xx.....xx...."},
 };
 
-std::uint16_t RecordWord(const flow::CursorRecord& record, int index) {
+std::uint16_t RecordWord(const platform::CursorRecord& record, int index) {
   return static_cast<std::uint16_t>(record[2 + 2 * index] | (record[3 + 2 * index] << 8));
 }
 
@@ -71,7 +71,7 @@ TEST(CursorPack, BuildsTheJetWithItsHotSpot) {
   EXPECT_EQ(hotX, 7);
   EXPECT_EQ(hotY, 1);
 
-  flow::CursorRecord record{};
+  platform::CursorRecord record{};
   mouse::PackCursor(rows, hotX, hotY, record);
   const std::vector<std::uint8_t> start(record.begin(), record.begin() + 8);
   EXPECT_EQ(start, (std::vector<std::uint8_t>{7, 1, 0xFF, 0xFF, 0xFF, 0xFE, 0x7F, 0xFC}));
@@ -84,7 +84,7 @@ TEST(CursorPack, BuildsTheJetWithItsHotSpot) {
 TEST(CursorPack, BuildingAgainGivesTheSameRecord) {
   std::string rows;
   std::int16_t hotX = 0, hotY = 0;
-  flow::CursorRecord first{}, second{};
+  platform::CursorRecord first{}, second{};
   mouse::BuildCursor(rows, hotX, hotY);
   mouse::PackCursor(rows, hotX, hotY, first);
   mouse::BuildCursor(rows, hotX, hotY);
@@ -98,7 +98,7 @@ TEST(CursorPack, WrongLengthLeavesZeroMasks) {
   std::int16_t hotX = 0, hotY = 0;
   mouse::BuildCursor(rows, hotX, hotY);
   for (const std::string& text : {rows.substr(0, 511), rows + "1"}) {
-    flow::CursorRecord record;
+    platform::CursorRecord record;
     record.fill(0xAA);
     mouse::PackCursor(text, hotX, hotY, record);
     EXPECT_EQ(record[0], 7);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "flow/game_state.h"
+#include "platform/mouse_driver.h"
 
 namespace flow {
 
@@ -22,7 +23,7 @@ inline void Field(float value, std::ostream& out) {
 inline void Field(const std::string& value, std::ostream& out) {
   out << '"' << value << '"';
 }
-inline void Field(const CursorRecord& value, std::ostream& out) {
+inline void Field(const platform::CursorRecord& value, std::ostream& out) {
   for (std::uint8_t b : value) out << "0123456789abcdef"[b >> 4] << "0123456789abcdef"[b & 15];
 }
 }  // namespace printing

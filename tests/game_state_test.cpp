@@ -28,7 +28,7 @@ void Distinct(float& field, int i) {
 void Distinct(std::string& field, int i) {
   field = "field " + std::to_string(i);
 }
-void Distinct(flow::CursorRecord& field, int i) {
+void Distinct(platform::CursorRecord& field, int i) {
   for (size_t b = 0; b < field.size(); ++b) field[b] = static_cast<std::uint8_t>(i + b);
 }
 
@@ -51,7 +51,7 @@ TEST_F(GameStateTest, ANewProgramStartsWithEveryFieldAtZero) {
   flow::ResetProgramData();
   EXPECT_EQ(game, GameState{});
   EXPECT_EQ(game.cursorRows, "");
-  EXPECT_EQ(game.cursorRecord, flow::CursorRecord{});
+  EXPECT_EQ(game.cursorRecord, platform::CursorRecord{});
 }
 
 TEST_F(GameStateTest, TheSnapshotCarriesEveryFieldUnderItsNameInTableOrder) {
@@ -64,7 +64,7 @@ TEST_F(GameStateTest, TheSnapshotCarriesEveryFieldUnderItsNameInTableOrder) {
   EXPECT_EQ(state["passStart"], 4.25);
   EXPECT_EQ(state["cursorRows"], "field 21");
   EXPECT_EQ(state["cursorRecord"].get<std::string>().substr(0, 8), "18191a1b");
-  EXPECT_EQ(state["cursorRecord"].get<std::string>().size(), 2 * flow::CursorRecord{}.size());
+  EXPECT_EQ(state["cursorRecord"].get<std::string>().size(), 2 * platform::CursorRecord{}.size());
   flow::ResetProgramData();
 }
 

@@ -4,15 +4,12 @@
 // spawnOffset, passSeconds, lockedOn and score (the take-off's steps).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
-namespace flow {
+#include "platform/mouse_driver.h"
 
-/// The packed cursor handed to the mouse driver: hot-spot x and y bytes, then the 16 screen-mask
-/// and the 16 cursor-mask words, little-endian, bit 15 the leftmost pixel.
-using CursorRecord = std::array<std::uint8_t, 66>;
+namespace flow {
 
 // X(type, name, meaning), in the order of the snapshot's "state".
 #define KORVELIN_GAME_STATE(X)                                                           \
@@ -40,7 +37,7 @@ using CursorRecord = std::array<std::uint8_t, 66>;
   X(std::string, cursorRows, "the 512-character cursor shape")                           \
   X(std::int16_t, cursorHotX, "cursor hot spot x (7)")                                   \
   X(std::int16_t, cursorHotY, "cursor hot spot y (1)")                                   \
-  X(CursorRecord, cursorRecord, "the packed cursor handed to the driver")
+  X(platform::CursorRecord, cursorRecord, "the packed cursor handed to the driver")
 
 struct GameState {
 #define KORVELIN_GAME_FIELD(type, name, meaning) type name{};

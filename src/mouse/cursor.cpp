@@ -63,7 +63,7 @@ void BuildCursor(std::string& rows, std::int16_t& hotX, std::int16_t& hotY) {
 }
 
 void PackCursor(const std::string& rows, std::int16_t hotX, std::int16_t hotY,
-                flow::CursorRecord& record) {
+                platform::CursorRecord& record) {
   record.fill(0);
   record[0] = static_cast<std::uint8_t>(hotX);
   record[1] = static_cast<std::uint8_t>(hotY);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "flow/game_state.h"
+#include "platform/mouse_driver.h"
 
 namespace mouse {
 
@@ -13,7 +13,7 @@ namespace mouse {
 void BuildCursor(std::string& rows, std::int16_t& hotX, std::int16_t& hotY);
 /// Packs the shape and hot spot into a cursor record; a rows text not 512 long packs zero masks.
 void PackCursor(const std::string& rows, std::int16_t hotX, std::int16_t hotY,
-                flow::CursorRecord& record);
+                platform::CursorRecord& record);
 /// Sixteen "0"/"1" characters (padded on the left, or only the last 16) as a word, bit 15 first.
 std::int16_t BitsToWord(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "flow/game_state.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 
@@ -117,7 +118,7 @@ void MouseLimit(std::int16_t xMin, std::int16_t yMin, std::int16_t xMax, std::in
   MouseCall(ax, bx, cx, dx);
 }
 
-void MouseSetCursor(const flow::CursorRecord& record) {
+void MouseSetCursor(const platform::CursorRecord& record) {
   constexpr std::size_t kMaskBytes = 64;  // 16 screen-mask and 16 cursor-mask words
   std::int16_t ax = 0, bx = 0, cx = 0, dx = 0;
   ax = 9;

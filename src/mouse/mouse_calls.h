@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "flow/game_state.h"
+#include "platform/mouse_driver.h"
 
 namespace mouse {
 
@@ -22,6 +22,6 @@ void MouseMoveTo(std::int16_t x, std::int16_t y);
 /// Functions 7 and 8: the range of positions, minima first.
 void MouseLimit(std::int16_t xMin, std::int16_t yMin, std::int16_t xMax, std::int16_t yMax);
 /// Function 9: the cursor's shape and hot spot.
-void MouseSetCursor(const flow::CursorRecord& record);
+void MouseSetCursor(const platform::CursorRecord& record);
 
 }  // namespace mouse

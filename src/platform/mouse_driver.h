@@ -14,6 +14,10 @@ namespace platform {
 void MouseInterrupt(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx, std::int16_t& dx,
                     const std::uint8_t* dataSegment);
 
+/// The packed cursor handed to the driver (function 9): hot-spot x and y bytes, then the 16
+/// screen-mask and the 16 cursor-mask words, little-endian, bit 15 the leftmost pixel.
+using CursorRecord = std::array<std::uint8_t, 66>;
+
 /// Button bits as the driver reports them in BX.
 namespace button {
 inline constexpr int kLeft = 1;

@@ -22,7 +22,7 @@ using namespace platform;  // a host speaks the machine's terms throughout
 
 namespace {
 
-std::string Hex(const flow::CursorRecord& record) {
+std::string Hex(const platform::CursorRecord& record) {
   std::string out;
   for (std::uint8_t b : record) {
     out += "0123456789abcdef"[b >> 4];
@@ -36,7 +36,7 @@ nlohmann::ordered_json FieldJson(const Field& value) {
   return value;
 }
 
-nlohmann::ordered_json FieldJson(const flow::CursorRecord& record) {
+nlohmann::ordered_json FieldJson(const platform::CursorRecord& record) {
   return Hex(record);
 }
 
