@@ -1,10 +1,11 @@
 // The evader pass: its steps from the mouse, its escape bounds, its end by kill or time-out.
+#include "combat/evader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "combat/frames.h"
-#include "combat/sortie.h"
 #include "combat_fixture.h"
 #include "flow/game.h"
 

@@ -1,4 +1,6 @@
 // The evader pass: a jet that steps away from the mouse's x and toward its y, worth 50 points.
+#include "combat/evader.h"
+
 #include "combat/erase_sprite.h"
 #include "combat/frames.h"
 #include "combat/pass_steps.h"

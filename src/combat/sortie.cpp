@@ -5,6 +5,7 @@
 #include "combat/attacker.h"
 #include "combat/busy_pause.h"
 #include "combat/erase_sprite.h"
+#include "combat/evader.h"
 #include "combat/gunfire.h"
 #include "combat/pass_steps.h"
 #include "flow/game_state.h"

@@ -1,4 +1,4 @@
-// The sorties of a game: the cycle, the evader pass, the waits, the fly-off and the bookkeeping.
+// The sorties of a game: the cycle, the waits, the fly-off and the bookkeeping.
 #pragma once
 
 #include "platform/display.h"
@@ -7,8 +7,6 @@ namespace combat {
 
 /// Runs sorties (an evader pass, then an attacker pass) until EndOfSortie finds the game over.
 void SortieLoop();
-/// Spawn, random wait, the evader's frames, and the fly-off after a time-out.
-void EvaderPass();
 /// Waits 0-8 seconds with the guns live.
 void RandomWait();
 /// Moves the jet sideways out of the view and erases it.
