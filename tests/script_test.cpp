@@ -351,7 +351,7 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
       {Command::Key, 48'003},
       {Command::Release, 50'000},
       {Command::Shot, 50'000},
-      {Command::Quit, kCyclesPerSecond * 90 + 7},
+      {Command::WindowClosed, kCyclesPerSecond * 90 + 7},
       {Command::End, kCyclesPerSecond * 91},
   };
   ASSERT_EQ(s.events.size(), want.size()) << text;

@@ -176,7 +176,7 @@ TEST_F(WindowMachineTest, EscWithItsShiftStateAndTheCloseAreRecorded) {
     lines.push_back(line);
   }
   const int hold = static_cast<int>(Command::Hold), key = static_cast<int>(Command::Key);
-  const int quit = static_cast<int>(Command::Quit), end = static_cast<int>(Command::End);
+  const int quit = static_cast<int>(Command::WindowClosed), end = static_cast<int>(Command::End);
   EXPECT_EQ(lines,
             (std::vector<std::string>{
                 "50 " + std::to_string(hold) + " 2 1", "50 " + std::to_string(key) + " 0 0",

@@ -26,7 +26,7 @@ bool ApplyInput(const ScriptEvent& e, std::uint8_t& shiftState) {
     case Command::Lock:
       shiftState = static_cast<std::uint8_t>(e.on ? (shiftState | e.bit) : (shiftState & ~e.bit));
       return true;
-    case Command::Quit:
+    case Command::WindowClosed:
       RequestClose();
       return true;
     case Command::Snap:

@@ -210,7 +210,7 @@ constexpr CommandRow kCommandRows[] = {
     {Command::Lock, 2, nullptr, ParseLock},
     {Command::Snap, 1, nullptr, ParseName},
     {Command::Shot, 1, nullptr, ParseName},
-    {Command::Quit, 0, nullptr, ParseNoArguments},
+    {Command::WindowClosed, 0, nullptr, ParseNoArguments},
     {Command::End, 0, nullptr, ParseNoArguments},
     {Command::OnPhase, 3, kPhaseRuleShape, ParsePhaseRule},
 };

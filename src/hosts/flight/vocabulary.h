@@ -34,7 +34,7 @@ enum class Command : std::uint8_t {
   Lock,     // lock caps|num|scroll|insert on|off
   Snap,     // snap NAME
   Shot,     // shot NAME: the picture the display shows, its last completed scan (a screenshot)
-  Quit,     // the user closes the window
+  WindowClosed,  // quit: the user closed the window (the word stored flights have always had)
   OnPhase,  // on PHASE snap NAME: a snapshot at the first mouse read after each entry into PHASE
   End,      // end: the recorded flight ended here; the run stops just after unless it ended
 };
@@ -46,7 +46,7 @@ struct CommandWord {
 inline constexpr CommandWord kCommandWords[] = {
     {Command::Move, "move"},  {Command::Press, "press"}, {Command::Release, "release"},
     {Command::Key, "key"},    {Command::Hold, "hold"},   {Command::Lock, "lock"},
-    {Command::Snap, "snap"},  {Command::Shot, "shot"},   {Command::Quit, "quit"},
+    {Command::Snap, "snap"},  {Command::Shot, "shot"},   {Command::WindowClosed, "quit"},
     {Command::OnPhase, "on"}, {Command::End, "end"},
 };
 

@@ -162,7 +162,7 @@ void ScriptRecorder::Esc(Cycles at, std::uint8_t shiftState) {
 }
 
 void ScriptRecorder::WindowClosed(Cycles at) {
-  Line(at, std::string(WordOf(Command::Quit)));
+  Line(at, std::string(WordOf(Command::WindowClosed)));
 }
 
 void ScriptRecorder::Shot(Cycles at, const std::string& name) {
