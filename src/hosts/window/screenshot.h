@@ -17,10 +17,11 @@ inline constexpr int kShotScaleY = 12;
 /// Empty when none can be named (no HOME either); never the current folder.
 std::filesystem::path PicturesFolder();
 
-/// What became of a screenshot.
+/// A screenshot's file: the name it was given (NewScreenshotPath), then whether the file was
+/// written under it (SaveTakenShots).
 struct ShotResult {
-  std::filesystem::path path;  // the file written, when it was
-  std::string error;           // why it was not, else ""
+  std::filesystem::path path;  // the file's name in the pictures folder; empty when none was made
+  std::string error;           // why there is no name, or why the file was not written, else ""
 };
 
 /// A new time-stamped name in the pictures folder (made when missing),
