@@ -27,8 +27,8 @@ using platform::Cycles;
 
 // ---- 1. Recorder -----------------------------------------------------------------------------
 
-/// Where a host records the input the machine took, each at the cycle it took effect (the
-/// window's recorded flight).
+/// Where a host records the input the machine took, each at the cycle it took effect (a flight:
+/// flight_recorder.h).
 class Recorder {
  public:
   virtual ~Recorder() = default;

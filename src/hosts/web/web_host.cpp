@@ -40,6 +40,7 @@
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
+#include "hosts/realtime/flight_recorder.h"
 #include "hosts/realtime/help_card.h"
 #include "hosts/realtime/ignored_esc.h"
 #include "hosts/realtime/realtime_host.h"
@@ -177,34 +178,18 @@ std::unique_ptr<ParsedScript> ReadOfferedFlight() {
 
 /// The flight being flown, recorded as the shared host takes the input, each batch's new lines
 /// handed to the page.
-class PageRecorder final : public hosts::realtime::Recorder {
+class PageRecorder final : public hosts::realtime::FlightRecorder {
  public:
-  PageRecorder() { script_.OpenInMemory(); }
-  void Begin(const MachineConfig& config) {
-    script_.Begin(config.startSecondOfDay * kCyclesPerSecond + config.startCyclesIntoSecond,
-                  config.mouseInstalled);
-    HandOver();
-  }
-  void End(Cycles at, const std::string& closingLine) {
-    script_.End(at, closingLine);
-    HandOver();
-  }
-  void MouseAt(Cycles at, int x, int y) override { script_.MouseAt(at, x, y); }
-  void Button(Cycles at, int bit, bool down) override { script_.Button(at, bit, down); }
-  void Esc(Cycles at, std::uint8_t shiftState) override { script_.Esc(at, shiftState); }
-  void WindowClosed(Cycles at) override { script_.WindowClosed(at); }
-  void Flush() override {
-    script_.Flush();
-    HandOver();
+  /// Records into `script` (outliving this one), in memory.
+  explicit PageRecorder(hosts::flight::ScriptRecorder& script) : FlightRecorder(script) {
+    script.OpenInMemory();
   }
 
  private:
-  void HandOver() {
-    const std::string text = script_.TakeText();
+  void AfterWrite() override {
+    const std::string text = script().TakeText();
     if (!text.empty()) PageFlight(text.data(), static_cast<int>(text.size()));
   }
-
-  hosts::flight::ScriptRecorder script_;
 };
 
 /// performance.now(), and waits that let the page run meanwhile.
@@ -334,7 +319,8 @@ class WebHost final : public hosts::realtime::RealtimeHost {
 std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
                                   const ParsedScript* replay) {
   PageBegin(replay != nullptr ? 1 : 0);
-  PageRecorder recorder;
+  hosts::flight::ScriptRecorder script;
+  PageRecorder recorder(script);
   const auto host = std::make_unique<WebHost>(clock, sound, replay,  // too big for the stack
                                               replay != nullptr ? nullptr : &recorder);
   MachineConfig config;

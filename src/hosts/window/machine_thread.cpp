@@ -26,6 +26,7 @@
 #include "flow/game.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/replay_feed.h"
+#include "hosts/realtime/flight_recorder.h"
 #include "hosts/realtime/realtime_host.h"
 #include "hosts/window/event_log.h"
 #include "hosts/window/screenshot.h"
@@ -86,32 +87,23 @@ MachineConfig ConfigFor(const CommandLine& options, const hosts::flight::ParsedS
 
 /// The recording of a flight, as the shared host records into it; the first write that fails
 /// goes to the window thread at once.
-class FlightRecorder final : public realtime::Recorder {
+class WindowRecorder final : public realtime::FlightRecorder {
  public:
-  FlightRecorder(hosts::flight::ScriptRecorder& script, HostLink& link)
-      : script_(script), link_(link) {}
-  void MouseAt(Cycles at, int x, int y) override { script_.MouseAt(at, x, y); }
-  void Button(Cycles at, int bit, bool down) override { script_.Button(at, bit, down); }
-  void Esc(Cycles at, std::uint8_t shiftState) override { script_.Esc(at, shiftState); }
-  void WindowClosed(Cycles at) override { script_.WindowClosed(at); }
-  void Flush() override {
-    script_.Flush();
-    TellAFailure();
-  }
+  WindowRecorder(hosts::flight::ScriptRecorder& script, HostLink& link)
+      : FlightRecorder(script), link_(link) {}
 
+ private:
   /// Hands the recording's error to the window thread, the first time there is one.
-  void TellAFailure() {
-    if (told_ || script_.error().empty()) return;
+  void AfterWrite() override {
+    if (told_ || script().error().empty()) return;
     told_ = true;
     {
       std::lock_guard<std::mutex> hold(link_.lock);
-      link_.recordingError = script_.error();
+      link_.recordingError = script().error();
     }
     link_.notify();
   }
 
- private:
-  hosts::flight::ScriptRecorder& script_;
   HostLink& link_;
   bool told_ = false;
 };
@@ -119,7 +111,7 @@ class FlightRecorder final : public realtime::Recorder {
 class MachineHost final : public realtime::RealtimeHost {
  public:
   MachineHost(HostLink& link, realtime::WallClock& clock, realtime::SoundSink* sound,
-              FlightRecorder* recorder, Flight flight)
+              WindowRecorder* recorder, Flight flight)
       : RealtimeHost(clock, kPacing, sound, recorder),
         link_(link),
         script_(flight.recorder),
@@ -200,7 +192,7 @@ class MachineHost final : public realtime::RealtimeHost {
 
   HostLink& link_;
   hosts::flight::ScriptRecorder* script_;
-  FlightRecorder* recorder_;  // over script_, when there is one
+  WindowRecorder* recorder_;  // over script_, when there is one
   std::optional<hosts::flight::ReplayFeed> replay_;
 };
 
@@ -209,16 +201,11 @@ class MachineHost final : public realtime::RealtimeHost {
 void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& options,
                 Flight flight, realtime::WallClock& clock, const std::function<void()>& program,
                 bool unseen) {
-  std::optional<FlightRecorder> recorder;
+  std::optional<WindowRecorder> recorder;
   if (flight.recorder != nullptr) recorder.emplace(*flight.recorder, link);
   MachineHost host(link, clock, sound, recorder ? &*recorder : nullptr, flight);
   const MachineConfig config = ConfigFor(options, flight.replay);
-  if (flight.recorder != nullptr) {
-    flight.recorder->Begin(
-        config.startSecondOfDay * kCyclesPerSecond + config.startCyclesIntoSecond,
-        config.mouseInstalled);
-    recorder->TellAFailure();
-  }
+  if (recorder) recorder->Begin(config);
   SetSoundRendering(sound != nullptr);
   StartMachine(host, config);
   SetScanning(!unseen);
@@ -227,10 +214,7 @@ void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& o
   if (sound != nullptr) sound->SetFlowing(false);
   link.closingLine =
       hosts::flight::ClosingLine(result, SecondsOf(Now()), CurrentPhase(), flow::game.score);
-  if (flight.recorder != nullptr) {
-    flight.recorder->End(Now(), link.closingLine);
-    recorder->TellAFailure();
-  }
+  if (recorder) recorder->End(Now(), link.closingLine);
   host.ServeFinalFrame();
   link.result = result;
   link.done.store(true);
