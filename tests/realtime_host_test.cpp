@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "fake_wall_clock.h"
+#include "input_timeline.h"
 #include "mouse_reads.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -26,6 +26,8 @@ using hosts::realtime::Palette;
 using hosts::realtime::Rect;
 using platform::Cycles;
 using testing_support::FakeWallClock;
+using testing_support::InputTimeline;
+using testing_support::TakeDue;
 namespace button = platform::button;
 
 using Kind = InputEvent::Kind;
@@ -91,7 +93,7 @@ class TimelineHost final : public hosts::realtime::RealtimeHost {
   }
 
   /// Input to come at wall-clock moments, ms.
-  std::multimap<double, InputEvent> timeline;
+  InputTimeline timeline;
   std::vector<Read> reads;
   int holds = 0;            // WaitHeld calls, each 5 ms of wall-clock time
   std::vector<Rect> shown;  // the rectangles of the pictures shown
@@ -99,10 +101,7 @@ class TimelineHost final : public hosts::realtime::RealtimeHost {
 
  private:
   void TakeInput(std::vector<InputEvent>& into) override {
-    while (!timeline.empty() && timeline.begin()->first <= clock_.now) {
-      into.push_back(timeline.begin()->second);
-      timeline.erase(timeline.begin());
-    }
+    TakeDue(timeline, clock_.now, [&](const InputEvent& e) { into.push_back(e); });
   }
   void WaitHeld() override {
     ++holds;
@@ -143,7 +142,7 @@ class RealtimeHostTest : public ::testing::Test {
   FakeWallClock clock;
   CountingSink sound;
   LinesRecorder recorder;
-  std::multimap<double, InputEvent> timeline;
+  InputTimeline timeline;
   std::unique_ptr<TimelineHost> host;
 };
 
@@ -294,7 +293,7 @@ TEST_F(RealtimeHostTest, TheDriversChangesAreRecordedAtTheirMoments) {
 TEST_F(RealtimeHostTest, TheWindowsBatchesAndThePagesMakeTheSameDriverChanges) {
   const auto at = [](int gap, double ms) { return 20.0 * gap + ms; };  // reads every 20 ms
   const auto input = [&] {
-    std::multimap<double, InputEvent> t;
+    InputTimeline t;
     t.insert({at(5, 1), {Kind::MoveBy, 30, 5}});
     t.insert({at(7, 2), {Kind::MoveBy, -12, 7}});
     t.insert({at(7, 5), {Kind::MoveBy, 5, 5}});               // two strokes between two reads

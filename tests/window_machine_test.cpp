@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "hosts/flight/writer.h"
 #include "hosts/window/machine_thread.h"
 #include "hosts/window/screenshot.h"
+#include "input_timeline.h"
 #include "mouse_reads.h"
 #include "platform/display.h"
 #include "sim_folder.h"
@@ -39,10 +39,7 @@ class WindowMachineTest : public testing_support::SimFolderTest {
     options.startSecondOfDay = 12 * 3600;
     // The window thread's input reaches the link as the wall clock passes its moment.
     clock.onWait = [this] {
-      while (!timeline.empty() && timeline.begin()->first <= clock.now) {
-        link.Send(timeline.begin()->second);
-        timeline.erase(timeline.begin());
-      }
+      testing_support::TakeDue(timeline, clock.now, [this](const InputEvent& e) { link.Send(e); });
       if (windowThread) windowThread();
     };
   }
@@ -94,8 +91,8 @@ class WindowMachineTest : public testing_support::SimFolderTest {
   }
 
   testing_support::FakeWallClock clock;
-  std::multimap<double, InputEvent> timeline;  // the window thread's input at wall-clock ms
-  std::function<void()> windowThread;          // more of the window thread's work, at each wait
+  testing_support::InputTimeline timeline;  // the window thread's input at wall-clock ms
+  std::function<void()> windowThread;       // more of the window thread's work, at each wait
   std::string recordInto;      // the recording's file, when not dir/flight (then it may fail)
   std::string recordingError;  // the recorder's error at the end
   std::function<void()> afterTheRun = [this] { hosts::window::SaveTakenShots(link); };
