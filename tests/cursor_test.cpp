@@ -9,6 +9,7 @@
 
 #include "flow/game_state.h"
 #include "mouse/mouse_calls.h"
+#include "one_colour_page.h"
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
@@ -129,12 +130,6 @@ class CursorPicture : public ::testing::Test {
     mouse::MouseShow();
     mouse::MouseMoveTo(kX, kY);
   }
-
-  static platform::Page Field(std::uint8_t colour) {
-    platform::Page page;
-    for (auto& line : page) line.fill(colour);
-    return page;
-  }
 };
 
 TEST_F(CursorPicture, LooksAsTheShapeTableSays) {
@@ -147,7 +142,7 @@ TEST_F(CursorPicture, LooksAsTheShapeTableSays) {
   ASSERT_EQ(y, kY);
 
   for (std::uint8_t colour : {std::uint8_t{0}, std::uint8_t{6}}) {
-    platform::Page page = Field(colour);
+    platform::Page page = testing_support::OneColourPage(colour);
     platform::DrawMouseCursor(page);
     EXPECT_EQ(page[kY][kX], 15) << "the hot spot is the white nose tip";
     for (int row = 0; row < 16; ++row) {
@@ -180,7 +175,7 @@ TEST_F(CursorPicture, LooksAsTheShapeTableSays) {
 
 TEST_F(CursorPicture, ZeroMasksDrawASolidBlackBlock) {
   SetUpCursor(std::string(511, '1'));
-  platform::Page page = Field(9);
+  platform::Page page = testing_support::OneColourPage(9);
   platform::DrawMouseCursor(page);
   int wrong = 0;
   for (int y = 0; y < platform::kScreenHeight; ++y) {

@@ -14,6 +14,7 @@
 #include "flow/game_state.h"
 #include "mouse/cursor.h"
 #include "mouse/mouse_calls.h"
+#include "one_colour_page.h"
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "test_host.h"
@@ -227,8 +228,7 @@ TEST_F(MouseDriverTest, TheHandMovesWithinTheRangeAndHoldsButtons) {
 TEST_F(MouseDriverTest, DrawsOnlyWhenShown) {
   std::vector<std::uint8_t> segment(64, 0);
   Call({9, 0, 0, 0}, segment.data());
-  platform::Page page{};
-  for (auto& line : page) line.fill(9);
+  platform::Page page = testing_support::OneColourPage(9);
   platform::DrawMouseCursor(page);
   EXPECT_EQ(page[100][320], 9);
   Call({1});
@@ -263,10 +263,7 @@ TEST_F(MouseDriverTest, ClipsTheCursorAtTheScreenEdges) {
     Call({9, c.hotX, c.hotY, 0}, segment.data());
     platform::MouseMovedTo(c.x, c.y);
     // The page drawn on lies between two others, which must stay as they are.
-    std::vector<platform::Page> pages(3);
-    for (auto& page : pages) {
-      for (auto& line : page) line.fill(9);
-    }
+    std::vector<platform::Page> pages(3, testing_support::OneColourPage(9));
     platform::DrawMouseCursor(pages[1]);
     int changed = 0, white = 0;
     for (const auto& line : pages[1]) {

@@ -10,6 +10,7 @@
 
 #include "hosts/window/overlay.h"
 #include "hosts/window/picture_box.h"
+#include "one_colour_page.h"
 
 namespace {
 
@@ -123,8 +124,7 @@ TEST(WindowOverlayTest, LettersAreBlocksOfWholePixelsInsideAMargin) {
 }
 
 TEST(WindowOverlayTest, TheCardStandsFramedInTheMiddleOfThePicture) {
-  platform::Page picture{};
-  for (auto& row : picture) row.fill(9);
+  platform::Page picture = testing_support::OneColourPage(9);
   const std::vector<std::string> lines = {"HOW TO FLY", "", std::string(100, 'W')};
   DrawCard(lines, picture);
   // 78 letters wide at most (624 pixels), 3 lines: the frame 634x38 in the middle.
