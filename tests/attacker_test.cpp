@@ -41,20 +41,12 @@ class AttackerTest : public CombatTest {
 
   /// Puts the attacker at (x, y) in a running pass with plenty of time left.
   static void Place(int x, int y) {
-    game.enemyX = static_cast<std::int16_t>(x);
-    game.enemyY = static_cast<std::int16_t>(y);
-    game.passOver = 0;
+    PlaceEnemy(x, y);
     game.lockedOn = 0;
-    game.passSeconds = 20;
-    game.passStart = platform::TimerSeconds();
   }
 
   /// One frame; whether the pass goes on.
-  bool Frame() {
-    bool goesOn = false;
-    EXPECT_TRUE(Run([&] { goesOn = combat::AttackerFrame(); }));
-    return goesOn;
-  }
+  bool Frame() { return PassFrame(combat::AttackerFrame); }
 };
 
 TEST_F(AttackerTest, WithTheMouseStillItOnlyClosesInUntilItShootsThePlayerDown) {

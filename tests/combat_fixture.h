@@ -107,6 +107,22 @@ class CombatTest : public ::testing::Test {
     return result.ended;
   }
 
+  /// Puts the enemy at (x, y) in a pass just started with plenty of time left.
+  static void PlaceEnemy(int x, int y) {
+    game.enemyX = static_cast<std::int16_t>(x);
+    game.enemyY = static_cast<std::int16_t>(y);
+    game.passOver = 0;
+    game.passSeconds = 20;
+    game.passStart = platform::TimerSeconds();
+  }
+
+  /// One frame of a pass (`frame` is EvaderFrame or AttackerFrame); whether the pass goes on.
+  bool PassFrame(bool (*frame)()) {
+    bool goesOn = false;
+    EXPECT_TRUE(Run([&] { goesOn = frame(); }));
+    return goesOn;
+  }
+
   /// Places the mouse and the left button.
   static void Mouse(int x, int y, bool leftDown = false) {
     platform::MouseMovedTo(x, y);

@@ -24,20 +24,10 @@ constexpr int kJetHeight = 24;
 class EvaderTest : public CombatTest {
  protected:
   /// Puts the evader at (x, y) with the pass just started and plenty of time left.
-  static void Place(int x, int y) {
-    game.enemyX = static_cast<std::int16_t>(x);
-    game.enemyY = static_cast<std::int16_t>(y);
-    game.passOver = 0;
-    game.passSeconds = 20;
-    game.passStart = platform::TimerSeconds();
-  }
+  static void Place(int x, int y) { PlaceEnemy(x, y); }
 
   /// One frame; whether the pass goes on.
-  bool Frame() {
-    bool goesOn = false;
-    EXPECT_TRUE(Run([&] { goesOn = combat::EvaderFrame(); }));
-    return goesOn;
-  }
+  bool Frame() { return PassFrame(combat::EvaderFrame); }
 };
 
 TEST_F(EvaderTest, StepsAwayFromTheMouseInXAndTowardItInY) {
