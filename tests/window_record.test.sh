@@ -80,8 +80,10 @@ fly() {
         sleep 1
         continue
         ;;
-      SortieLoop | RandomWait | EvaderPass | AttackerPass | GunFire | HitTest | EnemyBurst) ;;
-      *)  # the run-up, a kill, a shot-down, a rating: nothing to do but wait
+      SortieLoop | RandomWait | EvaderPass | AttackerPass | GunFire | HitTest) ;;
+      # Not EnemyBurst: a shot-down ends in bursts and flashes that the statistics may still
+      # name EnemyBurst once the rating panel is open, where a click right of BEGIN is EXIT.
+      *)  # the run-up, the bursts, a kill, a shot-down, a rating: nothing to do but wait
         sleep 0.2
         continue
         ;;
