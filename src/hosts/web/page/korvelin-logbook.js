@@ -178,7 +178,16 @@ window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
   }
 
   // The logbook as the machine ranked it: the new flight stored, the removed ones deleted.
+  // Nothing thrown back into the machine.
   function ranked(answer) {
+    try {
+      store(answer);
+    } catch (e) {
+      say(`The logbook could not be shown (${why(e)}).`);
+      justFlown = null;
+    }
+  }
+  function store(answer) {
     const kept = [];
     const removed = [];
     const top = [];
