@@ -19,5 +19,6 @@ need node
 { [ -f "$web/site/index.html" ] && [ -f "$web/site/korvelin.wasm" ]; } || skip "$web/site was not built (make web)"
 [ -x "$build/korvelin-sim" ] || fail "$build/korvelin-sim was not built"
 
-cd "$src/tests/web" && node logbook.test.mjs "$web/site" "$work" "$build/korvelin-sim" || fail "the page's logbook"
+cd "$src/tests/web" || fail "no folder $src/tests/web"
+node logbook.test.mjs "$web/site" "$work" "$build/korvelin-sim" || fail "the page's logbook"
 echo "web logbook test passed"

@@ -5,7 +5,8 @@
 //                    flights") and the best lines beside the picture, the list best first
 //   2. the files   - each kept flight's Save downloads its kept name and the very text the page
 //                    was handed; native korvelin-sim replays each to its stored closing line
-//   3. Watch       - the best replays and ends as the flight did; a replay is not kept
+//   3. Watch       - from a sortie: that game stops unfinished; the best replays and ends as
+//                    the flight did; neither the stopped game nor the replay is kept
 //   4. Clear       - asks once (a No keeps them), then empties the logbook, and a reload finds it
 //                    empty
 //   5. the limits  - 25 flights stored (a real flight, its end line's score edited; these are
@@ -193,17 +194,20 @@ try {
     check(replayed === closings[name], `korvelin-sim ended ${name} '${replayed}', the logbook '${closings[name]}'`);
   }
 
-  // ---- 3. Watch the best ----------------------------------------------------------------------------
+  // ---- 3. Watch the best, from a sortie: that game stops, unfinished, and is not kept -----------------
+  await takeOff(page, 'the game stopped by Watch');
+  await page.keyboard.press('Escape');
+  await until(page, () => window.korvelin.mode === 'released', null, 'Esc releasing the mouse for Watch');
+  const before = (await logbook(page)).rankings;
   await page.click('#logbook-list tbody tr:nth-child(1) button:nth-child(1)');
   await until(page, () => window.korvelin.replaying && window.korvelin.ended === null, null, 'the replay of the best');
   await fastest(page);
-  const rankings = (await logbook(page)).rankings;
   await until(page, () => window.korvelin.ended, null, 'the end of the replay of the best', 180000);
   const watched = await korvelin(page);
   check(watched.verdict === `the replay ended as the flight did: ${closings[order[0]]}`, `Watch of the best: ${watched.verdict}`);
   await settle(page, 500);
   const afterReplay = await logbook(page);
-  check(afterReplay.rankings === rankings && afterReplay.entries.length === 3, 'the replay was kept');
+  check(afterReplay.rankings === before && afterReplay.entries.length === 3, 'the stopped game or the replay was kept');
 
   // ---- 4. Clear, asked once --------------------------------------------------------------------------
   page.once('dialog', (d) => d.dismiss());

@@ -25,8 +25,8 @@
 //               (realtime/ignored_esc.h)
 //   logbook   - the page's stored flights ranked by the logbook's rules (flight/logbook.h) as
 //               the page starts, and again with each finished flight in which a sortie was flown
-//               (not a replay): its name, rank and the best lines, what is kept and removed; the
-//               page stores them
+//               (not a replay, not a game stopped for one): its name, rank and the best lines,
+//               what is kept and removed; the page stores them
 // The page's side of each call is in korvelin-page.js (Module.page).
 #include <emscripten.h>
 
@@ -459,7 +459,8 @@ std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
       replay != nullptr ? hosts::flight::ReplayVerdict(replay->endNote, closingLine) : "";
   PageEnded(result.ended ? 1 : 0, result.exitStatus, closingLine.c_str(), verdict.c_str(),
             offered != nullptr ? 1 : 0);
-  if (replay == nullptr && host->sortieFlown()) RankLogbook(&closingLine);
+  // A game stopped for the offered flight is not finished: Save flight still has it.
+  if (replay == nullptr && host->sortieFlown() && offered == nullptr) RankLogbook(&closingLine);
   return offered;
 }
 
