@@ -115,7 +115,17 @@ window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
         [entry.verdict, 'verdict']]) {
         const cell = document.createElement('td');
         cell.className = cls;
-        cell.textContent = text;
+        if (cls === 'date') {
+          // The date and the time each whole: a narrow row breaks between them, not at a hyphen.
+          const [day, time] = text.split(' ').map((part) => {
+            const piece = document.createElement('span');
+            piece.textContent = part;
+            return piece;
+          });
+          cell.append(day, ' ', time);
+        } else {
+          cell.textContent = text;
+        }
         row.append(cell);
       }
       const actions = document.createElement('td');
