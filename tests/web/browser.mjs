@@ -1,6 +1,6 @@
 // Debian's Chromium, headless, driven by puppeteer-core, with the site served from 127.0.0.1:
 // what the page's tests, the benchmarks and a hand-played game share.
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -94,6 +94,25 @@ export async function openBrowser(siteDir, extraFlags = [], { firstVisit = false
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/// The download a click of the page starts (`start`), into a new folder under `work`: its file
+/// name and its text.
+export async function download(page, work, start) {
+  const folder = mkdtempSync(join(work, 'download-'));
+  const cdp = await page.browser().target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  const done = new Promise((resolve) => {
+    cdp.on('Browser.downloadProgress', (e) => { if (e.state !== 'inProgress') resolve(e.state); });
+  });
+  const guard = new Promise((resolve) => setTimeout(() => resolve('not finished within 30 s'), 30000));
+  await start();
+  const state = await Promise.race([done, guard]);
+  await cdp.detach();
+  if (state !== 'completed') throw new Error(`the download: ${state}`);
+  const [name, ...more] = readdirSync(folder);
+  if (more.length > 0) throw new Error(`more than one download: ${[name, ...more]}`);
+  return { name, text: readFileSync(join(folder, name), 'utf8') };
 }
 
 /// Opens the page (with a query such as '?start=12:00:00') and collects its console errors.

@@ -17,10 +17,10 @@
 // Usage: node flight.test.mjs SITE_DIR WORK_DIR KORVELIN_SIM WINDOW_FLIGHT; KORVELIN_WEB_SHOTS=DIR
 // keeps screenshots of the page there.
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { canvasPoint, openBrowser, openPage, shotsFolder, tally, until } from './browser.mjs';
+import { canvasPoint, download as downloadInto, openBrowser, openPage, shotsFolder, tally, until } from './browser.mjs';
 import { playInPage } from './timeline.mjs';
 
 const [siteBuilt, work, sim, windowFlightPath] = process.argv.slice(2);
@@ -36,6 +36,7 @@ const endNote = (text) => /\n[0-9.]+ end {2}# (.*)\n$/.exec(text)?.[1] ?? null;
 const windowClosing = endNote(windowFlight);
 
 const korvelin = (page) => page.evaluate(() => window.korvelin);
+const download = (page, start) => downloadInto(page, work, start);
 const textOf = (page, selector) => page.$eval(selector, (e) => (e.hidden ? null : e.textContent));
 const settle = (page, ms) => page.evaluate((t) => new Promise((r) => setTimeout(r, t)), ms);
 const shot = async (page, name) => { if (shots) await page.screenshot({ path: join(shots, `${name}.png`) }); };
@@ -53,24 +54,6 @@ function replayHeadless(path, extra = []) {
   const run = spawnSync(sim, ['--script', path, '--out', out, ...extra], { encoding: 'utf8' });
   if (run.status !== 0) return `korvelin-sim failed (${run.status}): ${run.stderr}`;
   return run.stdout.trim();
-}
-
-/// The download a click of the page starts: its file name and its text.
-async function download(page, start) {
-  const folder = mkdtempSync(join(work, 'download-'));
-  const cdp = await page.browser().target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
-  const done = new Promise((resolve) => {
-    cdp.on('Browser.downloadProgress', (e) => { if (e.state !== 'inProgress') resolve(e.state); });
-  });
-  const guard = new Promise((resolve) => setTimeout(() => resolve('not finished within 30 s'), 30000));
-  await start();
-  const state = await Promise.race([done, guard]);
-  await cdp.detach();
-  if (state !== 'completed') throw new Error(`the download: ${state}`);
-  const [name, ...more] = readdirSync(folder);
-  if (more.length > 0) throw new Error(`more than one download: ${[name, ...more]}`);
-  return { name, text: readFileSync(join(folder, name), 'utf8') };
 }
 
 /// Waits for the end of the program; its closing line, the replay's verdict and the status shown.

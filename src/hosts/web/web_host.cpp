@@ -23,12 +23,17 @@
 //               fly, the page's keys, and how to fly by touch
 //   ignored   - an Esc the game's rule ignores named to the page in the window's words
 //               (realtime/ignored_esc.h)
+//   logbook   - the page's stored flights ranked by the logbook's rules (flight/logbook.h) as
+//               the page starts, and again with each finished flight in which a sortie was flown
+//               (not a replay, not a game stopped for one): its name, rank and the best lines,
+//               what is kept and removed; the page stores them
 // The page's side of each call is in korvelin-page.js (Module.page).
 #include <emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -37,6 +42,7 @@
 
 #include "flow/game.h"
 #include "hosts/flight/closing_line.h"
+#include "hosts/flight/logbook.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
@@ -112,6 +118,17 @@ EM_JS(void, PageHelp, (const char* rows), { Module.page.help(UTF8ToString(rows))
 
 // A notice over the picture for a short while (an Esc the game ignored).
 EM_JS(void, PageNotice, (const char* text), { Module.page.notice(UTF8ToString(text)); });
+
+// The page reads its logbook's flights for the machine to rank: the bytes of its text ("start
+// START" for the flight just flown, if any, then "stored NAME CLOSING-LINE" a stored flight),
+// or -1 when the page's storage is unavailable (the page says so itself).
+EM_ASYNC_JS(int, PageLogbookRead, (int flown), { return await Module.page.logbookRead(flown); });
+// Moves the text PageLogbookRead told of, `n` bytes, into `into`.
+EM_JS(void, PageLogbookTake, (char* into, int n),
+      { Module.page.logbookTake(HEAPU8.subarray(into, into + n)); });
+// The logbook as ranked, for the page to store and show (LogbookAnswer says its lines).
+EM_JS(void, PageLogbookRanked, (const char* text),
+      { Module.page.logbookRanked(UTF8ToString(text)); });
 
 // ---- The host --------------------------------------------------------------------------------
 
@@ -246,7 +263,11 @@ class WebHost final : public hosts::realtime::RealtimeHost {
 
   void PhaseEntered(std::string_view) override {
     if (PagePhase(CurrentPhase()) != 0) holdAtRead_ = true;
+    if (std::string_view(CurrentPhase()) == flow::phase::kSortieLoop) sortieFlown_ = true;
   }
+
+  /// Whether a sortie was flown in this program (a flight the logbook keeps).
+  bool sortieFlown() const { return sortieFlown_; }
 
   /// The flight the page offered and the program was stopped for, if any.
   std::unique_ptr<ParsedScript> TakeOffered() { return std::move(offered_); }
@@ -309,10 +330,92 @@ class WebHost final : public hosts::realtime::RealtimeHost {
   std::optional<hosts::flight::ReplayFeed> replay_;
   std::unique_ptr<ParsedScript> offered_;  // the flight the program was stopped for
   bool holdAtRead_ = false;                // hold at the next mouse read (the page's test mode)
+  bool sortieFlown_ = false;               // a sortie was flown in this program
   Page moment_{};                          // the test mode's picture of a moment
   std::array<int, 6> seen_{-1};            // the mouse and the game as last reported to the page
   std::array<std::uint32_t, kScreenWidth * kScreenHeight> rgbaPixels_{};
 };
+
+// ---- The logbook ------------------------------------------------------------------------------
+
+using hosts::flight::LogbookEntry;
+
+/// The page's logbook ranked by the shared rules. `asked` is the page's text (PageLogbookRead);
+/// `closingLine` is that of the flight just flown, or "" when the page only lists its flights.
+/// The answer, a line each, fields separated by tabs:
+///   new      NAME SCORE VERDICT RANK-TEXT   the flight just flown: its name (the first free of
+///                                           its start) and its rank ("3rd best of 14 flights")
+///   top      LINE                           a line of the best flights (TopLines)
+///   kept     NAME START SCORE VERDICT CLOSING-LINE   a kept flight, best first
+///   removed  NAME                           a flight the logbook no longer keeps
+///   unread   NAME WHY                       a stored flight whose name or closing line does not
+///                                           read: neither kept nor removed
+std::string LogbookAnswer(std::string_view asked, const std::string& closingLine) {
+  std::vector<LogbookEntry> entries;
+  std::optional<hosts::flight::StartTime> started;
+  std::string answer;
+  const auto add = [&answer](std::initializer_list<std::string_view> fields) {
+    for (const std::string_view& f : fields) {
+      if (&f != fields.begin()) answer += '\t';
+      answer.append(f);
+    }
+    answer += '\n';
+  };
+  while (!asked.empty()) {
+    const std::string_view line = asked.substr(0, asked.find('\n'));
+    asked.remove_prefix(std::min(asked.size(), line.size() + 1));
+    const std::string_view word = line.substr(0, line.find(' '));
+    const std::string_view rest = line.substr(std::min(line.size(), word.size() + 1));
+    if (word == "start") started = hosts::flight::StartOfText(rest);
+    if (word != "stored") continue;
+    const std::string_view name = rest.substr(0, rest.find(' '));
+    const std::string_view closing = rest.substr(std::min(rest.size(), name.size() + 1));
+    const auto named = hosts::flight::ReadFlightName(name);
+    const auto score = hosts::flight::ScoreOfClosingLine(closing);
+    if (!named || !score) {
+      add({"unread", name, !named ? "the name is not a flight's" : "no closing line"});
+      continue;
+    }
+    entries.push_back(LogbookEntry{std::string(name), named->started, *score, std::string(closing),
+                                   hosts::flight::VerdictWords(*score)});
+  }
+  std::string newest;
+  const auto score = hosts::flight::ScoreOfClosingLine(closingLine);
+  if (started && score) {
+    const auto taken = [&entries](const std::string& name) {
+      return std::any_of(entries.begin(), entries.end(),
+                         [&name](const LogbookEntry& e) { return e.file == name; });
+    };
+    for (int n = 1; newest.empty() || taken(newest); ++n)
+      newest = hosts::flight::FlightName(*started, n);
+    entries.push_back(
+        LogbookEntry{newest, *started, *score, closingLine, hosts::flight::VerdictWords(*score)});
+  }
+  const hosts::flight::Kept kept = hosts::flight::KeepBestAndLast(std::move(entries), newest);
+  if (!newest.empty()) {
+    const int rank = hosts::flight::RankOf(kept.kept, newest);
+    const LogbookEntry& flown = kept.kept[static_cast<std::size_t>(rank - 1)];
+    add({"new", newest, std::to_string(flown.score), flown.verdict,
+         hosts::flight::RankText(rank, static_cast<int>(kept.kept.size()))});
+    for (const std::string& line : hosts::flight::TopLines(kept.kept, newest)) add({"top", line});
+  }
+  for (const LogbookEntry& e : kept.kept)
+    add({"kept", e.file, hosts::flight::StartText(e.started), std::to_string(e.score), e.verdict,
+         e.closingLine});
+  for (const LogbookEntry& e : kept.removed) add({"removed", e.file});
+  return answer;
+}
+
+/// The page's logbook ranked and handed back to it: with `closingLine` the flight just flown
+/// kept, without it (null) the stored flights listed. Nothing when the page's storage is
+/// unavailable.
+void RankLogbook(const std::string* closingLine) {
+  const int size = PageLogbookRead(closingLine != nullptr ? 1 : 0);
+  if (size < 0) return;
+  std::string asked(static_cast<std::size_t>(size), '\0');
+  PageLogbookTake(asked.data(), size);
+  PageLogbookRanked(LogbookAnswer(asked, closingLine != nullptr ? *closingLine : "").c_str());
+}
 
 /// One program on a freshly started machine: `replay` played, or a game flown and recorded.
 /// Returns the flight the page offered meanwhile, which the program was stopped for.
@@ -342,6 +445,8 @@ std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
       replay != nullptr ? hosts::flight::ReplayVerdict(replay->endNote, closingLine) : "";
   PageEnded(result.ended ? 1 : 0, result.exitStatus, closingLine.c_str(), verdict.c_str(),
             offered != nullptr ? 1 : 0);
+  // A game stopped for the offered flight is not finished: Save flight still has it.
+  if (replay == nullptr && host->sortieFlown() && offered == nullptr) RankLogbook(&closingLine);
   return offered;
 }
 
@@ -349,6 +454,7 @@ std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
 
 int main() {
   PageHelp(HelpRows().c_str());
+  RankLogbook(nullptr);
   PageWallClock clock;
   PageSound sound;
   std::unique_ptr<ParsedScript> replay;  // the flight to play next; none: a new game

@@ -37,6 +37,9 @@
 //                the top of the picture
 //   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
 //                first mouse read of that phase until korvelin.resume()
+//   logbook    - each finished flight kept in this browser's storage and the logbook shown beside
+//                the picture (korvelin-logbook.js); its Watch offers a kept flight as Open
+//                flight does
 'use strict';
 
 (() => {
@@ -875,6 +878,9 @@
       };
     },
   };
+
+  // The logbook's calls beside the machine's others.
+  Object.assign(page, window.KorvelinLogbook({ offer, flown: () => flown, korvelin }));
 
   // ---- Starting: korvelin.wasm fetched with a loading bar; a player's message if it cannot be ----
   const loading = document.getElementById('loading');

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The page's logbook in headless Chromium (tests/web/logbook.test.mjs says what it checks): games
+# flown and kept in the browser's storage, ranked, listed, watched, saved, cleared, cut to the best
+# and the most recent, and a storage that is refused; every flight the page kept replayed by the
+# native korvelin-sim to its stored closing line.
+# Usage: web_logbook.test.sh BUILD_DIR SOURCE_DIR; the web build is KORVELIN_WEB (make test sets
+# it), else SOURCE_DIR/build-web. KORVELIN_WEB_SHOTS=DIR keeps the page's screenshots there. Exits
+# 77 (skipped) without Chromium, the driver or the site; with CI=true a skip is a failure.
+set -uo pipefail
+test_name="web logbook test"
+# shellcheck source=tests/lib/testkit.sh
+source "$(dirname "$0")/lib/testkit.sh"
+build=$(cd "${1:?build folder}" && pwd)
+src=$(cd "${2:?source folder}" && pwd)
+web=${KORVELIN_WEB:-$src/build-web}
+need node
+[ -x /usr/bin/chromium ] || [ -n "${CHROMIUM:-}" ] || skip "chromium is not installed (make test installs it)"
+[ -d "$src/tests/web/node_modules/puppeteer-core" ] || skip "puppeteer-core is not installed (make test installs it)"
+{ [ -f "$web/site/index.html" ] && [ -f "$web/site/korvelin.wasm" ]; } || skip "$web/site was not built (make web)"
+[ -x "$build/korvelin-sim" ] || fail "$build/korvelin-sim was not built"
+
+cd "$src/tests/web" || fail "no folder $src/tests/web"
+node logbook.test.mjs "$web/site" "$work" "$build/korvelin-sim" || fail "the page's logbook"
+echo "web logbook test passed"
