@@ -1,6 +1,8 @@
 // The real-time host. Implements:
 //   pacing    - the wait until the wall clock reaches emulated time, in the host's slices, with
-//               input taken between; a rebase after a stall, never a catch-up burst
+//               input taken between; a rebase after a stall, never a catch-up burst; or, caught
+//               up, a sleep behind the wall clock until the next picture or sound is due or input
+//               comes, then the machine caught up in one run
 //   hold      - a pause holds inside the service until it ends; time goes on from where it was
 //   input     - moves, buttons by the click rule (clicks.h), Esc with its shift state, speed,
 //               pause, close and screenshot, applied in their order; each change recorded
@@ -44,7 +46,8 @@ Cycles RealtimeHost::Service(Cycles now) {
     TakeAndApply();
     HoldWhenAsked(now);
   }
-  return now + kServiceEvery;
+  if (!pacing_.sleepsUntilDue || closing_) return now + kServiceEvery;
+  return SleepUntilDue(now);
 }
 
 void RealtimeHost::BeforeMouseRead() {
@@ -62,6 +65,32 @@ void RealtimeHost::ServeFinalFrame() {
 
 void RealtimeHost::ShowAlways(const Page& pixels, const Palette& rgb) {
   Show(pixels, rgb, false, pictures_.Next(pixels, rgb, false, true));
+}
+
+namespace {
+
+/// The moment the scan completes the picture it is scanning (the one its next row is in).
+Cycles NextPictureAt() {
+  return gScanNextRowAt / kRefreshCycles * kRefreshCycles + LineOffset(kScreenHeight - 1);
+}
+
+}  // namespace
+
+// Caught up with the wall clock, nothing the machine does can be seen before the next picture is
+// complete, nor heard before the sound device takes its next block; input wakes the clock. The
+// program then runs up to the wall clock in one go and takes the input there, as late as it came.
+Cycles RealtimeHost::SleepUntilDue(Cycles now) {
+  const double wall = clock_.NowMs();
+  // Still behind (the machine works hard, as while it loads): a service at a time, each with
+  // its sound, as late as it can be.
+  if (pacer_.WallAt(now + kServiceEvery) <= wall) return now + kServiceEvery;
+  double until = wall + pacing_.longestWaitMs;
+  if (gScanNextRowAt != kNever) until = std::min(until, pacer_.WallAt(NextPictureAt()));
+  if (sound_ != nullptr) until = std::min(until, wall + sound_->MsUntilWanted());
+  if (until > wall) clock_.Wait(until - wall);
+  // Overslept into a stall: rebased there rather than caught up in a burst.
+  if (pacer_.WaitFor(now) >= 0) return now + kServiceEvery;
+  return std::max(now + 1, pacer_.EmulatedAt(clock_.NowMs()));
 }
 
 void RealtimeHost::TakeAndApply() {
