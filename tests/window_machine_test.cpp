@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ class WindowMachineTest : public testing_support::SimFolderTest {
         timeline.erase(timeline.begin());
       }
       if (windowThread) windowThread();
+    };
+    clock.inputAt = [this] {
+      return timeline.empty() ? std::numeric_limits<double>::infinity() : timeline.begin()->first;
     };
   }
 
