@@ -41,7 +41,7 @@ Cycles RealtimeHost::Service(Cycles now) {
     const bool waits = wait > 0 && wait >= pacing_.shortestWaitMs;
     const Cycles heard = pacer_.Heard(now);
     if (waits || heard - rendered_ >= pacing_.soundBatch) PlaySound(heard);
-    if (!waits) break;
+    if (!waits || pacing_.sleepsUntilDue) break;
     clock_.Wait(std::min(wait, pacing_.longestWaitMs));
     TakeAndApply();
     HoldWhenAsked(now);
@@ -78,19 +78,23 @@ Cycles NextPictureAt() {
 
 // Caught up with the wall clock, nothing the machine does can be seen before the next picture is
 // complete, nor heard before the sound device takes its next block; input wakes the clock. The
-// program then runs up to the wall clock in one go and takes the input there, as late as it came.
+// program then runs up to the wall clock in one go and takes the input there, as late as it came;
+// a service ahead (the picture made), it takes input at its next service, as the one before.
 Cycles RealtimeHost::SleepUntilDue(Cycles now) {
   const double wall = clock_.NowMs();
   // Still behind (the machine works hard, as while it loads): a service at a time, each with
   // its sound, as late as it can be.
   if (pacer_.WallAt(now + kServiceEvery) <= wall) return now + kServiceEvery;
+  // The next picture is made a service ahead of its moment, as a host served every millisecond
+  // makes it, and shown then.
+  const Cycles picture = gScanNextRowAt == kNever ? kNever : NextPictureAt();
   double until = wall + pacing_.longestWaitMs;
-  if (gScanNextRowAt != kNever) until = std::min(until, pacer_.WallAt(NextPictureAt()));
+  if (picture != kNever) until = std::min(until, pacer_.WallAt(picture - kServiceEvery));
   if (sound_ != nullptr) until = std::min(until, wall + sound_->MsUntilWanted());
   if (until > wall) clock_.Wait(until - wall);
-  // Overslept into a stall: rebased there rather than caught up in a burst.
-  if (pacer_.WaitFor(now) >= 0) return now + kServiceEvery;
-  return std::max(now + 1, pacer_.EmulatedAt(clock_.NowMs()));
+  pacer_.WaitFor(now);  // overslept into a stall: rebased here rather than caught up in a burst
+  const Cycles caughtUp = std::max(now + 1, pacer_.EmulatedAt(clock_.NowMs()));
+  return picture - caughtUp <= kServiceEvery ? std::max(caughtUp, picture) : caughtUp;
 }
 
 void RealtimeHost::TakeAndApply() {
