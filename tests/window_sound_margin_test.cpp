@@ -1,6 +1,6 @@
-// The samples the window's sound keeps in hand: a step more after each underrun up to the most, a
-// step back only after 30 s of blocks played whole in which none came within a step of running
-// out, and never below where it started.
+// The samples the window's sound keeps in hand: a step more after each underrun, or a block that
+// left fewer than half a step, up to the most; a step back only after 30 s of blocks played whole
+// in which none came within a step of running out, and never below where it started.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -48,6 +48,10 @@ TEST(SoundMarginTest, GrowsAfterUnderrunsAndShrinksSlowlyWhenSteady) {
       {"an underrun starts the run again",
        {{.underruns = 3}, {.seconds = 20}, {.underruns = 1}, {.seconds = 20}},
        768},
+      {"a block that left fewer than half a step: as an underrun",
+       {{.seconds = 0.03, .left = 63}},
+       384},
+      {"half a step left: kept", {{.seconds = 0.03, .left = 64}}, 256},
       {"a close call in the run: kept",
        {{.underruns = 3}, {.seconds = 10}, {.seconds = 0.05, .left = 100}, {.seconds = 25}},
        640},

@@ -82,9 +82,9 @@ constexpr auto kCloseFadeLimit = std::chrono::milliseconds(100);
 constexpr double kMaxStretch = 0.002;
 constexpr double kLeftSmoothing = 0.05;  // per callback: about a second
 // The machine renders this long before a callback is expected (the time it takes to wake), and
-// once more a quarter of a callback before that: the sound server asks up to 5 ms early at times.
+// as often again between two callbacks: a sound server may ask 10 ms early.
 constexpr double kWantedLeadMs = 2;
-constexpr double kEarlierBy = 0.25;  // of a callback's period
+constexpr int kWantedPerCallback = 4;
 
 std::int64_t SteadyNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -179,10 +179,8 @@ double AudioOut::MsUntilWanted() const {
   const double period = frames_ * 1000.0 / kSampleRate;
   if (device_ == 0 || last == 0) return period;
   const double since = static_cast<double>(SteadyNs() - last) / 1e6;
-  // A callback overdue is expected one period on.
-  const double phase = std::fmod(std::max(0.0, since) + kWantedLeadMs, period);
-  const double earlier = period * (1 - kEarlierBy);
-  return phase < earlier ? earlier - phase : period - phase;
+  const double step = period / kWantedPerCallback;
+  return step - std::fmod(std::max(0.0, since) + kWantedLeadMs, step);
 }
 
 void AudioOut::Callback(void* self, Uint8* stream, int bytes) {

@@ -83,8 +83,8 @@ class AudioOut final : public realtime::SoundSink {
   void Play(const std::vector<std::int16_t>& samples, int speedPercent) override;
   /// Machine thread: whether samples are coming (false while paused: an empty ring is no fault).
   void SetFlowing(bool on) override { flowing_.store(on); }
-  /// Machine thread: until shortly before the next callback is expected, one callback on from
-  /// the last one.
+  /// Machine thread: until the next moment samples are wanted: shortly before the next callback
+  /// is expected (one callback on from the last one), and each quarter of a callback before it.
   double MsUntilWanted() const override;
 
   /// Callbacks whose samples ran out while the machine was playing.

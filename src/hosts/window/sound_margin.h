@@ -1,6 +1,6 @@
 // How many samples the window's sound keeps in hand after each block the device takes: a step
-// more after each underrun, a step back after a long steady run, between where it starts and a
-// most. Kept by the device's callback; no device is needed to follow it.
+// more after each underrun or close call, a step back after a long steady run, between where it
+// starts and a most. Kept by the device's callback; no device is needed to follow it.
 #pragma once
 
 #include <algorithm>
@@ -17,9 +17,14 @@ class SoundMargin {
   static constexpr int kMost = 1024;  // samples (21.3 ms)
   static constexpr long kSteadyRun = 30L * platform::kSampleRate;  // samples played (30 s)
 
-  /// A block of `samples` was played whole and left `left` samples in hand. After a steady run
-  /// in which even the closest call left more than a step, the margin goes back one step.
+  /// A block of `samples` was played whole and left `left` samples in hand. Fewer than half a
+  /// step is as good as an underrun, unheard; after a steady run in which even the closest call
+  /// left more than a step, the margin goes back one step.
   void Played(int samples, int left) {
+    if (left < kStep / 2) {
+      Underrun();
+      return;
+    }
     run_ += samples;
     least_ = std::min(least_, left);
     if (run_ < kSteadyRun) return;
