@@ -2,6 +2,7 @@
 // host waits (or when a test moves them on), so that every run is the same.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -14,7 +15,7 @@ class FakeWallClock final : public hosts::realtime::WallClock {
   double NowMs() override { return now; }
   void Wait(double ms) override {
     waits.push_back(ms);
-    now += ms;
+    now += inputAt ? std::clamp(inputAt() - now, 0.0, ms) : ms;
     if (onWait) onWait();
   }
   /// Back to 0 with no waits, for the next run (onWait stays).
@@ -23,9 +24,10 @@ class FakeWallClock final : public hosts::realtime::WallClock {
     waits.clear();
   }
 
-  double now = 0;                // milliseconds
-  std::vector<double> waits;     // every wait asked for, in order
-  std::function<void()> onWait;  // runs after each wait (a stall moves `now` on)
+  double now = 0;                   // milliseconds
+  std::vector<double> waits;        // every wait asked for, in order
+  std::function<void()> onWait;     // runs after each wait (a stall moves `now` on)
+  std::function<double()> inputAt;  // as the window's clock: a wait ends when input comes then
 };
 
 }  // namespace testing_support

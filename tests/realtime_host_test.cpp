@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_wall_clock.h"
@@ -34,6 +38,9 @@ using Kind = InputEvent::Kind;
 
 using testing_support::Ms;
 using testing_support::MsOf;
+
+/// The window's own waits: it sleeps until something is due, and input wakes it.
+constexpr Pacing kWindow{.longestWaitMs = 50, .sleepsUntilDue = true};
 
 /// Every call the shared host makes into its recorder, as lines "WHAT at MS".
 class LinesRecorder final : public hosts::realtime::Recorder {
@@ -74,10 +81,31 @@ class CountingSink final : public hosts::realtime::SoundSink {
   std::string flowing;
 };
 
+/// A device that takes the samples in blocks, one every 10 ms of the wall clock: what it had been
+/// given at each moment it was given some.
+class BlockSink final : public hosts::realtime::SoundSink {
+ public:
+  explicit BlockSink(FakeWallClock& clock) : clock_(clock) {}
+  void Play(const std::vector<std::int16_t>& samples, int) override {
+    played += samples.size();
+    given[clock_.now] = played;
+  }
+  void SetFlowing(bool) override {}
+  double MsUntilWanted() const override { return kBlockMs - std::fmod(clock_.now, kBlockMs); }
+
+  static constexpr double kBlockMs = 10;
+  std::size_t played = 0;
+  std::map<double, std::size_t> given;  // wall-clock ms: samples given by then
+
+ private:
+  FakeWallClock& clock_;
+};
+
 /// The shared host fed from a timeline of input at wall-clock moments.
 class TimelineHost final : public hosts::realtime::RealtimeHost {
  public:
-  TimelineHost(FakeWallClock& clock, Pacing pacing, CountingSink* sound, LinesRecorder* recorder)
+  TimelineHost(FakeWallClock& clock, Pacing pacing, hosts::realtime::SoundSink* sound,
+               LinesRecorder* recorder)
       : RealtimeHost(clock, pacing, sound, recorder), clock_(clock) {}
 
   /// One mouse read of the program: the wall clock, the emulated moment, the buttons it saw.
@@ -92,11 +120,17 @@ class TimelineHost final : public hosts::realtime::RealtimeHost {
     reads.push_back({clock_.now, MsOf(platform::Now()), platform::MouseDriver().buttons});
   }
 
+  void ScanCompleted(const platform::ScannedPicture& picture) override {
+    RealtimeHost::ScanCompleted(picture);
+    completed.push_back({clock_.now, MsOf(platform::Now())});
+  }
+
   /// Input to come at wall-clock moments, ms.
   InputTimeline timeline;
   std::vector<Read> reads;
-  int holds = 0;            // WaitHeld calls, each 5 ms of wall-clock time
-  std::vector<Rect> shown;  // the rectangles of the pictures shown
+  std::vector<std::pair<double, double>> completed;  // each picture: wall clock, emulated, ms
+  int holds = 0;                                     // WaitHeld calls, each 5 ms of wall-clock time
+  std::vector<Rect> shown;                           // the rectangles of the pictures shown
   std::vector<platform::Page> pictures;
 
  private:
@@ -118,12 +152,24 @@ class TimelineHost final : public hosts::realtime::RealtimeHost {
 class RealtimeHostTest : public ::testing::Test {
  protected:
   /// Runs a program that reads the mouse every `gapMs` of emulated time until `untilMs`.
-  void Run(double gapMs, double untilMs, Pacing pacing = {}) {
+  void Run(double gapMs, double untilMs, Pacing pacing = {}, bool scanning = false) {
     host = std::make_unique<TimelineHost>(clock, pacing, &sound, &recorder);
     host->timeline = std::move(timeline);
+    WakeOnInputAsTheWindowDoes(pacing.sleepsUntilDue);
     platform::StartMachine(*host, {});
+    platform::SetScanning(scanning);
     std::vector<testing_support::MouseRead> seen;  // the host keeps the wall clock's too
     platform::RunProgram([&] { testing_support::ReadTheMouse(gapMs, untilMs, seen); });
+  }
+
+  /// The window's clock: its waits end when input comes.
+  void WakeOnInputAsTheWindowDoes(bool on) {
+    clock.inputAt = nullptr;
+    if (!on) return;
+    clock.inputAt = [this] {
+      return host->timeline.empty() ? std::numeric_limits<double>::infinity()
+                                    : host->timeline.begin()->first;
+    };
   }
 
   /// The emulated moments, ms, of the reads that saw the left button down.
@@ -256,8 +302,9 @@ TEST_F(RealtimeHostTest, EachHostWaitsInItsOwnSlicesAndNeverRunsFurtherAhead) {
     Pacing pacing;
     double shortest, longest;  // of the waits, ms
   } cases[] = {
-      {"in slices of 2 ms (the window)", {.longestWaitMs = 2}, 0, 2},
+      {"in slices of 2 ms", {.longestWaitMs = 2}, 0, 2},
       {"8 ms ahead at most (the page)", {.shortestWaitMs = 8}, 8, 9},
+      {"behind the wall clock until due (the window)", kWindow, 0, 50},
   };
   for (const auto& c : cases) {
     Run(10, 500, c.pacing);
@@ -286,10 +333,11 @@ TEST_F(RealtimeHostTest, TheDriversChangesAreRecordedAtTheirMoments) {
   EXPECT_GE(recorder.flushes, 200) << "after every batch of input";
 }
 
-// The same input, taken as the window takes it (every 2 ms of its sleeps) and as the page does
-// (in one batch after each wait of 8 ms), makes the same changes of the driver between the same
-// two mouse reads, and the same buttons seen at each: the same game in both. Each input comes
-// within 10 ms after a read, where neither host's batching can carry it past the next.
+// The same input, taken as the window takes it (as it comes, waking the machine's sleep) and as
+// the page does (in one batch after each wait of 8 ms), makes the same changes of the driver
+// between the same two mouse reads, and the same buttons seen at each: the same game in both.
+// Each input comes within 10 ms after a read, where the page's batching cannot carry it past the
+// next.
 TEST_F(RealtimeHostTest, TheWindowsBatchesAndThePagesMakeTheSameDriverChanges) {
   const auto at = [](int gap, double ms) { return 20.0 * gap + ms; };  // reads every 20 ms
   const auto input = [&] {
@@ -329,7 +377,7 @@ TEST_F(RealtimeHostTest, TheWindowsBatchesAndThePagesMakeTheSameDriverChanges) {
     }
     return out;
   };
-  const Pacing window{.longestWaitMs = 2};
+  const Pacing window = kWindow;
   const Pacing page{.shortestWaitMs = 8, .soundBatch = platform::kCyclesPerSecond / 50};
   timeline = input();
   Run(20, 1000, window);
@@ -344,6 +392,37 @@ TEST_F(RealtimeHostTest, TheWindowsBatchesAndThePagesMakeTheSameDriverChanges) {
   EXPECT_EQ(changesByRead(), inTheWindow);
   EXPECT_EQ(windowPresses, 13u) << "each click and each gap of the burst one press";
   EXPECT_GT(clock.waits.size(), 100u);
+}
+
+// Caught up, the window's machine sleeps behind the wall clock until the next picture is complete
+// or the sound device wants its next block, and input wakes it: each picture and each block on
+// time without a wake every millisecond, and a click taken at the moment it came.
+TEST_F(RealtimeHostTest, TheWindowSleepsUntilAPictureOrTheSoundIsDueAndInputWakesIt) {
+  BlockSink device(clock);
+  Click(105.3, 106.1);
+  host = std::make_unique<TimelineHost>(clock, kWindow, &device, &recorder);
+  host->timeline = std::move(timeline);
+  WakeOnInputAsTheWindowDoes(true);
+  platform::StartMachine(*host, {});
+  platform::SetScanning(true);
+  std::vector<testing_support::MouseRead> seen;
+  platform::RunProgram([&] { testing_support::ReadTheMouse(20, 1000, seen); });
+  platform::SetScanning(false);
+
+  EXPECT_LT(clock.waits.size(), 200u) << "60 pictures and 100 blocks a second, not 1000 wakes";
+  ASSERT_GE(host->completed.size(), 59u);
+  for (const auto& [wall, emulated] : host->completed) {
+    EXPECT_LE(std::abs(wall - emulated), 1 + 1e-6) << "the picture completed at " << emulated;
+  }
+  for (double ms = BlockSink::kBlockMs; ms < 1000; ms += BlockSink::kBlockMs) {
+    const auto by = device.given.upper_bound(ms);
+    ASSERT_NE(by, device.given.begin()) << ms;
+    EXPECT_GE(std::prev(by)->second, ms * platform::kSampleRate / 1000) << "by " << ms << " ms";
+  }
+  EXPECT_EQ(recorder.lines.front(), "press 1 at 105.3");
+  EXPECT_EQ(ReadsDown(), (std::vector<double>{120}));
+  for (const auto& r : host->reads)
+    EXPECT_LT(r.emulatedMs - r.wallMs, 1) << "at most a service ahead";
 }
 
 TEST_F(RealtimeHostTest, PicturesAreShownWhenTheyDifferAndTheLastOneAfterTheEnd) {

@@ -42,6 +42,8 @@ xdotool key F1
 wait_for_log card 'card open'
 opened=$found
 sleep 0.5
+# The machine runs up to the moment the card opened before it holds: the reads from then on.
+held=$(wc -l <"$work/logcard.txt")
 [ "$(white_in_rows 40 160)" -gt 2000 ] || fail "card: F1 showed no card over the picture"
 window_png card
 shot=$(screenshot) || fail "card: no screenshot while the card was open"
@@ -50,7 +52,7 @@ sleep 1
 xdotool click 1
 wait_for_log card 'card closed' "$opened"
 closed=$found
-reads=$(count_log card ' read$' "$opened" "$closed")
+reads=$(count_log card ' read$' "$held" "$closed")
 [ "$reads" -le 2 ] || fail "card: the program read the mouse $reads times while the card was open"
 sleep 1
 grep -q "phase TakeOff" "$work/logcard.txt" && fail "card: the click that closed it chose BEGIN"

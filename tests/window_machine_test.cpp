@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class WindowMachineTest : public testing_support::SimFolderTest {
     clock.onWait = [this] {
       testing_support::TakeDue(timeline, clock.now, [this](const InputEvent& e) { link.Send(e); });
       if (windowThread) windowThread();
+    };
+    clock.inputAt = [this] {
+      return timeline.empty() ? std::numeric_limits<double>::infinity() : timeline.begin()->first;
     };
   }
 

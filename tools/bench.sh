@@ -112,6 +112,34 @@ echo
 echo "Frame and Paint goals: their emulated time ($(printf '%.0f' "$frame_emulated") ns and" \
   "$(printf '%.0f' "$paint_emulated") ns) divided by $speedGoal. Synthesis goal: 1% of one" \
   "core while a window plays in real time."
+
+# ---- The window at the waiting title: without sound under Xvfb always, with it where a sound
+# server answers (tools/window_cpu.py: three windows of 15 s after loading) -------------------------
+if [ -x "$build/korvelin" ] && command -v Xvfb >/dev/null 2>&1; then
+  echo
+  echo "KORVELIN's window on Xvfb, the title panel waiting; CPU of one core, min/median/max of 3 x 15 s"
+  row "figure" "measured" "goal" ""
+  windowGoal=4
+  window_row() {  # name, window_cpu.py's line
+    local median
+    median=$(awk '{ print $4 }' <<<"$2")
+    row "$1" "$(awk '{ printf "%s / %s / %s %%", $2, $4, $6 }' <<<"$2")" "<= $windowGoal%" \
+      "$(verdict "$median" $windowGoal '<=')"
+  }
+  tools=$(dirname "$0")
+  window_row "window, title, no sound" "$("$tools/window_cpu.py" "$build/korvelin")"
+  status=0
+  line=$("$tools/window_cpu.py" "$build/korvelin" --sound) || status=$?
+  if [ "$status" -eq 0 ]; then
+    window_row "window, title, with sound" "$line"
+    row "  underruns, resyncs, margin kept" \
+      "$(awk '{ print $13 ", " $15 ", " $19 }' <<<"$line")" "" ""
+  elif [ "$status" -eq 2 ]; then
+    row "window, title, with sound" "not measured: no sound server answered" "<= $windowGoal%" "-"
+  else
+    exit "$status"
+  fi
+fi
 if [ -n "$web" ]; then
   echo
   echo "KORVELIN in the browser: $web, Chromium $(chromium --version 2>/dev/null | awk '{print $2}'), headless, software rendering"

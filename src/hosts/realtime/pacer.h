@@ -17,7 +17,8 @@ class WallClock {
   virtual ~WallClock() = default;
   /// The present moment, milliseconds from an origin of the clock's own; it never goes back.
   virtual double NowMs() = 0;
-  /// Lets `ms` milliseconds pass (more when the system is late; never less).
+  /// Lets `ms` milliseconds pass (more when the system is late; less only when input came to a
+  /// clock that input wakes).
   virtual void Wait(double ms) = 0;
 };
 

@@ -1,6 +1,8 @@
 // The real-time host. Implements:
 //   pacing    - the wait until the wall clock reaches emulated time, in the host's slices, with
-//               input taken between; a rebase after a stall, never a catch-up burst
+//               input taken between; a rebase after a stall, never a catch-up burst; or, caught
+//               up, a sleep behind the wall clock until the next picture or sound is due or input
+//               comes, then the machine caught up in one run
 //   hold      - a pause holds inside the service until it ends; time goes on from where it was
 //   input     - moves, buttons by the click rule (clicks.h), Esc with its shift state, speed,
 //               pause, close and screenshot, applied in their order; each change recorded
@@ -39,12 +41,13 @@ Cycles RealtimeHost::Service(Cycles now) {
     const bool waits = wait > 0 && wait >= pacing_.shortestWaitMs;
     const Cycles heard = pacer_.Heard(now);
     if (waits || heard - rendered_ >= pacing_.soundBatch) PlaySound(heard);
-    if (!waits) break;
+    if (!waits || pacing_.sleepsUntilDue) break;
     clock_.Wait(std::min(wait, pacing_.longestWaitMs));
     TakeAndApply();
     HoldWhenAsked(now);
   }
-  return now + kServiceEvery;
+  if (!pacing_.sleepsUntilDue || closing_) return now + kServiceEvery;
+  return SleepUntilDue(now);
 }
 
 void RealtimeHost::BeforeMouseRead() {
@@ -62,6 +65,36 @@ void RealtimeHost::ServeFinalFrame() {
 
 void RealtimeHost::ShowAlways(const Page& pixels, const Palette& rgb) {
   Show(pixels, rgb, false, pictures_.Next(pixels, rgb, false, true));
+}
+
+namespace {
+
+/// The moment the scan completes the picture it is scanning (the one its next row is in).
+Cycles NextPictureAt() {
+  return gScanNextRowAt / kRefreshCycles * kRefreshCycles + LineOffset(kScreenHeight - 1);
+}
+
+}  // namespace
+
+// Caught up with the wall clock, nothing the machine does can be seen before the next picture is
+// complete, nor heard before the sound device takes its next block; input wakes the clock. The
+// program then runs up to the wall clock in one go and takes the input there, as late as it came;
+// a service ahead (the picture made), it takes input at its next service, as the one before.
+Cycles RealtimeHost::SleepUntilDue(Cycles now) {
+  const double wall = clock_.NowMs();
+  // Still behind (the machine works hard, as while it loads): a service at a time, each with
+  // its sound, as late as it can be.
+  if (pacer_.WallAt(now + kServiceEvery) <= wall) return now + kServiceEvery;
+  // The next picture is made a service ahead of its moment, as a host served every millisecond
+  // makes it, and shown then.
+  const Cycles picture = gScanNextRowAt == kNever ? kNever : NextPictureAt();
+  double until = wall + pacing_.longestWaitMs;
+  if (picture != kNever) until = std::min(until, pacer_.WallAt(picture - kServiceEvery));
+  if (sound_ != nullptr) until = std::min(until, wall + sound_->MsUntilWanted());
+  if (until > wall) clock_.Wait(until - wall);
+  pacer_.WaitFor(now);  // overslept into a stall: rebased here rather than caught up in a burst
+  const Cycles caughtUp = std::max(now + 1, pacer_.EmulatedAt(clock_.NowMs()));
+  return picture - caughtUp <= kServiceEvery ? std::max(caughtUp, picture) : caughtUp;
 }
 
 void RealtimeHost::TakeAndApply() {

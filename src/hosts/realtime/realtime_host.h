@@ -50,7 +50,8 @@ class Recorder {
 struct Pacing {
   double shortestWaitMs = 0;  // the machine runs on while it is less than this ahead
   double longestWaitMs = std::numeric_limits<double>::infinity();  // input is taken between
-  Cycles soundBatch = 0;  // sound rendered this much at once at least, but before a wait
+  Cycles soundBatch = 0;        // sound rendered this much at once at least, but before a wait
+  bool sleepsUntilDue = false;  // caught up, sleeps until a picture or sound is due or input comes
 };
 
 // ---- 3. RealtimeHost -------------------------------------------------------------------------
@@ -109,6 +110,7 @@ class RealtimeHost : public platform::Host {
   void SetButton(int bit, bool down);
   void HoldWhenAsked(Cycles now);
   void PlaySound(Cycles upTo);
+  Cycles SleepUntilDue(Cycles now);
 
   WallClock& clock_;
   const Pacing pacing_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace hosts::realtime {
@@ -16,6 +17,9 @@ class SoundSink {
   /// Whether samples are coming: false while the machine holds or has ended, when an empty queue
   /// is no fault.
   virtual void SetFlowing(bool on) = 0;
+  /// Wall-clock milliseconds from now until the sink should have the samples due by then (a
+  /// device that takes them in blocks); infinite when any moment will do.
+  virtual double MsUntilWanted() const { return std::numeric_limits<double>::infinity(); }
 };
 
 }  // namespace hosts::realtime

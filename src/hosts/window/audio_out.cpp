@@ -1,7 +1,9 @@
 // The sound device. Implements:
 //   audio      - callback mode at 48000 Hz mono, 1024 frames; the callback never blocks or locks
-//   ring       - lock-free hand-over from the machine thread, a margin that grows after underruns,
-//                drift against the steady clock followed by stretching the samples slightly
+//   ring       - lock-free hand-over from the machine thread, a margin that grows after underruns
+//                and shrinks slowly when steady (sound_margin.h), what is left after each callback
+//                kept at the margin by stretching the samples slightly
+//   rhythm     - when the next callback is expected, so that the machine renders just before it
 //   gaps       - a pause or an underrun fades out; a device that stopped taking is caught up
 //   fades      - a few milliseconds of gain ramp on mute and unmute, pause and resume, the start
 //                after an underrun and the end of the program, so none of them clicks
@@ -78,9 +80,17 @@ constexpr auto kCloseFadeLimit = std::chrono::milliseconds(100);
 // The device's crystal and the steady clock drift apart by parts per million; the machine's
 // samples are stretched by at most this much (a pitch change far below hearing) to follow.
 constexpr double kMaxStretch = 0.002;
-constexpr double kFillSmoothing = 0.002;  // per service call: about half a second
-constexpr int kMarginStep = 128;          // added to the margin after each underrun
-constexpr int kMaxMarginSamples = 1024;
+constexpr double kLeftSmoothing = 0.05;  // per callback: about a second
+// The machine renders this long before a callback is expected (the time it takes to wake), and
+// as often again between two callbacks: a sound server may ask 10 ms early.
+constexpr double kWantedLeadMs = 2;
+constexpr int kWantedPerCallback = 4;
+
+std::int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -153,14 +163,24 @@ void AudioOut::Close() {
 
 void AudioOut::Play(const std::vector<std::int16_t>& samples, int speedPercent) {
   if (device_ == 0 || samples.empty()) return;
-  smoothedFill_ += (static_cast<double>(ring_.Filled()) - smoothedFill_) * kFillSmoothing;
-  // Between callbacks the ring holds the margin plus half a callback on average.
-  const double target = margin_.load() + frames_ / 2.0;
+  // Measured just after the callbacks, the ring should hold the margin; the full stretch at half
+  // a callback and the margin off.
+  const double margin = margin_.load();
   const double stretch =
-      std::clamp((smoothedFill_ - target) / target * kMaxStretch, -kMaxStretch, kMaxStretch);
+      std::clamp((marginAfter_.load() - margin) / (margin + frames_ / 2.0) * kMaxStretch,
+                 -kMaxStretch, kMaxStretch);
   resampled_.clear();
   resampler_.Process(samples, speedPercent / 100.0 * (1.0 + stretch), resampled_);
   ring_.Push(resampled_.data(), resampled_.size());
+}
+
+double AudioOut::MsUntilWanted() const {
+  const std::int64_t last = lastCallbackNs_.load();
+  const double period = frames_ * 1000.0 / kSampleRate;
+  if (device_ == 0 || last == 0) return period;
+  const double since = static_cast<double>(SteadyNs() - last) / 1e6;
+  const double step = period / kWantedPerCallback;
+  return step - std::fmod(std::max(0.0, since) + kWantedLeadMs, step);
 }
 
 void AudioOut::Callback(void* self, Uint8* stream, int bytes) {
@@ -169,6 +189,7 @@ void AudioOut::Callback(void* self, Uint8* stream, int bytes) {
 }
 
 void AudioOut::Fill(std::int16_t* out, int n) {
+  lastCallbackNs_.store(SteadyNs());
   // A callback may take from the ring once it holds one callback and the margin.
   const std::size_t prime = static_cast<std::size_t>(frames_ + margin_.load());
   // Far more than that means the device stopped taking for a while (starting up, a busy sound
@@ -192,11 +213,14 @@ void AudioOut::Fill(std::int16_t* out, int n) {
       priming_ = true;
       if (flowing_.load()) {
         ++underruns_;
-        // This machine cannot keep the margin filled in time: keep a larger one from now on.
-        margin_.store(std::min(margin_.load() + kMarginStep, kMaxMarginSamples));
+        marginRule_.Underrun();
+        margin_.store(marginRule_.samples());
       }
     } else {
-      smoothedMargin_ += (static_cast<double>(ring_.Filled()) - smoothedMargin_) * 0.05;
+      const auto left = static_cast<int>(ring_.Filled());
+      marginRule_.Played(n, left);
+      margin_.store(marginRule_.samples());
+      smoothedMargin_ += (left - smoothedMargin_) * kLeftSmoothing;
       marginAfter_.store(static_cast<int>(smoothedMargin_));
     }
   }

@@ -14,6 +14,7 @@
 
 #include "hosts/realtime/sound_sink.h"
 #include "hosts/window/gain_ramp.h"
+#include "hosts/window/sound_margin.h"
 
 namespace hosts::window {
 
@@ -57,9 +58,7 @@ class Resampler {
 
 class AudioOut final : public realtime::SoundSink {
  public:
-  static constexpr int kFrames = 1024;        // samples per callback asked of the device
-  static constexpr int kMarginSamples = 256;  // kept in the ring after each callback at first
-                                              // (5.3 ms); grows after an underrun
+  static constexpr int kFrames = 1024;  // samples per callback asked of the device
 
   AudioOut() = default;
   AudioOut(const AudioOut&) = delete;
@@ -84,6 +83,9 @@ class AudioOut final : public realtime::SoundSink {
   void Play(const std::vector<std::int16_t>& samples, int speedPercent) override;
   /// Machine thread: whether samples are coming (false while paused: an empty ring is no fault).
   void SetFlowing(bool on) override { flowing_.store(on); }
+  /// Machine thread: until the next moment samples are wanted: shortly before the next callback
+  /// is expected (one callback on from the last one), and each quarter of a callback before it.
+  double MsUntilWanted() const override;
 
   /// Callbacks whose samples ran out while the machine was playing.
   long underruns() const { return underruns_.load(); }
@@ -105,17 +107,18 @@ class AudioOut final : public realtime::SoundSink {
   SampleRing ring_;
   Resampler resampler_;
   std::vector<std::int16_t> resampled_;
-  double smoothedFill_ = 0;  // machine thread
   std::atomic<bool> muted_{false};
   std::atomic<bool> flowing_{false};
   std::atomic<long> underruns_{0};
   std::atomic<long> resyncs_{0};
-  std::atomic<int> margin_{kMarginSamples};
+  std::atomic<int> margin_{SoundMargin::kStart};
   std::atomic<int> marginAfter_{0};
-  std::atomic<bool> closing_{false};  // Close: fade out
-  std::atomic<bool> faded_{false};    // the callback has faded out for Close
+  std::atomic<std::int64_t> lastCallbackNs_{0};  // steady clock, 0 before the first callback
+  std::atomic<bool> closing_{false};             // Close: fade out
+  std::atomic<bool> faded_{false};               // the callback has faded out for Close
   // Callback thread only.
   GainRamp ramp_;
+  SoundMargin marginRule_;
   bool priming_ = true;
   std::int16_t last_ = 0;
   double smoothedMargin_ = 0;

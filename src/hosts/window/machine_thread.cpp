@@ -1,7 +1,7 @@
 // The machine side of the windowed host: the shared real-time host (realtime/realtime_host.h)
 // over the window's devices. Implements:
-//   pacing     - the steady clock, slept on in slices of 2 ms so that input and pictures keep
-//                flowing; a pause waits on the link until input comes
+//   pacing     - the steady clock; caught up, the machine sleeps on the link until the next
+//                picture or sound block is due or input comes; a pause waits on the link too
 //   input      - from the link, in the order the window thread sent it
 //   log        - phases and mouse reads into KORVELIN_LOG (event_log.h)
 //   audio      - the shared synthesis rendered as the wall clock passes, into the sound sink
@@ -39,21 +39,27 @@ using namespace platform;  // a host speaks the machine's terms throughout
 
 namespace {
 
-constexpr realtime::Pacing kPacing{.longestWaitMs = 2};  // the longest sleep between input looks
+// Input wakes the sleeps, so they may be long; well below a stall, which the pacer rebases.
+constexpr realtime::Pacing kPacing{.longestWaitMs = 50, .sleepsUntilDue = true};
 constexpr auto kPausedPoll = std::chrono::milliseconds(5);
 
-/// The steady clock, in milliseconds since the machine started; waits are sleeps.
+/// The steady clock, in milliseconds since the machine started; a wait ends early when input
+/// comes to the link.
 class SteadyClock final : public realtime::WallClock {
  public:
+  explicit SteadyClock(HostLink& link) : link_(link) {}
   double NowMs() override {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin_)
         .count();
   }
   void Wait(double ms) override {
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+    std::unique_lock<std::mutex> hold(link_.lock);
+    link_.wake.wait_for(hold, std::chrono::duration<double, std::milli>(ms),
+                        [this] { return !link_.input.empty(); });
   }
 
  private:
+  HostLink& link_;
   const std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
 };
 
@@ -234,7 +240,7 @@ void RecordShotOutcomes(HostLink& link, hosts::flight::ScriptRecorder& recorder)
 std::thread StartMachineThread(HostLink& link, realtime::SoundSink* sound,
                                const CommandLine& options, Flight flight) {
   return std::thread([&link, sound, options, flight] {
-    SteadyClock clock;
+    SteadyClock clock(link);
     RunMachine(link, sound, options, flight, clock, flow::Program);
   });
 }

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Underruns of the window's sound while it is played: korvelin on its own Xvfb with sound through
+the sound server SDL finds (PulseAudio), games flown one after another for SECONDS after loading
+(BEGIN, the take-off, the mouse moved about and the guns fired; korvelin started again when a game
+ends at its closing screen), and what KORVELIN_STATS said of the sound when each start had loaded
+and at its end. Keep other cores busy meanwhile to measure it under
+load (the script adds no load of its own).
+
+Usage: tools/window_sound_load.py KORVELIN [SECONDS]   (Xvfb; a sound server)
+Prints: "underruns while loading U0, after loading U over S s in N starts (load L0-L1) resyncs R
+margin M kept K" (the last three of the last start)
+"""
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lib"))
+import testkit  # noqa: E402  (the X server's helpers the window tests use)
+
+korvelin = sys.argv[1]
+seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 150
+work = tempfile.mkdtemp()
+
+xvfb, display = testkit.start_xvfb(170)
+os.environ["DISPLAY"] = f":{display}"
+x = testkit.Display()
+# The phases of a sortie, where the mouse steers and the left button fires.
+FLYING = {"EngineRunUp", "SortieLoop", "RandomWait", "EvaderPass", "AttackerPass", "EnemyBurst",
+          "ShotDown", "GunFire", "HitTest", "KillSequence", "FlyOff"}
+
+
+def stats_now(stats_path):
+    with open(stats_path) as f:
+        lines = [line.split() for line in f if line.startswith("stats:")]
+    words = lines[-1] if lines else []
+    return {words[i]: words[i + 1].rstrip(")") for i in range(1, len(words) - 1)}
+
+
+def phase(log_path):
+    with open(log_path) as f:
+        phases = [line.split()[2] for line in f if line.split()[1:2] == ["phase"]]
+    return phases[-1] if phases else ""
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return f.read().split()[0]
+
+
+def fly(start, end, rng):
+    """One start of korvelin flown until `end` or its closing screen: (underruns while loading,
+    after loading, the last stats)."""
+    log_path = os.path.join(work, f"log{start}.txt")
+    stats_path = os.path.join(work, f"stats{start}.txt")
+    open(log_path, "w").close()
+    env = dict(os.environ, KORVELIN_LOG=log_path, KORVELIN_STATS="1",
+               SDL_AUDIODRIVER="pulseaudio", XDG_DATA_HOME=os.path.join(work, "data"))
+    with open(stats_path, "w") as stats:
+        game = subprocess.Popen([korvelin], env=env, stdout=subprocess.DEVNULL, stderr=stats)
+    try:
+        wid = testkit.find_window(lambda: game.poll() is None)
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid])
+        geometry = dict(line.split("=") for line in subprocess.run(
+            ["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True,
+            text=True).stdout.split() if "=" in line)
+        left, top = int(geometry["X"]), int(geometry["Y"])
+        width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+        ready = time.time() + 60
+        while phase(log_path) != "AwaitPanelChoice":
+            if time.time() > ready or game.poll() is not None:
+                raise SystemExit("the title panel did not come")
+            time.sleep(0.1)
+        time.sleep(2)  # a stats line after loading
+        loaded = stats_now(stats_path)
+        sorties = 0
+        while time.time() < end and game.poll() is None:
+            now = phase(log_path)
+            if now == "AwaitPanelChoice" and sorties == 0:
+                x.move_to(left + (2 * 250 + 1) * width // 1280,
+                          top + (2 * 95 + 1) * height // 400)
+                time.sleep(0.3)
+                x.click(1)  # BEGIN
+                time.sleep(1.5)
+            elif now == "AwaitPanelChoice":  # after a sortie: EXIT, and a new start
+                x.move_by(3000, 0)
+                time.sleep(0.3)
+                x.click(1)
+                time.sleep(1)
+            elif now == "TakeOff":
+                x.click(3)
+                sorties += 1
+                time.sleep(1)
+            elif now in FLYING:  # the mouse about, the guns now and then
+                x.move_by(rng.randint(-60, 60), rng.randint(-20, 20))
+                if rng.random() < 0.1:
+                    x.click(1)
+                time.sleep(0.05)
+            else:
+                time.sleep(0.1)
+        time.sleep(1.5)  # the last stats line
+        final = stats_now(stats_path)
+    finally:
+        game.kill()
+        game.wait()
+    while_loading = int(loaded.get("underruns", 0))
+    return while_loading, int(final.get("underruns", 0)) - while_loading, final
+
+
+rng = random.Random(21)
+load_from = load()
+begin = time.time()
+end = begin + seconds
+starts, loading, after, final = 0, 0, 0, {}
+try:
+    while time.time() < end:
+        u0, u, final = fly(starts, end, rng)
+        starts += 1
+        loading += u0
+        after += u
+finally:
+    xvfb.kill()
+print(f"underruns while loading {loading}, after loading {after} over {time.time() - begin:.0f} s "
+      f"in {starts} starts (load {load_from}-{load()}) audio {final.get('audio')} "
+      f"resyncs {final.get('resyncs')} margin {final.get('margin')} kept {final.get('(kept')}")
