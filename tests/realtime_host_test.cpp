@@ -1,22 +1,27 @@
 // The shared real-time host on the machine, with a wall clock that moves only when the host waits:
 // a timeline of input at wall-clock moments against a program that reads the mouse at a steady
 // pace. Clicks (1 ms, in one read gap, held fire, a burst of 200), a stall, speed changes, a
-// pause, a close, the hosts' waits, what is recorded, and the pictures shown to the end.
+// pause, a close, the hosts' waits, what is recorded, and the pictures shown to the end; kept
+// level with the clock, input at its moment and the sleep while the program only waits for it.
 #include "hosts/realtime/realtime_host.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fake_wall_clock.h"
+#include "flow/game.h"
 #include "mouse_reads.h"
 #include "platform/display.h"
+#include "platform/event_trap.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/scan.h"
 
 namespace {
 
@@ -32,6 +37,10 @@ using Kind = InputEvent::Kind;
 
 using testing_support::Ms;
 using testing_support::MsOf;
+
+/// The page's pacing: kept level with the clock, waking once a refresh.
+constexpr Pacing kLevel{.soundBatch = platform::kCyclesPerSecond / 10,
+                        .wakeEvery = platform::kRefreshCycles};
 
 /// Every call the shared host makes into its recorder, as lines "WHAT at MS".
 class LinesRecorder final : public hosts::realtime::Recorder {
@@ -111,7 +120,11 @@ class TimelineHost final : public hosts::realtime::RealtimeHost {
   void Show(const platform::Page& pixels, const Palette&, bool, const Rect& changed) override {
     shown.push_back(changed);
     pictures.push_back(pixels);
+    shownAtMs.push_back(clock_.now);
   }
+
+ public:
+  std::vector<double> shownAtMs;  // the wall clock as each picture was shown
 
   FakeWallClock& clock_;
 };
@@ -122,6 +135,10 @@ class RealtimeHostTest : public ::testing::Test {
   void Run(double gapMs, double untilMs, Pacing pacing = {}) {
     host = std::make_unique<TimelineHost>(clock, pacing, &sound, &recorder);
     host->timeline = std::move(timeline);
+    clock.nextInputAt = [this] {
+      return host->timeline.empty() ? std::numeric_limits<double>::infinity()
+                                    : host->timeline.begin()->first;
+    };
     platform::StartMachine(*host, {});
     std::vector<testing_support::MouseRead> seen;  // the host keeps the wall clock's too
     platform::RunProgram([&] { testing_support::ReadTheMouse(gapMs, untilMs, seen); });
@@ -258,7 +275,8 @@ TEST_F(RealtimeHostTest, EachHostWaitsInItsOwnSlicesAndNeverRunsFurtherAhead) {
     double shortest, longest;  // of the waits, ms
   } cases[] = {
       {"in slices of 2 ms (the window)", {.longestWaitMs = 2}, 0, 2},
-      {"8 ms ahead at most (the page)", {.shortestWaitMs = 8}, 8, 9},
+      {"8 ms ahead at most", {.shortestWaitMs = 8}, 8, 9},
+      {"level, once a refresh (the page)", kLevel, 0, 16.67},
   };
   for (const auto& c : cases) {
     Run(10, 500, c.pacing);
@@ -288,9 +306,9 @@ TEST_F(RealtimeHostTest, TheDriversChangesAreRecordedAtTheirMoments) {
 }
 
 // The same input, taken as the window takes it (every 2 ms of its sleeps) and as the page does
-// (in one batch after each wait of 8 ms), makes the same changes of the driver between the same
-// two mouse reads, and the same buttons seen at each: the same game in both. Each input comes
-// within 10 ms after a read, where neither host's batching can carry it past the next.
+// (kept level with the clock, its waits ended by input), makes the same changes of the driver
+// between the same two mouse reads, and the same buttons seen at each: the same game in both. Each
+// input comes within 10 ms after a read, where neither host's batching can carry it past the next.
 TEST_F(RealtimeHostTest, TheWindowsBatchesAndThePagesMakeTheSameDriverChanges) {
   const auto at = [](int gap, double ms) { return 20.0 * gap + ms; };  // reads every 20 ms
   const auto input = [&] {
@@ -331,7 +349,7 @@ TEST_F(RealtimeHostTest, TheWindowsBatchesAndThePagesMakeTheSameDriverChanges) {
     return out;
   };
   const Pacing window{.longestWaitMs = 2};
-  const Pacing page{.shortestWaitMs = 8, .soundBatch = platform::kCyclesPerSecond / 50};
+  const Pacing page = kLevel;
   timeline = input();
   Run(20, 1000, window);
   const std::vector<std::string> inTheWindow = changesByRead();
@@ -344,7 +362,75 @@ TEST_F(RealtimeHostTest, TheWindowsBatchesAndThePagesMakeTheSameDriverChanges) {
   Run(20, 1000, page);
   EXPECT_EQ(changesByRead(), inTheWindow);
   EXPECT_EQ(windowPresses, 13u) << "each click and each gap of the burst one press";
-  EXPECT_GT(clock.waits.size(), 100u);
+  EXPECT_GT(clock.waits.size(), 50u);
+}
+
+// Kept level, each input reaches the driver at the first service after the moment it came, the
+// wait it ends cut short, however far into a refresh it comes.
+TEST_F(RealtimeHostTest, KeptLevelInputReachesTheDriverAtTheMomentItCame) {
+  const double came[] = {100.2, 133.3, 150.9, 166.6, 181.4, 402.5};
+  for (std::size_t i = 0; i < std::size(came); ++i)
+    timeline.insert({came[i], {Kind::MoveTo, 10 + static_cast<int>(i), 20}});
+  Run(3, 600, kLevel);
+  ASSERT_EQ(recorder.atMs.size(), std::size(came));
+  for (std::size_t i = 0; i < std::size(came); ++i) {
+    EXPECT_GE(recorder.atMs[i], came[i]) << recorder.lines[i];
+    EXPECT_LT(recorder.atMs[i], came[i] + 1.25) << recorder.lines[i];
+  }
+  EXPECT_EQ(host->stalls(), 0);
+}
+
+// A program that only waits for input (the title panel's loop) and draws a clock hand each
+// second: silent for two seconds, the machine sleeps from one second to the next, and still shows
+// each hand as soon after its second as while awake, takes a click at its moment and keeps time.
+int handsDrawn = 0;
+void DrawHand() {
+  platform::SetPixel({600, 10 + handsDrawn++}, 4);
+}
+
+TEST_F(RealtimeHostTest, KeptLevelTheMachineSleepsWhileTheProgramOnlyWaitsForInput) {
+  timeline.insert({3500.3, {Kind::ButtonDown, button::kLeft}});
+  timeline.insert({3600.7, {Kind::ButtonUp, button::kLeft}});
+  host = std::make_unique<TimelineHost>(clock, kLevel, &sound, &recorder);
+  host->timeline = std::move(timeline);
+  clock.nextInputAt = [this] {
+    return host->timeline.empty() ? std::numeric_limits<double>::infinity()
+                                  : host->timeline.begin()->first;
+  };
+  platform::StartMachine(*host, {});
+  handsDrawn = 0;
+  platform::RunProgram([] {
+    platform::SetGraphicsScreen(0, 0);
+    platform::SetScanning(true);
+    platform::secondTrap.Bind(DrawHand, "DrawHand", 1);
+    platform::secondTrap.On();
+    platform::EnterPhase(flow::phase::kAwaitPanelChoice);
+    while (platform::Now() < Ms(6000)) {
+      testing_support::ReadMouseNow();
+      for (int i = 0; i < 10; ++i) platform::PollEvents();
+    }
+  });
+  platform::SetScanning(false);
+
+  double wall = 0;
+  int wakesAfterSilence = 0;
+  for (const double w : clock.waits) {
+    wall += w;
+    if (wall > 3000) ++wakesAfterSilence;
+  }
+  EXPECT_LT(wakesAfterSilence, 30) << "3 s at 60 refreshes a second: 180 wakes";
+  EXPECT_EQ(handsDrawn, 5);
+  ASSERT_EQ(host->shownAtMs.size(), 6u) << "the screen, then a hand each second";
+  // Seconds 1 and 2 are before the sleeps: each hand is shown as long after its second as then.
+  const double awake = host->shownAtMs[1] - 1000;
+  EXPECT_GE(awake, 0);
+  EXPECT_LT(awake, 4 * 1000.0 / 60) << "the scan delivers a picture within four refreshes";
+  for (std::size_t i = 2; i < host->shownAtMs.size(); ++i)
+    EXPECT_NEAR(host->shownAtMs[i] - 1000.0 * static_cast<double>(i), awake, 1) << "hand " << i;
+  ASSERT_EQ(recorder.lines.size(), 2u);
+  EXPECT_GE(recorder.atMs[0], 3500.3);
+  EXPECT_LT(recorder.atMs[0], 3501.55);
+  EXPECT_EQ(host->stalls(), 0) << "the sleeps are no stalls: time is kept, not lost";
 }
 
 TEST_F(RealtimeHostTest, PicturesAreShownWhenTheyDifferAndTheLastOneAfterTheEnd) {

@@ -1,6 +1,10 @@
 // The real-time host. Implements:
 //   pacing    - the wait until the wall clock reaches emulated time, in the host's slices, with
 //               input taken between; a rebase after a stall, never a catch-up burst
+//   level     - or, for a host whose waits end when input comes: the machine kept level with the
+//               wall clock, input taken once it has caught up, a wait once a refresh, and while
+//               the program only waits for input (silent, its picture shown) one until the next
+//               event of a device or of the host's own input
 //   hold      - a pause holds inside the service until it ends; time goes on from where it was
 //   input     - moves, buttons by the click rule (clicks.h), Esc with its shift state, speed,
 //               pause, close and screenshot, applied in their order; each change recorded
@@ -10,6 +14,8 @@
 
 #include <algorithm>
 
+#include "flow/game.h"
+#include "platform/event_trap.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/sound.h"
@@ -31,6 +37,7 @@ Cycles RealtimeHost::Service(Cycles now) {
     started_ = true;
     pacer_.Rebase(now);
   }
+  if (pacing_.wakeEvery > 0) return ServiceLevel(now);
   TakeAndApply();
   HoldWhenAsked(now);
   ScanUpTo(now);
@@ -47,7 +54,50 @@ Cycles RealtimeHost::Service(Cycles now) {
   return now + kServiceEvery;
 }
 
+// Kept level: behind the wall clock the machine runs on without input (it came later than the
+// moment being run), so that each input takes effect at the first service at or after the moment
+// it came and the waits that input ends early cost no delay.
+Cycles RealtimeHost::ServiceLevel(Cycles now) {
+  const Cycles secondEventAt = NextSecondEvent();
+  const Cycles soundEventAt = SoundNextEvent();
+  if (now - lastRead_ > kLongestReadGap || secondEventAt != secondEventAt_ ||
+      soundEventAt != soundEventAt_)
+    lastActive_ = now;
+  secondEventAt_ = secondEventAt;
+  soundEventAt_ = soundEventAt;
+  const bool caughtUp = closing_ || pacer_.WaitFor(now, dueBy_) >= 0;
+  if (caughtUp) TakeAndApply();
+  HoldWhenAsked(now);
+  ScanUpTo(now);
+  const Cycles heard = pacer_.Heard(now);
+  if (!caughtUp || closing_) {
+    if (heard - rendered_ >= pacing_.soundBatch) PlaySound(heard);
+    return now + kServiceEvery;
+  }
+  PlaySound(heard);
+  dueBy_ = WakeAt(now);
+  for (;;) {
+    const double wait = pacer_.WallAt(dueBy_) - clock_.NowMs();
+    if (wait <= 0 || clock_.WaitForInput(std::min(wait, kLongestLevelWaitMs))) break;
+  }
+  return now + kServiceEvery;
+}
+
+// The next refresh; while the program only waits for input, silent, with nothing new for two
+// refreshes (so that the picture shown was scanned whole after it), the next event that can
+// change that.
+Cycles RealtimeHost::WakeAt(Cycles now) const {
+  const Cycles refresh = (now / pacing_.wakeEvery + 1) * pacing_.wakeEvery;
+  const bool quiet = flow::WaitsOnlyForInput(CurrentPhase()) &&
+                     now - lastActive_ >= 2 * kRefreshCycles &&
+                     now - lastLoud_ >= kSilenceBeforeQuiet && SoundNextEvent() == kNever;
+  if (!quiet) return refresh;
+  return std::max(refresh, std::min(NextSecondEvent(), NextFedAt()));
+}
+
 void RealtimeHost::BeforeMouseRead() {
+  if (Now() - lastRead_ > kLongestReadGap) lastActive_ = Now();
+  lastRead_ = Now();
   clicks_.BeforeMouseRead();
 }
 
@@ -66,6 +116,7 @@ void RealtimeHost::ShowAlways(const Page& pixels, const Palette& rgb) {
 
 void RealtimeHost::TakeAndApply() {
   TakeInput(taken_);
+  if (!taken_.empty()) lastActive_ = Now();
   for (const InputEvent& e : taken_) Apply(e);
   taken_.clear();
   if (recorder_ != nullptr) recorder_->Flush();
@@ -143,6 +194,8 @@ void RealtimeHost::PlaySound(Cycles upTo) {
   rendered_ = upTo;
   samples_.clear();
   RenderSound(upTo, samples_);
+  if (std::any_of(samples_.begin(), samples_.end(), [](std::int16_t v) { return v != 0; }))
+    lastLoud_ = upTo;
   if (!samples_.empty()) sound_->Play(samples_, pacer_.speed());
 }
 

@@ -51,6 +51,11 @@ struct Pacing {
   double shortestWaitMs = 0;  // the machine runs on while it is less than this ahead
   double longestWaitMs = std::numeric_limits<double>::infinity();  // input is taken between
   Cycles soundBatch = 0;  // sound rendered this much at once at least, but before a wait
+  // 0: the machine runs ahead of the wall clock as above. Else it keeps level with it: it takes
+  // input only once it has caught up, then waits until this much emulated time (the display's
+  // refresh) is due or input comes, and in a phase that only waits for input, silent and with
+  // the picture shown, until a device's next event.
+  Cycles wakeEvery = 0;
 };
 
 // ---- 3. RealtimeHost -------------------------------------------------------------------------
@@ -59,6 +64,13 @@ class RealtimeHost : public platform::Host {
  public:
   /// The host is served every millisecond of emulated time: the input and sound latency.
   static constexpr Cycles kServiceEvery = platform::kCyclesPerSecond / 1000;
+  /// Kept level, the machine sleeps through a phase that only waits for input once its sound
+  /// has been silence this long (the page rests its sound device after 1.5 s of it).
+  static constexpr Cycles kSilenceBeforeQuiet = 2 * platform::kCyclesPerSecond;
+  /// Mouse reads further apart than this: the program did more than wait for input between.
+  static constexpr Cycles kLongestReadGap = platform::kRefreshCycles / 4;
+  /// The longest single wait while kept level; a longer sleep is several.
+  static constexpr double kLongestLevelWaitMs = 1000;
 
   /// Paced to `clock` with `pacing`; `sound` (none: no sound rendered) and `recorder` (none:
   /// nothing recorded) outlive the host.
@@ -102,8 +114,12 @@ class RealtimeHost : public platform::Host {
 
   /// Shows a picture of the host's own making whole, changed or not (the page's test mode).
   void ShowAlways(const platform::Page& pixels, const Palette& rgb);
+  /// The next moment input of the host's own is due (a replay's next line); kNever by default.
+  virtual Cycles NextFedAt() const { return platform::kNever; }
 
  private:
+  Cycles ServiceLevel(Cycles now);
+  Cycles WakeAt(Cycles now) const;
   void TakeAndApply();
   void Apply(const InputEvent& e);
   void SetButton(int bit, bool down);
@@ -124,6 +140,13 @@ class RealtimeHost : public platform::Host {
   std::vector<InputEvent> taken_;  // input taken from the host, being applied
   Cycles rendered_ = 0;            // sound rendered up to here
   std::vector<std::int16_t> samples_;
+  // Keeping level (Pacing::wakeEvery):
+  Cycles dueBy_ = 0;          // the end of the last wait: lagging until then is no stall
+  Cycles lastActive_ = 0;     // the last moment input, a device's event or the program's work came
+  Cycles lastLoud_ = 0;       // the end of the last sound rendered that was not silence
+  Cycles lastRead_ = 0;       // the program's last mouse read
+  Cycles secondEventAt_ = 0;  // the devices' next events at the last service
+  Cycles soundEventAt_ = 0;
 };
 
 }  // namespace hosts::realtime
