@@ -1,13 +1,14 @@
 // korvelin in a web page: the machine side of the page's host, the shared real-time host
 // (realtime/realtime_host.h) over the page's devices. Implements:
 //   pacing    - waits suspend the WebAssembly stack (Asyncify) on the page's clock,
-//               performance.now(); the machine runs up to 8 ms ahead of it between waits; a
-//               pause waits until the page resumes
+//               performance.now(), and end as soon as the page has input; the machine kept level
+//               with the clock (realtime_host.h), waking once a refresh, and at the title panel
+//               only for the clock hand once a second; a pause waits until the page resumes
 //   input     - from the page's queue, in the order the page sent it
 //   pictures  - each completed scan that differs handed to the canvas, only the rectangle that
 //               changed converted and drawn
-//   sound     - the shared synthesis rendered as the wall clock passes, posted to the worklet in
-//               batches of 20 ms at most
+//   sound     - the shared synthesis rendered as the wall clock passes, posted to the worklet once
+//               a refresh (800 samples: half the margin the worklet gathers before it plays)
 //   clock     - TimerSeconds starts at the local time of day (or at the page's test start)
 //   record    - every flight flown recorded into memory as the window records into a file
 //               (flight/writer.h), each batch's new lines handed to the page as they are made,
@@ -58,8 +59,10 @@ using hosts::realtime::Rect;
 
 // ---- The page's side ------------------------------------------------------------------------
 
-// Waits `ms` milliseconds of the page's clock (0: only lets the page's events run).
-EM_ASYNC_JS(void, PageWait, (double ms), { await Module.page.wait(ms); });
+// Waits `ms` milliseconds of the page's clock (0: only lets the page's events run); with
+// `untilInput` less when the page has input meanwhile: returns 1 then.
+EM_ASYNC_JS(int, PageWait, (double ms, int untilInput),
+            { return await Module.page.wait(ms, untilInput); });
 // Waits until the player resumes a paused game.
 EM_ASYNC_JS(void, PageWhilePaused, (), { await Module.page.whilePaused(); });
 // What to run next, once the page knows: 0 a new game, 1 the flight the page offers.
@@ -114,9 +117,10 @@ EM_JS(void, PageNotice, (const char* text), { Module.page.notice(UTF8ToString(te
 
 // ---- The host --------------------------------------------------------------------------------
 
-// The machine runs ahead of the page's clock this far at most between waits; sound is posted in
-// batches of 20 ms at most.
-constexpr hosts::realtime::Pacing kPacing{.shortestWaitMs = 8, .soundBatch = kCyclesPerSecond / 50};
+// The machine kept level with the page's clock, waking once a refresh; sound is posted before each
+// wait, and in batches of 100 ms while the machine catches up after a long one.
+constexpr hosts::realtime::Pacing kPacing{.soundBatch = kCyclesPerSecond / 10,
+                                          .wakeEvery = kRefreshCycles};
 constexpr int kInputBatch = 64;
 
 using hosts::realtime::HelpRow;
@@ -211,7 +215,8 @@ class PageRecorder final : public hosts::realtime::Recorder {
 class PageWallClock final : public hosts::realtime::WallClock {
  public:
   double NowMs() override { return PageNow(); }
-  void Wait(double ms) override { PageWait(ms); }
+  void Wait(double ms) override { PageWait(ms, 0); }
+  bool WaitForInput(double ms) override { return PageWait(ms, 1) != 0; }
 };
 
 /// The audio worklet; the page fades it out itself on a pause and at the end.
@@ -265,6 +270,9 @@ class WebHost final : public hosts::realtime::RealtimeHost {
 
   /// The flight the page offered and the program was stopped for, if any.
   std::unique_ptr<ParsedScript> TakeOffered() { return std::move(offered_); }
+
+ protected:
+  Cycles NextFedAt() const override { return replay_ ? replay_->NextAt() : kNever; }
 
  private:
   void TakeInput(std::vector<InputEvent>& into) override {

@@ -16,7 +16,8 @@
 //                gesture from the game
 //   hidden     - a hidden page pauses the game and its sound; the next click or key resumes it
 //                and is not the game's
-//   time       - wait(ms) for the machine; the test mode's fixed start time
+//   time       - wait(ms) for the machine, ended early by input when it asks; the test mode's
+//                fixed start time
 //   status     - speed, pause, mute and how to capture and release the mouse, beside the canvas,
 //                and over the picture's bottom in fullscreen; leaving fullscreen keeps the mouse
 //                captured if it was
@@ -77,7 +78,7 @@
 
   // What the tests and the figures read; nothing here is needed to play.
   const korvelin = {
-    phase: '', phases: [], presents: 0, firstPictureMs: null, held: false, ended: null,
+    phase: '', phases: [], presents: 0, wakes: 0, posts: 0, firstPictureMs: null, held: false, ended: null,
     replaying: false, closingLine: null, verdict: null, refusals: 0,
     flight() { return flown?.text ?? null; },
     paused: false, help: null, flash: null, mode: 'following', mouse: null, game: null, emulated: 0, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
@@ -88,7 +89,11 @@
 
   // ---- Input for the machine -----------------------------------------------------------------
   let queue = [];
-  const send = (kind, a = 0, b = 0) => queue.push(kind, a, b);
+  let inputCame = null;  // ends the machine's wait at once when input comes
+  const send = (kind, a = 0, b = 0) => {
+    queue.push(kind, a, b);
+    inputCame?.();
+  };
 
   // ---- Picture ---------------------------------------------------------------------------------
   // fit: as large as the stage allows at 4:3; sharp: the largest whole number N of device pixels
@@ -653,6 +658,7 @@
     offered = bytes;
     if (running) {
       wakeWaiters();
+      inputCame?.();
     } else if (nextChoice) {
       const choose = nextChoice;
       nextChoice = null;
@@ -740,8 +746,21 @@
     notice(text) {
       showFlash(text);
     },
-    wait(ms) {
-      return new Promise((done) => setTimeout(done, ms));
+    wait(ms, untilInput) {
+      korvelin.wakes += 1;
+      if (untilInput && (queue.length > 0 || offered)) return Promise.resolve(1);
+      return new Promise((done) => {
+        const timer = setTimeout(() => {
+          inputCame = null;
+          done(0);
+        }, ms);
+        if (!untilInput) return;
+        inputCame = () => {
+          clearTimeout(timer);
+          inputCame = null;
+          done(1);
+        };
+      });
     },
     whilePaused() {
       if (holding) korvelin.held = true;
@@ -778,6 +797,7 @@
       if (context.state === 'suspended' && !suspending) context.resume().catch(() => {});
       const copy = new Int16Array(samples);
       audio.node.port.postMessage({ samples: copy, speed }, [copy.buffer]);
+      korvelin.posts += 1;
     },
     clock(seconds) {
       korvelin.emulated = seconds;
