@@ -100,8 +100,9 @@ EM_JS(void, PagePlay, (const std::int16_t* samples, int n, int speed),
       { Module.page.play(HEAP16.subarray(samples >> 1, (samples >> 1) + n), speed); });
 // The program entered a phase; the page shows it and, in its test mode, may hold there.
 EM_JS(int, PagePhase, (const char* name), { return Module.page.phase(UTF8ToString(name)); });
-// Emulated seconds since program start, once a display refresh (for the page's figures).
-EM_JS(void, PageClock, (double seconds), { Module.page.clock(seconds); });
+// Emulated seconds since program start and the refresh whose picture was scanned, once a display
+// refresh (for the page's figures and tests).
+EM_JS(void, PageClock, (double seconds, double refresh), { Module.page.clock(seconds, refresh); });
 // The mouse driver's position and buttons, and the enemy jet's place and the score, changed (for
 // the page's tests and figures).
 EM_JS(void, PageMouse, (int x, int y, int buttons, int enemyX, int enemyY, int score),
@@ -260,7 +261,7 @@ class WebHost final : public hosts::realtime::RealtimeHost {
   }
 
   void ScanCompleted(const ScannedPicture& picture) override {
-    Report();
+    Report(picture.refresh);
     RealtimeHost::ScanCompleted(picture);
   }
 
@@ -318,8 +319,8 @@ class WebHost final : public hosts::realtime::RealtimeHost {
   }
 
   // Once a refresh: the clock, the mouse and the game's figures the page shows or tests read.
-  void Report() {
-    PageClock(SecondsOf(Now()));
+  void Report(std::int64_t refresh) {
+    PageClock(SecondsOf(Now()), static_cast<double>(refresh));
     const MouseDriverState& mouse = MouseDriver();
     const std::array<int, 6> seen = {mouse.x,           mouse.y,           mouse.buttons,
                                      flow::game.enemyX, flow::game.enemyY, flow::game.score};

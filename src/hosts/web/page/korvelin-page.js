@@ -37,7 +37,8 @@
 //                words), in the letterbox below it or else over the cockpit panel, never over
 //                the top of the picture
 //   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
-//                first mouse read of that phase until korvelin.resume()
+//                first mouse read of that phase until korvelin.resume(); ?frames keeps each
+//                picture's refresh and a digest of it, and the refresh each phase began at
 'use strict';
 
 (() => {
@@ -74,6 +75,7 @@
   const query = new URLSearchParams(location.search);
   const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
   const holdPhase = query.get('hold');
+  const keepFrames = query.has('frames');
   const flightParam = query.get('flight');
 
   // What the tests and the figures read; nothing here is needed to play.
@@ -84,6 +86,14 @@
     paused: false, help: null, flash: null, mode: 'following', mouse: null, game: null, emulated: 0, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
     resume() { holding = false; wakePaused(); },
     pixels() { return Array.from(draw.getImageData(0, 0, kWidth, kHeight).data); },
+    refresh: 0, frames: [], phaseFrames: [],
+  };
+  // FNV-1a over a picture's RGBA pixels as 32-bit words (the tests compute the same).
+  const digest = (rgba) => {
+    const words = new Uint32Array(rgba.buffer, rgba.byteOffset, kWidth * kHeight);
+    let h = 2166136261;
+    for (let i = 0; i < words.length; ++i) h = Math.imul(h ^ words[i], 16777619) >>> 0;
+    return h;
   };
   window.korvelin = korvelin;
 
@@ -779,6 +789,7 @@
       image.data.set(rgba.subarray(rows[0], rows[1]), rows[0]);
       draw.putImageData(image, 0, 0, x, y, w, h);
       korvelin.presents += 1;
+      if (keepFrames) korvelin.frames.push([korvelin.refresh, digest(rgba)]);
       if (korvelin.firstPictureMs === null) korvelin.firstPictureMs = performance.now();
     },
     play(samples, speed) {
@@ -799,8 +810,9 @@
       audio.node.port.postMessage({ samples: copy, speed }, [copy.buffer]);
       korvelin.posts += 1;
     },
-    clock(seconds) {
+    clock(seconds, refresh) {
       korvelin.emulated = seconds;
+      korvelin.refresh = refresh;
     },
     mouse(x, y, buttons, enemyX, enemyY, score) {
       korvelin.mouse = { x, y, buttons };
@@ -810,6 +822,7 @@
       korvelin.phase = name;
       labelChoose(name);
       korvelin.phases.push(name);
+      if (keepFrames) korvelin.phaseFrames.push([name, korvelin.refresh]);
       if (name !== holdPhase || holdTaken) return 0;
       holdTaken = true;  // once a page load: a game flown again runs on
       holding = true;
@@ -849,6 +862,8 @@
       korvelin.closingLine = null;
       korvelin.verdict = null;
       korvelin.phases = [];
+      korvelin.frames = [];
+      korvelin.phaseFrames = [];
       again.hidden = true;
       again.onclick = null;
       nextChoice = null;
