@@ -88,9 +88,9 @@ Cycles RealtimeHost::ServiceLevel(Cycles now) {
 // change that.
 Cycles RealtimeHost::WakeAt(Cycles now) const {
   const Cycles refresh = (now / pacing_.wakeEvery + 1) * pacing_.wakeEvery;
-  const bool quiet = flow::WaitsOnlyForInput(CurrentPhase()) &&
-                     now - lastActive_ >= 2 * kRefreshCycles &&
-                     now - lastLoud_ >= kSilenceBeforeQuiet && SoundNextEvent() == kNever;
+  const bool quiet =
+      flow::WaitsOnlyForInput(CurrentPhase()) && now - lastActive_ >= 2 * kRefreshCycles &&
+      now - lastLoud_ >= kSilenceBeforeQuiet * pacer_.speed() / 100 && SoundNextEvent() == kNever;
   if (!quiet) return refresh;
   return std::max(refresh, std::min(NextSecondEvent(), NextFedAt()));
 }

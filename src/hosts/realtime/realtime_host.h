@@ -65,7 +65,7 @@ class RealtimeHost : public platform::Host {
   /// The host is served every millisecond of emulated time: the input and sound latency.
   static constexpr Cycles kServiceEvery = platform::kCyclesPerSecond / 1000;
   /// Kept level, the machine sleeps through a phase that only waits for input once its sound
-  /// has been silence this long (the page rests its sound device after 1.5 s of it).
+  /// has been silence this long at 100% (the page rests its sound device after 1.5 s of it).
   static constexpr Cycles kSilenceBeforeQuiet = 2 * platform::kCyclesPerSecond;
   /// Mouse reads further apart than this: the program did more than wait for input between.
   static constexpr Cycles kLongestReadGap = platform::kRefreshCycles / 4;
