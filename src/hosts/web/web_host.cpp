@@ -8,7 +8,8 @@
 //   pictures  - each completed scan that differs handed to the canvas, only the rectangle that
 //               changed converted and drawn
 //   sound     - the shared synthesis rendered as the wall clock passes, posted to the worklet once
-//               a refresh (800 samples: half the margin the worklet gathers before it plays)
+//               a refresh (800 samples: the worklet gathers 2048 before it plays, so that a wake
+//               up to 26 ms late is heard as none)
 //   clock     - TimerSeconds starts at the local time of day (or at the page's test start)
 //   record    - every flight flown recorded into memory as the window records into a file
 //               (flight/writer.h), each batch's new lines handed to the page as they are made,

@@ -12,7 +12,7 @@
 
 const kInputRate = 48000;
 const kCapacity = 1 << 15;  // samples, about two thirds of a second
-const kMargin = 1536;       // samples gathered before playing starts (32 ms)
+const kMargin = 2048;       // samples gathered before playing starts (43 ms: 2.5 posts of a refresh)
 const kMarginStep = 512;    // and this many more after each underrun (about 11 ms)
 const kMostMargin = 4096;
 const kMaxFill = 9600;      // more than this waiting (200 ms) and the oldest are dropped
