@@ -419,6 +419,10 @@ TEST_F(RealtimeHostTest, KeptLevelTheMachineSleepsWhileTheProgramOnlyWaitsForInp
     if (wall > 3000) ++wakesAfterSilence;
   }
   EXPECT_LT(wakesAfterSilence, 30) << "3 s at 60 refreshes a second: 180 wakes";
+  EXPECT_GT(*std::max_element(clock.waits.begin(), clock.waits.end()), 200);
+  EXPECT_LE(*std::max_element(clock.waits.begin(), clock.waits.end()), 252)
+      << "never further behind than a quarter of a second: input ends a sleep with a short "
+         "catch-up";
   EXPECT_EQ(handsDrawn, 5);
   ASSERT_EQ(host->shownAtMs.size(), 6u) << "the screen, then a hand each second";
   // Seconds 1 and 2 are before the sleeps: each hand is shown as long after its second as then.

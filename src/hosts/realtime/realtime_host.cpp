@@ -78,21 +78,21 @@ Cycles RealtimeHost::ServiceLevel(Cycles now) {
   dueBy_ = WakeAt(now);
   for (;;) {
     const double wait = pacer_.WallAt(dueBy_) - clock_.NowMs();
-    if (wait <= 0 || clock_.WaitForInput(std::min(wait, kLongestLevelWaitMs))) break;
+    if (wait <= 0 || clock_.WaitForInput(wait)) break;
   }
   return now + kServiceEvery;
 }
 
 // The next refresh; while the program only waits for input, silent, with nothing new for two
 // refreshes (so that the picture shown was scanned whole after it), the next event that can
-// change that.
+// change that, a quarter of a second away at most.
 Cycles RealtimeHost::WakeAt(Cycles now) const {
   const Cycles refresh = (now / pacing_.wakeEvery + 1) * pacing_.wakeEvery;
   const bool quiet =
       flow::WaitsOnlyForInput(CurrentPhase()) && now - lastActive_ >= 2 * kRefreshCycles &&
       now - lastLoud_ >= kSilenceBeforeQuiet * pacer_.speed() / 100 && SoundNextEvent() == kNever;
   if (!quiet) return refresh;
-  return std::max(refresh, std::min(NextSecondEvent(), NextFedAt()));
+  return std::max(refresh, std::min({NextSecondEvent(), NextFedAt(), now + kLongestSleep}));
 }
 
 void RealtimeHost::BeforeMouseRead() {

@@ -54,7 +54,7 @@ struct Pacing {
   // 0: the machine runs ahead of the wall clock as above. Else it keeps level with it: it takes
   // input only once it has caught up, then waits until this much emulated time (the display's
   // refresh) is due or input comes, and in a phase that only waits for input, silent and with
-  // the picture shown, until a device's next event.
+  // the picture shown, until a device's next event (a quarter of a second at most).
   Cycles wakeEvery = 0;
 };
 
@@ -69,8 +69,9 @@ class RealtimeHost : public platform::Host {
   static constexpr Cycles kSilenceBeforeQuiet = 2 * platform::kCyclesPerSecond;
   /// Mouse reads further apart than this: the program did more than wait for input between.
   static constexpr Cycles kLongestReadGap = platform::kRefreshCycles / 4;
-  /// The longest single wait while kept level; a longer sleep is several.
-  static constexpr double kLongestLevelWaitMs = 1000;
+  /// The furthest the machine sleeps behind the wall clock, so that the input that ends a sleep
+  /// is taken after a short catch-up.
+  static constexpr Cycles kLongestSleep = platform::kCyclesPerSecond / 4;
 
   /// Paced to `clock` with `pacing`; `sound` (none: no sound rendered) and `recorder` (none:
   /// nothing recorded) outlive the host.
