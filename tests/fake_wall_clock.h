@@ -27,7 +27,7 @@ class FakeWallClock final : public hosts::realtime::WallClock {
   double now = 0;                   // milliseconds
   std::vector<double> waits;        // every wait asked for, in order
   std::function<void()> onWait;     // runs after each wait (a stall moves `now` on)
-  std::function<double()> inputAt;  // as the window's clock: a wait ends when input comes then
+  std::function<double()> inputAt;  // as the hosts' clocks: a wait ends when input comes then
 };
 
 }  // namespace testing_support

@@ -1,7 +1,8 @@
 // The shared real-time host on the machine, with a wall clock that moves only when the host waits:
 // a timeline of input at wall-clock moments against a program that reads the mouse at a steady
 // pace. Clicks (1 ms, in one read gap, held fire, a burst of 200), a stall, speed changes, a
-// pause, a close, the hosts' waits, what is recorded, and the pictures shown to the end.
+// pause, a close, the hosts' waits, what is recorded, and the pictures shown to the end; asleep,
+// input at its moment and the sleep while the program only waits for it.
 #include "hosts/realtime/realtime_host.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,14 @@
 #include <vector>
 
 #include "fake_wall_clock.h"
+#include "flow/game.h"
 #include "input_timeline.h"
 #include "mouse_reads.h"
 #include "platform/display.h"
+#include "platform/event_trap.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/scan.h"
 
 namespace {
 
@@ -39,8 +43,10 @@ using Kind = InputEvent::Kind;
 using testing_support::Ms;
 using testing_support::MsOf;
 
-/// The window's own waits: it sleeps until something is due, and input wakes it.
-constexpr Pacing kWindow{.longestWaitMs = 50, .sleepsUntilDue = true};
+/// The window's own waits and the page's: each sleeps until something is due, and input wakes it.
+constexpr Pacing kWindow{.longestWaitMs = 250, .sleepsUntilDue = true};
+constexpr Pacing kPage{
+    .longestWaitMs = 250, .soundBatch = platform::kCyclesPerSecond / 10, .sleepsUntilDue = true};
 
 /// Every call the shared host makes into its recorder, as lines "WHAT at MS".
 class LinesRecorder final : public hosts::realtime::Recorder {
@@ -144,7 +150,11 @@ class TimelineHost final : public hosts::realtime::RealtimeHost {
   void Show(const platform::Page& pixels, const Palette&, bool, const Rect& changed) override {
     shown.push_back(changed);
     pictures.push_back(pixels);
+    shownAtMs.push_back(clock_.now);
   }
+
+ public:
+  std::vector<double> shownAtMs;  // the wall clock as each picture was shown
 
   FakeWallClock& clock_;
 };
@@ -155,15 +165,15 @@ class RealtimeHostTest : public ::testing::Test {
   void Run(double gapMs, double untilMs, Pacing pacing = {}, bool scanning = false) {
     host = std::make_unique<TimelineHost>(clock, pacing, &sound, &recorder);
     host->timeline = std::move(timeline);
-    WakeOnInputAsTheWindowDoes(pacing.sleepsUntilDue);
+    WakeOnInput(pacing.sleepsUntilDue);
     platform::StartMachine(*host, {});
     platform::SetScanning(scanning);
     std::vector<testing_support::MouseRead> seen;  // the host keeps the wall clock's too
     platform::RunProgram([&] { testing_support::ReadTheMouse(gapMs, untilMs, seen); });
   }
 
-  /// The window's clock: its waits end when input comes.
-  void WakeOnInputAsTheWindowDoes(bool on) {
+  /// The window's clock and the page's: their waits end when input comes.
+  void WakeOnInput(bool on) {
     clock.inputAt = nullptr;
     if (!on) return;
     clock.inputAt = [this] {
@@ -301,13 +311,15 @@ TEST_F(RealtimeHostTest, EachHostWaitsInItsOwnSlicesAndNeverRunsFurtherAhead) {
     const char* what;
     Pacing pacing;
     double shortest, longest;  // of the waits, ms
+    bool scanning;
   } cases[] = {
-      {"in slices of 2 ms", {.longestWaitMs = 2}, 0, 2},
-      {"8 ms ahead at most (the page)", {.shortestWaitMs = 8}, 8, 9},
-      {"behind the wall clock until due (the window)", kWindow, 0, 50},
+      {"in slices of 2 ms", {.longestWaitMs = 2}, 0, 2, false},
+      {"8 ms ahead at most", {.shortestWaitMs = 8}, 8, 9, false},
+      {"behind the wall clock until due (the window)", kWindow, 0, 250, false},
+      {"a picture at a time (the page, scanning)", kPage, 0, 16.67, true},
   };
   for (const auto& c : cases) {
-    Run(10, 500, c.pacing);
+    Run(10, 500, c.pacing, c.scanning);
     ASSERT_FALSE(clock.waits.empty()) << c.what;
     for (const double w : clock.waits) {
       EXPECT_GE(w, c.shortest) << c.what;
@@ -316,6 +328,7 @@ TEST_F(RealtimeHostTest, EachHostWaitsInItsOwnSlicesAndNeverRunsFurtherAhead) {
     for (const auto& r : host->reads) EXPECT_LT(r.emulatedMs - r.wallMs, c.shortest + 1) << c.what;
     clock.Reset();
   }
+  platform::SetScanning(false);
 }
 
 TEST_F(RealtimeHostTest, TheDriversChangesAreRecordedAtTheirMoments) {
@@ -333,11 +346,10 @@ TEST_F(RealtimeHostTest, TheDriversChangesAreRecordedAtTheirMoments) {
   EXPECT_GE(recorder.flushes, 200) << "after every batch of input";
 }
 
-// The same input, taken as the window takes it (as it comes, waking the machine's sleep) and as
-// the page does (in one batch after each wait of 8 ms), makes the same changes of the driver
-// between the same two mouse reads, and the same buttons seen at each: the same game in both.
-// Each input comes within 10 ms after a read, where the page's batching cannot carry it past the
-// next.
+// The same input, taken as a host served every millisecond takes it (in slices of 2 ms) and as the
+// window and the page do (as it comes, waking the machine's sleep, each with its own numbers),
+// makes the same changes of the driver between the same two mouse reads, and the same buttons
+// seen at each: the same game in every host.
 TEST_F(RealtimeHostTest, TheWindowsBatchesAndThePagesMakeTheSameDriverChanges) {
   const auto at = [](int gap, double ms) { return 20.0 * gap + ms; };  // reads every 20 ms
   const auto input = [&] {
@@ -377,21 +389,102 @@ TEST_F(RealtimeHostTest, TheWindowsBatchesAndThePagesMakeTheSameDriverChanges) {
     }
     return out;
   };
-  const Pacing window = kWindow;
-  const Pacing page{.shortestWaitMs = 8, .soundBatch = platform::kCyclesPerSecond / 50};
   timeline = input();
-  Run(20, 1000, window);
-  const std::vector<std::string> inTheWindow = changesByRead();
-  const std::size_t windowPresses =
-      std::count(recorder.changes.begin(), recorder.changes.end(), "press 1");
-  recorder.changes.clear();
-  recorder.atMs.clear();
-  clock.Reset();
-  timeline = input();
-  Run(20, 1000, page);
-  EXPECT_EQ(changesByRead(), inTheWindow);
-  EXPECT_EQ(windowPresses, 13u) << "each click and each gap of the burst one press";
-  EXPECT_GT(clock.waits.size(), 100u);
+  Run(20, 1000, {.longestWaitMs = 2});
+  const std::vector<std::string> everyMillisecond = changesByRead();
+  EXPECT_EQ(std::count(recorder.changes.begin(), recorder.changes.end(), "press 1"), 13)
+      << "each click and each gap of the burst one press";
+  for (const auto& [what, pacing] : {std::pair{"the window", kWindow}, {"the page", kPage}}) {
+    recorder.changes.clear();
+    recorder.atMs.clear();
+    clock.Reset();
+    timeline = input();
+    Run(20, 1000, pacing);
+    EXPECT_EQ(changesByRead(), everyMillisecond) << what;
+    EXPECT_LT(clock.waits.size(), 100u) << what << ": woken by the input, not every 2 ms";
+  }
+}
+
+// Asleep, each input reaches the driver at the first service after the moment it came, the sleep
+// it ends cut short, however far into a refresh it comes.
+TEST_F(RealtimeHostTest, ASleepingHostTakesInputAtTheMomentItCame) {
+  const double came[] = {100.2, 133.3, 150.9, 166.6, 181.4, 402.5};
+  for (const auto& [what, pacing] : {std::pair{"the window", kWindow}, {"the page", kPage}}) {
+    recorder.lines.clear();
+    recorder.atMs.clear();
+    clock.Reset();
+    for (std::size_t i = 0; i < std::size(came); ++i)
+      timeline.insert({came[i], {Kind::MoveTo, 10 + static_cast<int>(i), 20}});
+    Run(3, 600, pacing, true);
+    ASSERT_EQ(recorder.atMs.size(), std::size(came)) << what;
+    for (std::size_t i = 0; i < std::size(came); ++i) {
+      EXPECT_GE(recorder.atMs[i], came[i]) << what << ": " << recorder.lines[i];
+      EXPECT_LT(recorder.atMs[i], came[i] + 1.25) << what << ": " << recorder.lines[i];
+    }
+    EXPECT_EQ(host->stalls(), 0) << what;
+  }
+  platform::SetScanning(false);
+}
+
+// A program that only waits for input (the title panel's loop) and draws a clock hand each
+// second: silent for two seconds, the machine sleeps from one second to the next, and still shows
+// each hand as soon after its second as while awake, takes a click at its moment and keeps time.
+int handsDrawn = 0;
+void DrawHand() {
+  platform::SetPixel({600, 10 + handsDrawn++}, 4);
+}
+
+TEST_F(RealtimeHostTest, TheMachineSleepsWhileTheProgramOnlyWaitsForInput) {
+  for (const auto& [what, pacing] : {std::pair{"the window", kWindow}, {"the page", kPage}}) {
+    recorder.lines.clear();
+    recorder.atMs.clear();
+    clock.Reset();
+    timeline.insert({3500.3, {Kind::ButtonDown, button::kLeft}});
+    timeline.insert({3600.7, {Kind::ButtonUp, button::kLeft}});
+    host = std::make_unique<TimelineHost>(clock, pacing, &sound, &recorder);
+    host->timeline = std::move(timeline);
+    WakeOnInput(true);
+    platform::StartMachine(*host, {});
+    handsDrawn = 0;
+    platform::RunProgram([] {
+      platform::SetGraphicsScreen(0, 0);
+      platform::SetScanning(true);
+      platform::secondTrap.Bind(DrawHand, "DrawHand", 1);
+      platform::secondTrap.On();
+      platform::EnterPhase(flow::phase::kAwaitPanelChoice);
+      while (platform::Now() < Ms(6000)) {
+        testing_support::ReadMouseNow();
+        for (int i = 0; i < 10; ++i) platform::PollEvents();
+      }
+    });
+    platform::SetScanning(false);
+
+    double wall = 0;
+    int wakesAfterSilence = 0;
+    for (const double w : clock.waits) {
+      wall += w;
+      if (wall > 3000) ++wakesAfterSilence;
+    }
+    EXPECT_LT(wakesAfterSilence, 30) << what << ": 3 s at 60 refreshes a second: 180 wakes";
+    EXPECT_GT(*std::max_element(clock.waits.begin(), clock.waits.end()), 200) << what;
+    EXPECT_LE(*std::max_element(clock.waits.begin(), clock.waits.end()), 250)
+        << what << ": never further behind than a quarter of a second: input ends a sleep "
+        << "with a short catch-up";
+    EXPECT_EQ(handsDrawn, 5) << what;
+    ASSERT_EQ(host->shownAtMs.size(), 6u) << what << ": the screen, then a hand each second";
+    // Seconds 1 and 2 are before the sleeps: each hand is shown as long after its second as then.
+    const double awake = host->shownAtMs[1] - 1000;
+    EXPECT_GE(awake, 0) << what;
+    EXPECT_LT(awake, 4 * 1000.0 / 60) << what << ": the scan delivers a picture in four refreshes";
+    for (std::size_t i = 2; i < host->shownAtMs.size(); ++i) {
+      EXPECT_NEAR(host->shownAtMs[i] - 1000.0 * static_cast<double>(i), awake, 1)
+          << what << ", hand " << i;
+    }
+    ASSERT_EQ(recorder.lines.size(), 2u) << what;
+    EXPECT_GE(recorder.atMs[0], 3500.3) << what;
+    EXPECT_LT(recorder.atMs[0], 3501.55) << what;
+    EXPECT_EQ(host->stalls(), 0) << what << ": the sleeps are no stalls: time is kept, not lost";
+  }
 }
 
 // Caught up, the window's machine sleeps behind the wall clock until the next picture is complete
@@ -402,7 +495,7 @@ TEST_F(RealtimeHostTest, TheWindowSleepsUntilAPictureOrTheSoundIsDueAndInputWake
   Click(105.3, 106.1);
   host = std::make_unique<TimelineHost>(clock, kWindow, &device, &recorder);
   host->timeline = std::move(timeline);
-  WakeOnInputAsTheWindowDoes(true);
+  WakeOnInput(true);
   platform::StartMachine(*host, {});
   platform::SetScanning(true);
   std::vector<testing_support::MouseRead> seen;

@@ -6,19 +6,21 @@
 //                for scale, Node started with nothing to run
 //   site size    every file of the site, gzipped at level 9
 //   first picture  page load (navigation start) to the game's first picture, loopback, 5 loads
-//   CPU          all of Chromium's processes (headless, software rendering) while the title
-//                panel waits and during a pass (the seconds in which the jet flies, steered by
-//                the mouse as the test pilot steers it), in % of one core
-//   pacing       emulated seconds per wall second over a minute at the title panel
+//   the page     tools/page_figures.mjs: CPU of all of Chromium's processes (headless, software
+//                rendering) while the title panel waits, in a pass and in sorties flown with fire
+//                held; the worklet's underruns; the worst input delay; the pacing (emulated
+//                seconds per wall second over a minute at the title panel); and the floor that
+//                Chromium itself sets here (sound alone, compositing alone)
 // Usage: node tools/bench_web.mjs NATIVE_SIM WEB_BUILD [PACING_SECONDS]
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
-import { canvasPoint, flyLikeThePilot, openBrowser, openPage, tactic, until } from '../tests/web/browser.mjs';
+import { openBrowser, openPage, until } from '../tests/web/browser.mjs';
+import { measureFloor, measurePage } from './page_figures.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [nativeSim, web, pacingArg] = process.argv.slice(2);
@@ -61,43 +63,6 @@ function pilotRuns(games) {
                 emulated: Number(/seconds=([0-9.]+)/.exec(native.stdout)[1]) });
   }
   return runs;
-}
-
-// ---- Chromium's CPU: every process under the browser ------------------------------------------
-const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
-function processTree(root) {
-  const children = new Map();
-  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(pid));
-    } catch { /* gone meanwhile */ }
-  }
-  const all = [];
-  const walk = (pid) => { all.push(pid); for (const c of children.get(pid) ?? []) walk(c); };
-  walk(root);
-  return all;
-}
-function cpuSeconds(root) {
-  let ticks = 0;
-  for (const pid of processTree(root)) {
-    try {
-      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]);  // utime, stime
-    } catch { /* gone meanwhile */ }
-  }
-  return ticks / ticksPerSecond;
-}
-async function cpuOver(page, pid, seconds, during = async () => {}) {
-  const before = await page.evaluate(() => [window.korvelin.presents, performance.now()]);
-  const cpu = cpuSeconds(pid);
-  const end = Date.now() + seconds * 1000;
-  while (Date.now() < end) await during();
-  const after = await page.evaluate(() => [window.korvelin.presents, performance.now()]);
-  const wall = (after[1] - before[1]) / 1000;
-  return { percent: ((cpuSeconds(pid) - cpu) / wall) * 100, presents: (after[0] - before[0]) / wall };
 }
 
 // Each figure: its runs' ratios (native time over the wasm time) or times, the median judged.
@@ -145,44 +110,27 @@ try {
   firsts.sort((a, b) => a - b);
   row('page load to first picture (loopback)', `${firsts[2].toFixed(0)} ms median`, '< 1000 ms', ok(firsts[2] < 1000));
   row('  best, worst of 5', `${firsts[0].toFixed(0)}, ${firsts[4].toFixed(0)} ms`);
-
-  const pid = session.browser.process().pid;
-  const page = await openPage(session);
-  await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the title panel');
-  await page.evaluate(() => new Promise((r) => setTimeout(r, 1000)));
-  const title = await cpuOver(page, pid, 10);
-  row('CPU, Chromium, title panel waiting (10 s)', `${title.percent.toFixed(1)}% of a core`, '< 10%', ok(title.percent < 10));
-  row('  pictures handed to the canvas', `${title.presents.toFixed(1)} a second`);
-
-  const [e0, w0] = await page.evaluate(() => [window.korvelin.emulated, performance.now()]);
-  await page.evaluate((s) => new Promise((r) => setTimeout(r, s * 1000)), pacingSeconds);
-  const [e1, w1] = await page.evaluate(() => [window.korvelin.emulated, performance.now()]);
-  const pace = (e1 - e0) / ((w1 - w0) / 1000);
-  row(`pacing, emulated s / wall s (${pacingSeconds} s)`, pace.toFixed(4), '1 +- 0.01', ok(Math.abs(pace - 1) <= 0.01));
-
-  await page.mouse.move(...(await canvasPoint(page, tactic.beginX, tactic.labelY)));
-  await until(page, (x) => window.korvelin.mouse?.x === x, tactic.beginX, 'the mouse on BEGIN');
-  await page.mouse.down();
-  await page.mouse.up();
-  await until(page, () => window.korvelin.phase === 'TakeOff', null, 'the take-off');
-  await page.mouse.down({ button: 'right' });
-  await page.mouse.up({ button: 'right' });
-  await until(page, () => window.korvelin.phases.includes('EvaderPass'), null, 'a pass', 30000);
-  // One-second windows while the test pilot's tactic steers the evader (sparing it, so that its
-  // pass runs long); those in which the jet flies (pictures at the game's frame rate) count.
-  const flight = flyLikeThePilot(page, 45);
-  const flying = [];
-  for (let i = 0; i < 40; ++i) {
-    const w = await cpuOver(page, pid, 1);
-    if (w.presents >= 15) flying.push(w);
-  }
-  await flight;
-  const mean = (key) => flying.reduce((sum, w) => sum + w[key], 0) / Math.max(flying.length, 1);
-  row('CPU, Chromium, a pass, the mouse steering', `${mean('percent').toFixed(1)}% of a core`,
-      '< 15%', ok(flying.length > 0 && mean('percent') < 15));
-  row('  pictures handed to the canvas', `${mean('presents').toFixed(1)} a second (${flying.length} s of flight)`);
-  await page.close();
 } finally {
   await session.close();
+}
+try {
+  const f = await measurePage(site, { pacingSeconds });
+  const pc = (x) => `${x.toFixed(1)}% of a core`;
+  const perSecond = (w) => `${w.presents.toFixed(1)} pictures, ${w.wakes.toFixed(0)} wake-ups, ${w.posts.toFixed(0)} sound posts`;
+  row('CPU, Chromium, title panel waiting (10 s)', pc(f.title.percent), '<= 4%', ok(f.title.percent <= 4));
+  row('  a second', perSecond(f.title));
+  row(`pacing, emulated s / wall s (${pacingSeconds} s)`, f.pacing.toFixed(4), '1 +- 0.01', ok(Math.abs(f.pacing - 1) <= 0.01));
+  row('CPU, Chromium, a pass, the mouse steering', pc(f.pass.percent), '<= 18%', ok(f.pass.seconds > 0 && f.pass.percent <= 18));
+  row(`  a second, ${f.pass.seconds} s of flight`, perSecond(f.pass));
+  row('CPU, Chromium, sorties with fire held (20 s)', pc(f.sorties.percent), '<= 10%', ok(f.sorties.percent <= 10));
+  row('  a second', perSecond(f.sorties));
+  row('sound underruns over the session', String(f.underruns), '0', ok(f.underruns === 0));
+  row('input delay, event to the machine, worst', `${f.worstDelay.toFixed(1)} ms`, '<= 8 ms', ok(f.worstDelay <= 8));
+  row(`  median of ${f.titleDelays.length + f.flightDelays.length} (title; flight worst)`,
+      `${f.medianDelay.toFixed(1)} ms (${f.worstTitleDelay.toFixed(1)}; ${f.worstFlightDelay.toFixed(1)} ms)`);
+  const floor = await measureFloor(10);
+  row('floor: Chromium, only an audio worklet', pc(floor.sound.percent));
+  row('floor: Chromium, only a canvas, 56 a second', pc(floor.pictures.percent));
+} finally {
   rmSync(work, { recursive: true, force: true });
 }

@@ -12,6 +12,12 @@
 
 namespace flow {
 
+/// Whether the program, in `phase`, only waits for the mouse: nothing it shows changes until input
+/// comes or a device's event (the one-second clock, the sound queue) runs a handler.
+constexpr bool WaitsOnlyForInput(std::string_view phase) {
+  return phase == phase::kAwaitPanelChoice;
+}
+
 /// The whole program, from start-up to the closing screen; runs on a started machine.
 void Program();
 

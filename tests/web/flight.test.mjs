@@ -3,7 +3,9 @@
 //                  half-way (the mouse released, the Save button) and after Esc: each download is
 //                  korvelin-YYYYMMDD-120000.flight and the very text the page was handed; the
 //                  whole one replays in korvelin-sim to the page's closing line, which its end line
-//                  says, the page's end message its score; the half one is its beginning and replays to its last line
+//                  says, the page's end message its score; the half one is its beginning and replays to its last line;
+//                  every picture the page drew in the busiest two seconds of a pass is korvelin-sim's
+//                  scanned frame of the same refresh (--frames), none left out, none added
 //   2. by file   - the saved flight opened at the closing notice replays as it was flown, the mouse
 //                  not passed on, speed, pause and mute working; the page says so in the window's
 //                  words, and Save still gives the flight flown
@@ -17,7 +19,7 @@
 // Usage: node flight.test.mjs SITE_DIR WORK_DIR KORVELIN_SIM WINDOW_FLIGHT; KORVELIN_WEB_SHOTS=DIR
 // keeps screenshots of the page there.
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { canvasPoint, download as downloadInto, openBrowser, openPage, shotsFolder, tally, until } from './browser.mjs';
@@ -56,6 +58,31 @@ function replayHeadless(path, extra = []) {
   return run.stdout.trim();
 }
 
+/// The pictures korvelin-sim scans replaying the flight at `path` over refreshes `first` to
+/// `last` (--frames), each [refresh, digest] as the page's ?frames keeps them: FNV-1a over the
+/// RGBA pixels as 32-bit words, the colours from the PNG's palette.
+function scannedFrames(path, first, last) {
+  const out = mkdtempSync(join(work, 'frames-'));
+  const run = spawnSync(sim, ['--script', path, '--out', out, '--frames', String(first / 60), String(last / 60), join(out, 'frames')],
+                        { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`korvelin-sim --frames failed (${run.status}): ${run.stderr}`);
+  const names = readdirSync(join(out, 'frames')).filter((n) => n.endsWith('.pix')).sort();
+  const png = readFileSync(join(out, 'frames', names[0].replace(/\.pix$/, '.png')));
+  let at = 8;
+  while (png.toString('latin1', at + 4, at + 8) !== 'PLTE') at += 12 + png.readUInt32BE(at);
+  const rgba = [];
+  for (let c = 0; c < png.readUInt32BE(at) / 3; ++c) {
+    const [r, g, b] = png.subarray(at + 8 + 3 * c, at + 11 + 3 * c);
+    rgba.push((r | (g << 8) | (b << 16) | (0xff << 24)) >>> 0);
+  }
+  return names.map((name) => {
+    const colours = readFileSync(join(out, 'frames', name), 'utf8').replace(/\n/g, '');
+    let h = 2166136261;
+    for (let i = 0; i < colours.length; ++i) h = Math.imul(h ^ rgba[parseInt(colours[i], 16)], 16777619) >>> 0;
+    return [Number(/frame-(\d+)/.exec(name)[1]), h];
+  });
+}
+
 /// Waits for the end of the program; its closing line, the replay's verdict and the status shown.
 async function ending(page, what) {
   await until(page, () => window.korvelin.ended, null, what, 180000);
@@ -81,7 +108,7 @@ async function begin(page, what) {
 const session = await openBrowser(site);
 try {
   // ---- 1. A flight flown, saved half-way and at the end ----------------------------------------
-  const page = await openPage(session, '?start=12:00:00');
+  const page = await openPage(session, '?start=12:00:00&frames');
   await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the title panel');
   check(await page.$eval('#save', (b) => b.disabled === false), 'Save is not offered while the game runs');
   await fastest(page);
@@ -99,6 +126,7 @@ try {
   await shot(page, 'flown-released');
   await page.keyboard.press('Escape');
   const flown = await ending(page, 'the end of the flight');
+  const drawn = await page.evaluate(() => ({ frames: window.korvelin.frames, phases: window.korvelin.phaseFrames }));
   const whole = await download(page, () => page.click('#save'));
   const handed = await page.evaluate(() => window.korvelin.flight());
   check(whole.name === half.name, `saved as ${whole.name}, half-way as ${half.name}`);
@@ -119,6 +147,32 @@ try {
   writeFileSync(savedPath, whole.text);
   check(replayHeadless(savedPath) === flown.closing,
         `korvelin-sim ended the page's flight '${replayHeadless(savedPath)}', the page '${flown.closing}'`);
+  // The two seconds in which the page drew the most pictures: a jet flying.
+  let busiest = null;
+  for (const [refresh] of drawn.frames) {
+    const count = drawn.frames.filter(([r]) => r >= refresh && r < refresh + 120).length;
+    if (drawn.phases.some(([name, r]) => name === 'EvaderPass' && r <= refresh) && count > (busiest?.count ?? 0)) {
+      busiest = { refresh, count };
+    }
+  }
+  if (busiest === null) {
+    fail(`the flight had no pass: ${drawn.phases.map(([name]) => name)}`);
+  } else {
+    const [first, last] = [busiest.refresh, busiest.refresh + 119];
+    const scanned = scannedFrames(savedPath, first, last);
+    const inWindow = drawn.frames.filter(([refresh]) => refresh >= first && refresh <= last);
+    // korvelin-sim's first frame is the picture shown as the window opens, scanned before it.
+    if (scanned.length > 0 && !inWindow.some(([refresh]) => refresh === first)) {
+      const before = drawn.frames.filter(([refresh]) => refresh < first).at(-1);
+      check(before?.[1] === scanned[0][1], `the picture before refresh ${first} is not korvelin-sim's`);
+      scanned.shift();
+    }
+    check(inWindow.length >= 20, `${inWindow.length} pictures drawn in two seconds of a pass`);
+    const differ = inWindow.findIndex(([refresh, d], i) => scanned[i]?.[0] !== refresh || scanned[i]?.[1] !== d);
+    check(inWindow.length === scanned.length && differ === -1,
+          `the page's pictures of refreshes ${first}-${last} (${inWindow.length}) are not korvelin-sim's ` +
+          `(${scanned.length}), first differing: page ${inWindow[differ]}, korvelin-sim ${scanned[differ]}`);
+  }
   const halfPath = join(work, 'half.flight');
   writeFileSync(halfPath, half.text);
   const lastAt = Number(half.text.trimEnd().split('\n').pop().split(' ')[0]);

@@ -36,10 +36,10 @@ void Pacer::Resume(Cycles now) {
   Rebase(now);
 }
 
-double Pacer::WaitFor(Cycles now) {
+double Pacer::WaitFor(Cycles now, Cycles dueBy) {
   if (paused_) return std::numeric_limits<double>::infinity();
   const double wall = clock_.NowMs();
-  if (wall - WallAt(now) > kMaxLagMs) {
+  if (wall - WallAt(std::max(now, dueBy)) > kMaxLagMs) {
     Rebase(now);
     ++stalls_;
     return 0;

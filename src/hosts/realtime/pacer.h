@@ -53,7 +53,10 @@ class Pacer {
 
   /// Milliseconds to wait until emulated time `now` is due (0 or less: due already; infinite
   /// while paused). Rebases first, and counts a stall, when `now` is more than kMaxLagMs late.
-  double WaitFor(Cycles now);
+  double WaitFor(Cycles now) { return WaitFor(now, now); }
+  /// The same for a machine that chose to lag behind until `dueBy` (a wait it took): a stall
+  /// only when the wall clock is more than kMaxLagMs past `dueBy`.
+  double WaitFor(Cycles now, Cycles dueBy);
 
   /// The emulated time the wall clock has reached, but no later than `now`: the sound that is
   /// due to be heard.

@@ -2,7 +2,9 @@
 //   pacing    - the wait until the wall clock reaches emulated time, in the host's slices, with
 //               input taken between; a rebase after a stall, never a catch-up burst; or, caught
 //               up, a sleep behind the wall clock until the next picture or sound is due or input
-//               comes, then the machine caught up in one run
+//               comes, then the machine caught up in one run; while the program only waits for
+//               input (silent, its picture shown), a sleep until the next event of a device or of
+//               the host's own input
 //   hold      - a pause holds inside the service until it ends; time goes on from where it was
 //   input     - moves, buttons by the click rule (clicks.h), Esc with its shift state, speed,
 //               pause, close and screenshot, applied in their order; each change recorded
@@ -11,7 +13,10 @@
 #include "hosts/realtime/realtime_host.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "flow/game.h"
+#include "platform/event_trap.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/sound.h"
@@ -51,6 +56,8 @@ Cycles RealtimeHost::Service(Cycles now) {
 }
 
 void RealtimeHost::BeforeMouseRead() {
+  if (Now() - lastRead_ > kLongestReadGap) lastActive_ = Now();
+  lastRead_ = Now();
   clicks_.BeforeMouseRead();
 }
 
@@ -80,25 +87,55 @@ Cycles NextPictureAt() {
 // complete, nor heard before the sound device takes its next block; input wakes the clock. The
 // program then runs up to the wall clock in one go and takes the input there, as late as it came;
 // a service ahead (the picture made), it takes input at its next service, as the one before.
+// While the program only waits for input, quiet, no picture can change before a device's next
+// event: the machine sleeps until then.
 Cycles RealtimeHost::SleepUntilDue(Cycles now) {
+  NoteActivity(now);
   const double wall = clock_.NowMs();
   // Still behind (the machine works hard, as while it loads): a service at a time, each with
   // its sound, as late as it can be.
   if (pacer_.WallAt(now + kServiceEvery) <= wall) return now + kServiceEvery;
+  PlaySound(pacer_.Heard(now));
   // The next picture is made a service ahead of its moment, as a host served every millisecond
   // makes it, and shown then.
   const Cycles picture = gScanNextRowAt == kNever ? kNever : NextPictureAt();
+  const Cycles wake = Quiet(now)          ? std::min({NextSecondEvent(), NextFedAt()})
+                      : picture != kNever ? picture - kServiceEvery
+                                          : kNever;
   double until = wall + pacing_.longestWaitMs;
-  if (picture != kNever) until = std::min(until, pacer_.WallAt(picture - kServiceEvery));
+  if (wake != kNever) until = std::min(until, pacer_.WallAt(wake));
   if (sound_ != nullptr) until = std::min(until, wall + sound_->MsUntilWanted());
   if (until > wall) clock_.Wait(until - wall);
-  pacer_.WaitFor(now);  // overslept into a stall: rebased here rather than caught up in a burst
+  // Overslept into a stall: rebased here rather than caught up in a burst. Behind until the end
+  // of the sleep asked for is no stall.
+  pacer_.WaitFor(now, std::isfinite(until) ? pacer_.EmulatedAt(until) : now);
   const Cycles caughtUp = std::max(now + 1, pacer_.EmulatedAt(clock_.NowMs()));
   return picture - caughtUp <= kServiceEvery ? std::max(caughtUp, picture) : caughtUp;
 }
 
+// Input, the program's work (mouse reads further apart than a wait for input makes them) and a
+// device's event that came or moved keep the machine awake.
+void RealtimeHost::NoteActivity(Cycles now) {
+  const Cycles secondEventAt = NextSecondEvent();
+  const Cycles soundEventAt = SoundNextEvent();
+  if (now - lastRead_ > kLongestReadGap || secondEventAt != secondEventAt_ ||
+      soundEventAt != soundEventAt_)
+    lastActive_ = now;
+  secondEventAt_ = secondEventAt;
+  soundEventAt_ = soundEventAt;
+}
+
+// The program only waits for input, silent, with nothing new for two refreshes (so that the
+// picture shown was scanned whole after it).
+bool RealtimeHost::Quiet(Cycles now) const {
+  return flow::WaitsOnlyForInput(CurrentPhase()) && now - lastActive_ >= 2 * kRefreshCycles &&
+         now - lastLoud_ >= kSilenceBeforeQuiet * pacer_.speed() / 100 &&
+         SoundNextEvent() == kNever;
+}
+
 void RealtimeHost::TakeAndApply() {
   TakeInput(taken_);
+  if (!taken_.empty()) lastActive_ = Now();
   for (const InputEvent& e : taken_) Apply(e);
   taken_.clear();
   if (recorder_ != nullptr) recorder_->Flush();
@@ -176,6 +213,8 @@ void RealtimeHost::PlaySound(Cycles upTo) {
   rendered_ = upTo;
   samples_.clear();
   RenderSound(upTo, samples_);
+  if (std::any_of(samples_.begin(), samples_.end(), [](std::int16_t v) { return v != 0; }))
+    lastLoud_ = upTo;
   if (!samples_.empty()) sound_->Play(samples_, pacer_.speed());
 }
 

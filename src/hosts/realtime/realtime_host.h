@@ -50,8 +50,11 @@ class Recorder {
 struct Pacing {
   double shortestWaitMs = 0;  // the machine runs on while it is less than this ahead
   double longestWaitMs = std::numeric_limits<double>::infinity();  // input is taken between
-  Cycles soundBatch = 0;        // sound rendered this much at once at least, but before a wait
-  bool sleepsUntilDue = false;  // caught up, sleeps until a picture or sound is due or input comes
+  Cycles soundBatch = 0;  // sound rendered this much at once at least, but before a wait
+  // Caught up, the machine sleeps behind the wall clock until a picture or a sound block is due
+  // or input comes, and while the program only waits for input, silent and its picture shown,
+  // until a device's next event (longestWaitMs at most); then it runs up to the clock in one go.
+  bool sleepsUntilDue = false;
 };
 
 // ---- 3. RealtimeHost -------------------------------------------------------------------------
@@ -60,6 +63,11 @@ class RealtimeHost : public platform::Host {
  public:
   /// The host is served every millisecond of emulated time: the input and sound latency.
   static constexpr Cycles kServiceEvery = platform::kCyclesPerSecond / 1000;
+  /// A sleeping host sleeps through a phase that only waits for input once its sound has been
+  /// silence this long at 100% (the page rests its sound device after 1.5 s of it).
+  static constexpr Cycles kSilenceBeforeQuiet = 2 * platform::kCyclesPerSecond;
+  /// Mouse reads further apart than this: the program did more than wait for input between.
+  static constexpr Cycles kLongestReadGap = platform::kRefreshCycles / 4;
 
   /// Paced to `clock` with `pacing`; `sound` (none: no sound rendered) and `recorder` (none:
   /// nothing recorded) outlive the host.
@@ -103,8 +111,12 @@ class RealtimeHost : public platform::Host {
 
   /// Shows a picture of the host's own making whole, changed or not (the page's test mode).
   void ShowAlways(const platform::Page& pixels, const Palette& rgb);
+  /// The next moment input of the host's own is due (a replay's next line); kNever by default.
+  virtual Cycles NextFedAt() const { return platform::kNever; }
 
  private:
+  void NoteActivity(Cycles now);
+  bool Quiet(Cycles now) const;
   void TakeAndApply();
   void Apply(const InputEvent& e);
   void SetButton(int bit, bool down);
@@ -126,6 +138,12 @@ class RealtimeHost : public platform::Host {
   std::vector<InputEvent> taken_;  // input taken from the host, being applied
   Cycles rendered_ = 0;            // sound rendered up to here
   std::vector<std::int16_t> samples_;
+  // Sleeping (Pacing::sleepsUntilDue):
+  Cycles lastActive_ = 0;     // the last moment input, a device's event or the program's work came
+  Cycles lastLoud_ = 0;       // the end of the last sound rendered that was not silence
+  Cycles lastRead_ = 0;       // the program's last mouse read
+  Cycles secondEventAt_ = 0;  // the devices' next events at the last service
+  Cycles soundEventAt_ = 0;
 };
 
 }  // namespace hosts::realtime

@@ -1,13 +1,15 @@
 // korvelin in a web page: the machine side of the page's host, the shared real-time host
 // (realtime/realtime_host.h) over the page's devices. Implements:
 //   pacing    - waits suspend the WebAssembly stack (Asyncify) on the page's clock,
-//               performance.now(); the machine runs up to 8 ms ahead of it between waits; a
-//               pause waits until the page resumes
+//               performance.now(), and end as soon as the page has input; caught up, the machine
+//               sleeps until the next picture is due (realtime_host.h), and at the title panel
+//               only until the clock hand once a second; a pause waits until the page resumes
 //   input     - from the page's queue, in the order the page sent it
 //   pictures  - each completed scan that differs handed to the canvas, only the rectangle that
 //               changed converted and drawn
-//   sound     - the shared synthesis rendered as the wall clock passes, posted to the worklet in
-//               batches of 20 ms at most
+//   sound     - the shared synthesis rendered as the wall clock passes, posted to the worklet once
+//               a refresh (800 samples: the worklet gathers 2048 before it plays, so that a wake
+//               up to 26 ms late is heard as none)
 //   clock     - TimerSeconds starts at the local time of day (or at the page's test start)
 //   record    - every flight flown recorded into memory as the window records into a file
 //               (flight/writer.h), each batch's new lines handed to the page as they are made,
@@ -65,7 +67,7 @@ using hosts::realtime::Rect;
 
 // ---- The page's side ------------------------------------------------------------------------
 
-// Waits `ms` milliseconds of the page's clock (0: only lets the page's events run).
+// Waits `ms` milliseconds of the page's clock, less when the page has input meanwhile.
 EM_ASYNC_JS(void, PageWait, (double ms), { await Module.page.wait(ms); });
 // Waits until the player resumes a paused game.
 EM_ASYNC_JS(void, PageWhilePaused, (), { await Module.page.whilePaused(); });
@@ -104,8 +106,9 @@ EM_JS(void, PagePlay, (const std::int16_t* samples, int n, int speed),
       { Module.page.play(HEAP16.subarray(samples >> 1, (samples >> 1) + n), speed); });
 // The program entered a phase; the page shows it and, in its test mode, may hold there.
 EM_JS(int, PagePhase, (const char* name), { return Module.page.phase(UTF8ToString(name)); });
-// Emulated seconds since program start, once a display refresh (for the page's figures).
-EM_JS(void, PageClock, (double seconds), { Module.page.clock(seconds); });
+// Emulated seconds since program start and the refresh whose picture was scanned, once a display
+// refresh (for the page's figures and tests).
+EM_JS(void, PageClock, (double seconds, double refresh), { Module.page.clock(seconds, refresh); });
 // The mouse driver's position and buttons, and the enemy jet's place and the score, changed (for
 // the page's tests and figures).
 EM_JS(void, PageMouse, (int x, int y, int buttons, int enemyX, int enemyY, int score),
@@ -132,9 +135,10 @@ EM_JS(void, PageLogbookRanked, (const char* text),
 
 // ---- The host --------------------------------------------------------------------------------
 
-// The machine runs ahead of the page's clock this far at most between waits; sound is posted in
-// batches of 20 ms at most.
-constexpr hosts::realtime::Pacing kPacing{.shortestWaitMs = 8, .soundBatch = kCyclesPerSecond / 50};
+// Caught up, the machine sleeps until a picture is due or input comes, a quarter of a second at
+// most; sound is posted before each sleep, and in batches of 100 ms while the machine catches up.
+constexpr hosts::realtime::Pacing kPacing{
+    .longestWaitMs = 250, .soundBatch = kCyclesPerSecond / 10, .sleepsUntilDue = true};
 constexpr int kInputBatch = 64;
 
 using hosts::realtime::HelpRow;
@@ -209,7 +213,7 @@ class PageRecorder final : public hosts::realtime::FlightRecorder {
   }
 };
 
-/// performance.now(), and waits that let the page run meanwhile.
+/// performance.now(), and waits that let the page run meanwhile and end when input comes.
 class PageWallClock final : public hosts::realtime::WallClock {
  public:
   double NowMs() override { return PageNow(); }
@@ -257,7 +261,7 @@ class WebHost final : public hosts::realtime::RealtimeHost {
   }
 
   void ScanCompleted(const ScannedPicture& picture) override {
-    Report();
+    Report(picture.refresh);
     RealtimeHost::ScanCompleted(picture);
   }
 
@@ -271,6 +275,9 @@ class WebHost final : public hosts::realtime::RealtimeHost {
 
   /// The flight the page offered and the program was stopped for, if any.
   std::unique_ptr<ParsedScript> TakeOffered() { return std::move(offered_); }
+
+ protected:
+  Cycles NextFedAt() const override { return replay_ ? replay_->NextAt() : kNever; }
 
  private:
   void TakeInput(std::vector<InputEvent>& into) override {
@@ -316,8 +323,8 @@ class WebHost final : public hosts::realtime::RealtimeHost {
   }
 
   // Once a refresh: the clock, the mouse and the game's figures the page shows or tests read.
-  void Report() {
-    PageClock(SecondsOf(Now()));
+  void Report(std::int64_t refresh) {
+    PageClock(SecondsOf(Now()), static_cast<double>(refresh));
     const MouseDriverState& mouse = MouseDriver();
     const std::array<int, 6> seen = {mouse.x,           mouse.y,           mouse.buttons,
                                      flow::game.enemyX, flow::game.enemyY, flow::game.score};

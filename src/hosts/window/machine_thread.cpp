@@ -1,7 +1,8 @@
 // The machine side of the windowed host: the shared real-time host (realtime/realtime_host.h)
 // over the window's devices. Implements:
 //   pacing     - the steady clock; caught up, the machine sleeps on the link until the next
-//                picture or sound block is due or input comes; a pause waits on the link too
+//                picture or sound block is due or input comes (at the title panel, quiet, until
+//                the clock hand's second); a pause waits on the link too
 //   input      - from the link, in the order the window thread sent it
 //   log        - phases and mouse reads into KORVELIN_LOG (event_log.h)
 //   audio      - the shared synthesis rendered as the wall clock passes, into the sound sink
@@ -39,8 +40,9 @@ using namespace platform;  // a host speaks the machine's terms throughout
 
 namespace {
 
-// Input wakes the sleeps, so they may be long; well below a stall, which the pacer rebases.
-constexpr realtime::Pacing kPacing{.longestWaitMs = 50, .sleepsUntilDue = true};
+// Input wakes the sleeps, so they may be long: a quarter of a second at most while the title
+// panel waits, otherwise until the next picture or sound block.
+constexpr realtime::Pacing kPacing{.longestWaitMs = 250, .sleepsUntilDue = true};
 constexpr auto kPausedPoll = std::chrono::milliseconds(5);
 
 /// The steady clock, in milliseconds since the machine started; a wait ends early when input
@@ -145,6 +147,9 @@ class MachineHost final : public realtime::RealtimeHost {
     if (name == flow::phase::kSortieLoop) link_.sortieFlown.store(true);
     if (EventLog::Get().on()) EventLog::Get().Write("phase " + std::string(name));
   }
+
+ protected:
+  Cycles NextFedAt() const override { return replay_ ? replay_->NextAt() : kNever; }
 
  private:
   void TakeInput(std::vector<realtime::InputEvent>& into) override {

@@ -1,6 +1,7 @@
 // korvelin-audio.js: the page's sound device, an AudioWorklet processor. Implements:
 //   ring      - the machine's 48000 Hz samples, posted as they are rendered, wait here; playing
-//               starts once a margin has gathered and after every underrun
+//               starts once a margin has gathered and after every underrun, the margin a little
+//               larger after each underrun of a game (a busy machine), up to 85 ms
 //   rate      - linear resampling where the context does not run at 48000 Hz, and for the
 //               machine's speed (a faster or slower tape)
 //   fades     - mute, pause, an underrun and the end fade out over a few milliseconds; unmute
@@ -11,7 +12,9 @@
 
 const kInputRate = 48000;
 const kCapacity = 1 << 15;  // samples, about two thirds of a second
-const kMargin = 1536;       // samples gathered before playing starts (32 ms)
+const kMargin = 2048;       // samples gathered before playing starts (43 ms: 2.5 posts of a refresh)
+const kMarginStep = 512;    // and this many more after each underrun (about 11 ms)
+const kMostMargin = 4096;
 const kMaxFill = 9600;      // more than this waiting (200 ms) and the oldest are dropped
 const kFadeSeconds = 0.008;
 
@@ -24,6 +27,7 @@ class KorvelinSound extends AudioWorkletProcessor {
     this.frac = 0;  // read position between tail and tail + 1
     this.speed = 100;
     this.playing = false;
+    this.margin = kMargin;
     this.gain = 0;         // now
     this.muted = false;
     this.paused = false;
@@ -42,7 +46,7 @@ class KorvelinSound extends AudioWorkletProcessor {
       const s = message.samples;
       for (let i = 0; i < s.length; ++i) this.ring[(this.head + i) % kCapacity] = s[i] / 32768;
       this.head += s.length;
-      if (this.head - this.tail > kMaxFill) this.tail = this.head - kMargin;
+      if (this.head - this.tail > kMaxFill) this.tail = this.head - this.margin;
     }
     if ('mute' in message) this.muted = message.mute;
     if ('pause' in message) this.paused = message.pause;
@@ -51,6 +55,7 @@ class KorvelinSound extends AudioWorkletProcessor {
       this.ended = false;
       this.tail = this.head;
       this.playing = false;
+      this.margin = kMargin;
     }
   }
 
@@ -58,13 +63,16 @@ class KorvelinSound extends AudioWorkletProcessor {
     const out = outputs[0][0];
     const step = (kInputRate / sampleRate) * (this.speed / 100);
     const silent = this.muted || this.paused || this.ended;
-    if (!this.playing && !silent && this.head - this.tail >= kMargin) this.playing = true;
+    if (!this.playing && !silent && this.head - this.tail >= this.margin) this.playing = true;
     for (let i = 0; i < out.length; ++i) {
       let v = 0;
       if (this.playing) {
         if (this.head - this.tail < 2) {
-          this.playing = false;  // run dry: fade what is left, gather a margin again
-          if (!silent) this.underruns += 1;
+          this.playing = false;  // run dry: fade what is left, gather a larger margin again
+          if (!silent) {
+            this.underruns += 1;
+            this.margin = Math.min(this.margin + kMarginStep, kMostMargin);
+          }
         } else {
           const a = this.ring[this.tail % kCapacity];
           const b = this.ring[(this.tail + 1) % kCapacity];

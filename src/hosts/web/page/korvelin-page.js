@@ -16,7 +16,8 @@
 //                gesture from the game
 //   hidden     - a hidden page pauses the game and its sound; the next click or key resumes it
 //                and is not the game's
-//   time       - wait(ms) for the machine; the test mode's fixed start time
+//   time       - wait(ms) for the machine, ended early by input; the test mode's
+//                fixed start time
 //   status     - speed, pause, mute and how to capture and release the mouse, beside the canvas,
 //                and over the picture's bottom in fullscreen; leaving fullscreen keeps the mouse
 //                captured if it was
@@ -36,7 +37,8 @@
 //                words), in the letterbox below it or else over the cockpit panel, never over
 //                the top of the picture
 //   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
-//                first mouse read of that phase until korvelin.resume()
+//                first mouse read of that phase until korvelin.resume(); ?frames keeps each
+//                picture's refresh and a digest of it, and the refresh each phase began at
 //   logbook    - each finished flight kept in this browser's storage and the logbook shown beside
 //                the picture (korvelin-logbook.js); its Watch offers a kept flight as Open
 //                flight does
@@ -76,22 +78,35 @@
   const query = new URLSearchParams(location.search);
   const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
   const holdPhase = query.get('hold');
+  const keepFrames = query.has('frames');
   const flightParam = query.get('flight');
 
   // What the tests and the figures read; nothing here is needed to play.
   const korvelin = {
-    phase: '', phases: [], presents: 0, firstPictureMs: null, held: false, ended: null,
+    phase: '', phases: [], presents: 0, wakes: 0, posts: 0, firstPictureMs: null, held: false, ended: null,
     replaying: false, closingLine: null, verdict: null, refusals: 0,
     flight() { return flown?.text ?? null; },
     paused: false, help: null, flash: null, mode: 'following', mouse: null, game: null, emulated: 0, audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
     resume() { holding = false; wakePaused(); },
     pixels() { return Array.from(draw.getImageData(0, 0, kWidth, kHeight).data); },
+    refresh: 0, frames: [], phaseFrames: [],
+  };
+  // FNV-1a over a picture's RGBA pixels as 32-bit words (the tests compute the same).
+  const digest = (rgba) => {
+    const words = new Uint32Array(rgba.buffer, rgba.byteOffset, kWidth * kHeight);
+    let h = 2166136261;
+    for (let i = 0; i < words.length; ++i) h = Math.imul(h ^ words[i], 16777619) >>> 0;
+    return h;
   };
   window.korvelin = korvelin;
 
   // ---- Input for the machine -----------------------------------------------------------------
   let queue = [];
-  const send = (kind, a = 0, b = 0) => queue.push(kind, a, b);
+  let inputCame = null;  // ends the machine's wait at once when input comes
+  const send = (kind, a = 0, b = 0) => {
+    queue.push(kind, a, b);
+    inputCame?.();
+  };
 
   // ---- Picture ---------------------------------------------------------------------------------
   // fit: as large as the stage allows at 4:3; sharp: the largest whole number N of device pixels
@@ -656,6 +671,7 @@
     offered = bytes;
     if (running) {
       wakeWaiters();
+      inputCame?.();
     } else if (nextChoice) {
       const choose = nextChoice;
       nextChoice = null;
@@ -744,7 +760,19 @@
       showFlash(text);
     },
     wait(ms) {
-      return new Promise((done) => setTimeout(done, ms));
+      korvelin.wakes += 1;
+      if (queue.length > 0 || offered) return Promise.resolve();
+      return new Promise((done) => {
+        const timer = setTimeout(() => {
+          inputCame = null;
+          done();
+        }, ms);
+        inputCame = () => {
+          clearTimeout(timer);
+          inputCame = null;
+          done();
+        };
+      });
     },
     whilePaused() {
       if (holding) korvelin.held = true;
@@ -763,6 +791,7 @@
       image.data.set(rgba.subarray(rows[0], rows[1]), rows[0]);
       draw.putImageData(image, 0, 0, x, y, w, h);
       korvelin.presents += 1;
+      if (keepFrames) korvelin.frames.push([korvelin.refresh, digest(rgba)]);
       if (korvelin.firstPictureMs === null) korvelin.firstPictureMs = performance.now();
     },
     play(samples, speed) {
@@ -781,9 +810,11 @@
       if (context.state === 'suspended' && !suspending) context.resume().catch(() => {});
       const copy = new Int16Array(samples);
       audio.node.port.postMessage({ samples: copy, speed }, [copy.buffer]);
+      korvelin.posts += 1;
     },
-    clock(seconds) {
+    clock(seconds, refresh) {
       korvelin.emulated = seconds;
+      korvelin.refresh = refresh;
     },
     mouse(x, y, buttons, enemyX, enemyY, score) {
       korvelin.mouse = { x, y, buttons };
@@ -793,6 +824,7 @@
       korvelin.phase = name;
       labelChoose(name);
       korvelin.phases.push(name);
+      if (keepFrames) korvelin.phaseFrames.push([name, korvelin.refresh]);
       if (name !== holdPhase || holdTaken) return 0;
       holdTaken = true;  // once a page load: a game flown again runs on
       holding = true;
@@ -832,6 +864,8 @@
       korvelin.closingLine = null;
       korvelin.verdict = null;
       korvelin.phases = [];
+      korvelin.frames = [];
+      korvelin.phaseFrames = [];
       again.hidden = true;
       again.onclick = null;
       nextChoice = null;
