@@ -12,7 +12,7 @@ namespace testing_support {
 
 class FakeWallClock final : public hosts::realtime::WallClock {
  public:
-  double NowMs() override { return now; }
+  double NowMs() override { return now += perRead; }
   void Wait(double ms) override {
     waits.push_back(ms);
     now += inputAt ? std::clamp(inputAt() - now, 0.0, ms) : ms;
@@ -28,6 +28,7 @@ class FakeWallClock final : public hosts::realtime::WallClock {
   std::vector<double> waits;        // every wait asked for, in order
   std::function<void()> onWait;     // runs after each wait (a stall moves `now` on)
   std::function<double()> inputAt;  // as the hosts' clocks: a wait ends when input comes then
+  double perRead = 0;               // ms each reading moves `now` on, as a real clock's work does
 };
 
 }  // namespace testing_support

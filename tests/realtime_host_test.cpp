@@ -81,9 +81,13 @@ class LinesRecorder final : public hosts::realtime::Recorder {
 /// Whether the samples flow, as the host said last, and how many were played.
 class CountingSink final : public hosts::realtime::SoundSink {
  public:
-  void Play(const std::vector<std::int16_t>& samples, int) override { played += samples.size(); }
+  void Play(const std::vector<std::int16_t>& samples, int) override {
+    played += samples.size();
+    ++plays;
+  }
   void SetFlowing(bool on) override { flowing += on ? "+" : "-"; }
   std::size_t played = 0;
+  int plays = 0;
   std::string flowing;
 };
 
@@ -485,6 +489,22 @@ TEST_F(RealtimeHostTest, TheMachineSleepsWhileTheProgramOnlyWaitsForInput) {
     EXPECT_LT(recorder.atMs[0], 3501.55) << what;
     EXPECT_EQ(host->stalls(), 0) << what << ": the sleeps are no stalls: time is kept, not lost";
   }
+}
+
+// A sleeping host hands its sound over once a wake at most, as the page posts it to its worklet,
+// though the wall clock moves on while the machine serves.
+TEST_F(RealtimeHostTest, ASleepingHostPlaysItsSoundOnceAWake) {
+  for (const auto& [what, pacing] : {std::pair{"the window", kWindow}, {"the page", kPage}}) {
+    sound.plays = 0;
+    sound.played = 0;
+    clock.Reset();
+    clock.perRead = 0.05;
+    Run(10, 1000, pacing, true);
+    EXPECT_LE(static_cast<std::size_t>(sound.plays), clock.waits.size() + 1) << what;
+    EXPECT_NEAR(static_cast<double>(sound.played), platform::kSampleRate, 48 * 17) << what;
+  }
+  clock.perRead = 0;
+  platform::SetScanning(false);
 }
 
 // Caught up, the window's machine sleeps behind the wall clock until the next picture is complete

@@ -41,10 +41,11 @@ Cycles RealtimeHost::Service(Cycles now) {
   TakeAndApply();
   HoldWhenAsked(now);
   ScanUpTo(now);
+  Cycles heard = 0;
   for (;;) {
     const double wait = closing_ ? 0 : pacer_.WaitFor(now);
     const bool waits = wait > 0 && wait >= pacing_.shortestWaitMs;
-    const Cycles heard = pacer_.Heard(now);
+    heard = pacer_.Heard(now);
     if (waits || heard - rendered_ >= pacing_.soundBatch) PlaySound(heard);
     if (!waits || pacing_.sleepsUntilDue) break;
     clock_.Wait(std::min(wait, pacing_.longestWaitMs));
@@ -52,7 +53,7 @@ Cycles RealtimeHost::Service(Cycles now) {
     HoldWhenAsked(now);
   }
   if (!pacing_.sleepsUntilDue || closing_) return now + kServiceEvery;
-  return SleepUntilDue(now);
+  return SleepUntilDue(now, heard);
 }
 
 void RealtimeHost::BeforeMouseRead() {
@@ -89,13 +90,13 @@ Cycles NextPictureAt() {
 // a service ahead (the picture made), it takes input at its next service, as the one before.
 // While the program only waits for input, quiet, no picture can change before a device's next
 // event: the machine sleeps until then.
-Cycles RealtimeHost::SleepUntilDue(Cycles now) {
+Cycles RealtimeHost::SleepUntilDue(Cycles now, Cycles heard) {
   NoteActivity(now);
   const double wall = clock_.NowMs();
   // Still behind (the machine works hard, as while it loads): a service at a time, each with
   // its sound, as late as it can be.
   if (pacer_.WallAt(now + kServiceEvery) <= wall) return now + kServiceEvery;
-  PlaySound(pacer_.Heard(now));
+  PlaySound(heard);  // the sound heard by this service, once, before the sleep
   // The next picture is made a service ahead of its moment, as a host served every millisecond
   // makes it, and shown then.
   const Cycles picture = gScanNextRowAt == kNever ? kNever : NextPictureAt();

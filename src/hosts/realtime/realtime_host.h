@@ -122,7 +122,7 @@ class RealtimeHost : public platform::Host {
   void SetButton(int bit, bool down);
   void HoldWhenAsked(Cycles now);
   void PlaySound(Cycles upTo);
-  Cycles SleepUntilDue(Cycles now);
+  Cycles SleepUntilDue(Cycles now, Cycles heard);
 
   WallClock& clock_;
   const Pacing pacing_;
