@@ -46,7 +46,8 @@ Cycles RealtimeHost::Service(Cycles now) {
     const double wait = closing_ ? 0 : pacer_.WaitFor(now);
     const bool waits = wait > 0 && wait >= pacing_.shortestWaitMs;
     heard = pacer_.Heard(now);
-    if (waits || heard - rendered_ >= pacing_.soundBatch) PlaySound(heard);
+    if ((waits && !pacing_.sleepsUntilDue) || heard - rendered_ >= pacing_.soundBatch)
+      PlaySound(heard);
     if (!waits || pacing_.sleepsUntilDue) break;
     clock_.Wait(std::min(wait, pacing_.longestWaitMs));
     TakeAndApply();
@@ -96,7 +97,6 @@ Cycles RealtimeHost::SleepUntilDue(Cycles now, Cycles heard) {
   // Still behind (the machine works hard, as while it loads): a service at a time, each with
   // its sound, as late as it can be.
   if (pacer_.WallAt(now + kServiceEvery) <= wall) return now + kServiceEvery;
-  PlaySound(heard);  // the sound heard by this service, once, before the sleep
   // The next picture is made a service ahead of its moment, as a host served every millisecond
   // makes it, and shown then.
   const Cycles picture = gScanNextRowAt == kNever ? kNever : NextPictureAt();
@@ -106,6 +106,9 @@ Cycles RealtimeHost::SleepUntilDue(Cycles now, Cycles heard) {
   double until = wall + pacing_.longestWaitMs;
   if (wake != kNever) until = std::min(until, pacer_.WallAt(wake));
   if (sound_ != nullptr) until = std::min(until, wall + sound_->MsUntilWanted());
+  // The sound heard goes before a sleep that would leave more than a refresh of it unplayed: once
+  // a refresh, not at each input that cuts a sleep short.
+  if (pacer_.WallAt(rendered_ + kRefreshCycles) <= until) PlaySound(heard);
   if (until > wall) clock_.Wait(until - wall);
   // Overslept into a stall: rebased here rather than caught up in a burst. Behind until the end
   // of the sleep asked for is no stall.
