@@ -491,17 +491,25 @@ TEST_F(RealtimeHostTest, TheMachineSleepsWhileTheProgramOnlyWaitsForInput) {
   }
 }
 
-// A sleeping host hands its sound over once a wake at most, as the page posts it to its worklet,
-// though the wall clock moves on while the machine serves.
-TEST_F(RealtimeHostTest, ASleepingHostPlaysItsSoundOnceAWake) {
-  for (const auto& [what, pacing] : {std::pair{"the window", kWindow}, {"the page", kPage}}) {
+// A sleeping host hands its sound over once a wake at most, though the wall clock moves on while
+// the machine serves; the page (which posts it to its worklet) once a refresh, though input cuts
+// its sleeps short every 5 ms. Every sample is played, none twice.
+TEST_F(RealtimeHostTest, ASleepingHostPlaysItsSoundOnceAWakeThePageOnceARefresh) {
+  struct {
+    const char* what;
+    Pacing pacing;
+    std::size_t mostPlays;  // in the second run
+  } cases[] = {{"the window", kWindow, 1000}, {"the page", kPage, 62}};
+  for (const auto& c : cases) {
     sound.plays = 0;
     sound.played = 0;
     clock.Reset();
     clock.perRead = 0.05;
-    Run(10, 1000, pacing, true);
-    EXPECT_LE(static_cast<std::size_t>(sound.plays), clock.waits.size() + 1) << what;
-    EXPECT_NEAR(static_cast<double>(sound.played), platform::kSampleRate, 48 * 17) << what;
+    for (int i = 0; i < 160; ++i) timeline.insert({100 + 5 * i + 0.5, {Kind::MoveTo, i, 20}});
+    Run(10, 1000, c.pacing, true);
+    EXPECT_LE(static_cast<std::size_t>(sound.plays), clock.waits.size() + 1) << c.what;
+    EXPECT_LE(static_cast<std::size_t>(sound.plays), c.mostPlays) << c.what;
+    EXPECT_NEAR(static_cast<double>(sound.played), platform::kSampleRate, 48 * 17) << c.what;
   }
   clock.perRead = 0;
   platform::SetScanning(false);
