@@ -18,12 +18,7 @@ display_base=220
 source "$(dirname "$0")/lib/x11.sh"
 src=$(cd "${2:?source folder}" && pwd)
 web=${KORVELIN_WEB:-$src/build-web}
-command -v node >/dev/null 2>&1 || skip "node is not installed (make test installs it)"
-[ -x /usr/bin/chromium ] || [ -n "${CHROMIUM:-}" ] || skip "chromium is not installed (make test installs it)"
-[ -d "$src/tests/web/node_modules/puppeteer-core" ] || skip "puppeteer-core is not installed (make test installs it)"
-if [ ! -f "$web/site/index.html" ] || [ ! -f "$web/site/korvelin.wasm" ]; then
-  skip "$web/site was not built (make web)"
-fi
+need_page "$src" "$web"
 
 # ---- The window's flight -------------------------------------------------------------------------
 

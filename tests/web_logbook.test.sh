@@ -13,10 +13,7 @@ source "$(dirname "$0")/lib/testkit.sh"
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "${2:?source folder}" && pwd)
 web=${KORVELIN_WEB:-$src/build-web}
-need node
-[ -x /usr/bin/chromium ] || [ -n "${CHROMIUM:-}" ] || skip "chromium is not installed (make test installs it)"
-[ -d "$src/tests/web/node_modules/puppeteer-core" ] || skip "puppeteer-core is not installed (make test installs it)"
-{ [ -f "$web/site/index.html" ] && [ -f "$web/site/korvelin.wasm" ]; } || skip "$web/site was not built (make web)"
+need_page "$src" "$web"
 [ -x "$build/korvelin-sim" ] || fail "$build/korvelin-sim was not built"
 
 cd "$src/tests/web" || fail "no folder $src/tests/web"

@@ -11,10 +11,7 @@ source "$(dirname "$0")/lib/testkit.sh"
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "${2:?source folder}" && pwd)
 web=${KORVELIN_WEB:-$src/build-web}
-need node
-[ -x /usr/bin/chromium ] || [ -n "${CHROMIUM:-}" ] || skip "chromium is not installed (make test installs it)"
-[ -d "$src/tests/web/node_modules/puppeteer-core" ] || skip "puppeteer-core is not installed (make test installs it)"
-{ [ -f "$web/site/index.html" ] && [ -f "$web/site/korvelin.wasm" ]; } || skip "$web/site was not built (make web)"
+need_page "$src" "$web"
 
 printf '0 on TitleMenu snap title\n' >"$work/title.script"
 "$build/korvelin-sim" --script "$work/title.script" --start 12:00:00 --limit 8 --out "$work" >/dev/null ||

@@ -60,6 +60,16 @@ need() {
   done
 }
 
+# What a page test needs: node, Chromium, puppeteer-core installed in SRC/tests/web, and the site
+# built in WEB/site. Usage: need_page SRC WEB
+need_page() {
+  need node
+  [ -x /usr/bin/chromium ] || [ -n "${CHROMIUM:-}" ] || skip "chromium is not installed (make test installs it)"
+  [ -d "$1/tests/web/node_modules/puppeteer-core" ] ||
+    skip "puppeteer-core is not installed (make test installs it)"
+  { [ -f "$2/site/index.html" ] && [ -f "$2/site/korvelin.wasm" ]; } || skip "$2/site was not built (make web)"
+}
+
 # Commands run at exit, last added first, before the work folder goes.
 kit_at_exit=()
 at_exit() { kit_at_exit=("$1" "${kit_at_exit[@]}"); }
