@@ -301,7 +301,7 @@ TEST_F(LogbookStoreTest, AKeptFlightShowsItsRankAndTheBestFive) {
       hosts::window::KeepFlight(store, FlightText(325), Start(10), "");
   EXPECT_TRUE(kept.kept);
   ASSERT_EQ(kept.shown.size(), 6u);
-  EXPECT_EQ(kept.shown[0], "This flight: 325 points, 3rd best of 7 flights");
+  EXPECT_EQ(kept.shown[0], "Last flight: 325 points, 3rd best of 7 flights");
   EXPECT_EQ(kept.shown[3], ">   3  2025-03-14 08:10     325  NOT BAD ROOKIE");
   ASSERT_EQ(kept.said.size(), 1u);
   EXPECT_EQ(kept.said[0], "this flight is in the logbook, 3rd best of 7 flights: '" +

@@ -107,6 +107,7 @@ TEST(LogbookRules, OrdinalsAndTheRankText) {
   for (const auto& c : cases) EXPECT_EQ(hosts::flight::Ordinal(c.n), c.ordinal) << c.n;
   EXPECT_EQ(hosts::flight::RankText(3, 14), "3rd best of 14 flights");
   EXPECT_EQ(hosts::flight::RankText(1, 1), "1st best of 1 flight");
+  EXPECT_EQ(hosts::flight::LastFlightLine(0, 1, 1), "Last flight: 0 points, 1st best of 1 flight");
 }
 
 TEST(LogbookRules, VerdictWordsAreTheRatingsOwn) {

@@ -213,6 +213,10 @@ std::string RankText(int rank, int count) {
          (count == 1 ? " flight" : " flights");
 }
 
+std::string LastFlightLine(int score, int rank, int count) {
+  return "Last flight: " + std::to_string(score) + " points, " + RankText(rank, count);
+}
+
 int RankOf(const std::vector<LogbookEntry>& byRank, std::string_view file) {
   for (std::size_t i = 0; i < byRank.size(); ++i)
     if (byRank[i].file == file) return static_cast<int>(i) + 1;

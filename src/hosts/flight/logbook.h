@@ -101,6 +101,8 @@ inline constexpr int kTopShown = 5;
 std::string Ordinal(int n);
 /// "3rd best of 14 flights" (`rank` counted from 1 among `count`).
 std::string RankText(int rank, int count);
+/// "Last flight: 150 points, 1st best of 3 flights", shown under the flight just flown.
+std::string LastFlightLine(int score, int rank, int count);
 /// The rank of the flight named `file` among `byRank` (1 for the best), or 0 when it is not
 /// there.
 int RankOf(const std::vector<LogbookEntry>& byRank, std::string_view file);

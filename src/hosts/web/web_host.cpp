@@ -402,8 +402,10 @@ std::string LogbookAnswer(std::string_view asked, const std::string& closingLine
   if (!newest.empty()) {
     const int rank = hosts::flight::RankOf(kept.kept, newest);
     const LogbookEntry& flown = kept.kept[static_cast<std::size_t>(rank - 1)];
+    const int count = static_cast<int>(kept.kept.size());
     add({"new", newest, std::to_string(flown.score), flown.verdict,
-         hosts::flight::RankText(rank, static_cast<int>(kept.kept.size()))});
+         hosts::flight::RankText(rank, count),
+         hosts::flight::LastFlightLine(flown.score, rank, count)});
     for (const std::string& line : hosts::flight::TopLines(kept.kept, newest)) add({"top", line});
   }
   for (const LogbookEntry& e : kept.kept)

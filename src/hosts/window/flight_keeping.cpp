@@ -88,7 +88,7 @@ FlightKept KeepFlight(LogbookStore& store, std::string_view text, const flight::
   const int rank = flight::RankOf(ranked, name);
   const std::string rankText = flight::RankText(rank, static_cast<int>(ranked.size()));
   const int score = ranked[static_cast<std::size_t>(rank - 1)].score;
-  result.shown.push_back("This flight: " + std::to_string(score) + " points, " + rankText);
+  result.shown.push_back(flight::LastFlightLine(score, rank, static_cast<int>(ranked.size())));
   for (std::string& line : flight::TopLines(ranked, name)) result.shown.push_back(std::move(line));
   result.said.push_back("this flight is in the logbook, " + rankText + ": " +
                         QuotedPath(store.PathOf(name).string()) +

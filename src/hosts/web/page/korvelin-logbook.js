@@ -148,8 +148,7 @@ window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
     empty.hidden = state.entries.length !== 0;
     clearButton.disabled = state.entries.length === 0;
     flightShown.hidden = state.flight === null;
-    rankShown.textContent = state.flight
-      ? `Last flight: ${state.flight.score} points, ${state.flight.rank}` : '';
+    rankShown.textContent = state.flight ? state.flight.line : '';
     topShown.replaceChildren(...state.top.map((line) => {
       const shown = document.createElement('div');
       shown.textContent = line;
@@ -206,7 +205,7 @@ window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
       const [kind, ...f] = line.split('\t');
       if (kind === 'kept') kept.push({ name: f[0], start: f[1], score: Number(f[2]), verdict: f[3], closingLine: f[4] });
       else if (kind === 'removed') removed.push(f[0]);
-      else if (kind === 'new') flight = { name: f[0], score: Number(f[1]), verdict: f[2], rank: f[3] };
+      else if (kind === 'new') flight = { name: f[0], score: Number(f[1]), verdict: f[2], rank: f[3], line: f[4] };
       else if (kind === 'top') top.push(f[0]);
       else if (kind === 'unread') console.warn(`KORVELIN's logbook holds ${f[0]}, which does not read: ${f[1]}`);
     }
