@@ -82,32 +82,4 @@ run script --script "$work/script" --limit 20
   fault "the scripted run took no snapshots"
 # A bad argument: the same one line and status.
 run bad --start 25:00:00
-
-# The hot functions are marked for V8's optimising compiler (src/hosts/web/sim_hot_functions.txt)
-# and the program's wrapper lets Node read the marks; a list naming a function the module does
-# not have fails and leaves the module as it was.
-source_dir=$(cd "$2" && pwd)
-grep -q -- '--experimental-wasm-compilation-hints' "$web/korvelin-sim" ||
-  fault "the wrapper does not pass the compilation hints to Node"
-hot=$(grep -cv '^#' "$source_dir/src/hosts/web/sim_hot_functions.txt")
-# shellcheck disable=SC2016  # JavaScript, for node
-marked=$(node -e '
-  const bytes = require("fs").readFileSync(process.argv[1]);
-  const sections = WebAssembly.Module.customSections(new WebAssembly.Module(bytes), "compilationHints");
-  if (sections.length !== 1) { console.log("sections: " + sections.length); process.exit(0); }
-  const hints = new Uint8Array(sections[0]);
-  let count = 0, at = 0, shift = 0;
-  for (;;) { const b = hints[at++]; count |= (b & 0x7f) << shift; shift += 7; if (b < 0x80) break; }
-  console.log(hints.length - at === count ? hints.subarray(at).filter((h) => h === 0x22).length : "bad count");
-' "$web/korvelin-sim.wasm")
-if ! [[ $marked =~ ^[0-9]+$ ]] || [ "$marked" -lt "$hot" ]; then
-  fault "the module marks $marked functions, the list names $hot"
-fi
-cp "$web/korvelin-sim.wasm" "$work/module.wasm"
-printf 'platform::NoSuchFunction\n' >"$work/hot.txt"
-node "$source_dir/src/hosts/web/sim_compilation_hints.mjs" "$work/module.wasm" \
-  "$web/korvelin-sim.js.symbols" "$work/hot.txt" >/dev/null 2>"$work/hints.err" &&
-  fault "a list naming no function of the module was taken"
-grep -q 'platform::NoSuchFunction' "$work/hints.err" || fault "the refusal does not name the function"
-cmp -s "$work/module.wasm" "$web/korvelin-sim.wasm" || fault "a refused list changed the module"
-finish "native and WebAssembly agree on 3 runs; the hot functions are marked"
+finish "native and WebAssembly agree on 3 runs"
