@@ -1,9 +1,11 @@
 // The web figures of make bench, one table row each (tools/bench.sh prints them after its own):
 //   wasm speed   korvelin-sim --pilot 1 (and 10) under Node (BUILD/korvelin-sim, as it is run)
-//                against the native one, 7 runs each taken in turns: the wasm program's run
-//                from its instantiation to its exit, the whole process, and its start-up before
-//                the instantiation; min, median and max of the runs' ratios, the median judged;
-//                for scale, Node started with nothing to run
+//                against the native one, 15 runs each taken in turns (KORVELIN_WASM_RUNS): the
+//                wasm program's run from its instantiation to its exit, the whole process, its
+//                start-up before the instantiation and its ending after the exit; min, median and
+//                max of the runs' ratios, the median judged; for scale, Node started with nothing
+//                to run. KORVELIN_WASM_BASELINE=WEB_BUILD measures that build's korvelin-sim too,
+//                in the same turns (another branch's, say), each of its rows marked "base".
 //   site size    every file of the site, gzipped at level 9
 //   first picture  page load (navigation start) to the game's first picture, loopback, 5 loads
 //   the page     tools/page_figures.mjs: CPU of all of Chromium's processes (headless, software
@@ -11,6 +13,7 @@
 //                held; the worklet's underruns; the worst input delay; the pacing (emulated
 //                seconds per wall second over a minute at the title panel); and the floor that
 //                Chromium itself sets here (sound alone, compositing alone)
+// KORVELIN_WASM_ONLY=1 stops after the wasm figures.
 // Usage: node tools/bench_web.mjs NATIVE_SIM WEB_BUILD [PACING_SECONDS]
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -18,9 +21,6 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-
-import { openBrowser, openPage, until } from '../tests/web/browser.mjs';
-import { measureFloor, measurePage } from './page_figures.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [nativeSim, web, pacingArg] = process.argv.slice(2);
@@ -32,7 +32,7 @@ const row = (figure, measured, goal = '', verdict = '') =>
 const ok = (good) => (good ? 'ok' : 'MISSED');
 
 // ---- The pilot's game under Node against the native one ---------------------------------------
-const pilotRunCount = 7;
+const pilotRunCount = Number(process.env.KORVELIN_WASM_RUNS ?? 15);
 const clock = join(here, 'wasm_clock.cjs');
 const now = () => performance.timeOrigin + performance.now();  // ms since the epoch
 const sorted = (values) => [...values].sort((a, b) => a - b);
@@ -42,48 +42,63 @@ const spread = (values, digits) => {
   const s = sorted(values);
   return `${s[s.length >> 1].toFixed(digits)} (${s[0].toFixed(digits)}-${s[s.length - 1].toFixed(digits)})`;
 };
+// The builds measured: this one, and the baseline's when asked for.
+const baseline = process.env.KORVELIN_WASM_BASELINE;
+const builds = [{ name: '', web }, ...(baseline ? [{ name: 'base ', web: baseline }] : [])];
+// One native run, then each build's, in turns; per build its runs.
 function pilotRuns(games) {
-  const runs = [];
+  const runs = builds.map(() => []);
+  const timing = join(work, 'wasm-timing.txt');
+  const wasmEnv = { ...process.env, KORVELIN_TIMING_FILE: timing,
+                    NODE_OPTIONS: `${process.env.NODE_OPTIONS ?? ''} --require ${clock}`.trim() };
+  const run = (program, side, env = process.env) => {
+    const result = spawnSync(program, ['--pilot', String(games), '--out', join(work, side)],
+                             { encoding: 'utf8', env });
+    if (!/^ended=1 status=0 /m.test(result.stdout ?? '')) throw new Error(`bench: the ${side} pilot's game did not end cleanly: ${result.stdout}${result.stderr}`);
+    return result;
+  };
   for (let i = 0; i < pilotRunCount; ++i) {
     let start = now();
-    const native = spawnSync(nativeSim, ['--pilot', String(games), '--out', join(work, 'native')], { encoding: 'utf8' });
+    const native = run(nativeSim, 'native');
     const nativeMs = now() - start;
-    const timing = join(work, `wasm-${i}.txt`);
-    const env = { ...process.env, KORVELIN_TIMING_FILE: timing,
-                  NODE_OPTIONS: `${process.env.NODE_OPTIONS ?? ''} --require ${clock}`.trim() };
-    start = now();
-    const wasm = spawnSync(join(web, 'korvelin-sim'), ['--pilot', String(games), '--out', join(work, 'wasm')],
-                           { encoding: 'utf8', env });
-    const processMs = now() - start;
-    for (const [side, run] of [['native', native], ['wasm', wasm]]) {
-      if (!/^ended=1 status=0 /m.test(run.stdout ?? '')) throw new Error(`bench: the ${side} pilot's game did not end cleanly: ${run.stdout}${run.stderr}`);
-    }
-    const [instantiatedAt, ranMs] = readFileSync(timing, 'utf8').split(' ').map(Number);
-    runs.push({ nativeMs, processMs, ranMs, startMs: instantiatedAt - start,
-                emulated: Number(/seconds=([0-9.]+)/.exec(native.stdout)[1]) });
+    builds.forEach((build, b) => {
+      start = now();
+      run(join(build.web, 'korvelin-sim'), 'wasm', wasmEnv);
+      const processMs = now() - start;
+      const [instantiatedAt, ranMs] = readFileSync(timing, 'utf8').split(' ').map(Number);
+      const startMs = instantiatedAt - start;
+      runs[b].push({ nativeMs, processMs, ranMs, startMs, endMs: processMs - startMs - ranMs,
+                     emulated: Number(/seconds=([0-9.]+)/.exec(native.stdout)[1]) });
+    });
   }
   return runs;
 }
 
 // Each figure: its runs' ratios (native time over the wasm time) or times, the median judged.
 const goals = { 1: { ranMs: 0.5 }, 10: { processMs: 0.4 } };
-const startUps = [];
+const startUps = builds.map(() => []);
 row(`wasm figures: median (min-max) of ${pilotRunCount} runs`, '');
 for (const games of [1, 10]) {
-  const runs = pilotRuns(games);
-  startUps.push(...runs.map((r) => r.startMs));
-  for (const [what, key] of [['from instantiation', 'ranMs'], ['as a process', 'processMs']]) {
-    const ratios = runs.map((r) => r.nativeMs / r[key]);
-    const goal = goals[games][key];
-    row(`wasm --pilot ${games} ${what} / native`, spread(ratios, 2), goal ? `>= ${goal}` : '',
-        goal ? ok(median(ratios) >= goal) : '');
-  }
-  const ms = (key) => median(runs.map((r) => r[key])).toFixed(1);
-  row('  wasm run, process / native ms', `${ms('ranMs')}, ${ms('processMs')} / ${ms('nativeMs')}`);
-  row('  wasm emulated s / wall s of the run', `${Math.round(runs[0].emulated / (ms('ranMs') / 1000))}x real time`);
+  const all = pilotRuns(games);
+  builds.forEach((build, b) => {
+    const runs = all[b];
+    startUps[b].push(...runs.map((r) => r.startMs));
+    for (const [what, key] of [['from instantiation', 'ranMs'], ['as a process', 'processMs']]) {
+      const ratios = runs.map((r) => r.nativeMs / r[key]);
+      const goal = goals[games][key];
+      row(`${build.name}wasm --pilot ${games} ${what} / native`, spread(ratios, 2), goal ? `>= ${goal}` : '',
+          goal ? ok(median(ratios) >= goal) : '');
+    }
+    const ms = (key) => median(runs.map((r) => r[key])).toFixed(1);
+    row(`  ${build.name}start, run, end; process; native ms`,
+        `${ms('startMs')}, ${ms('ranMs')}, ${ms('endMs')}; ${ms('processMs')}; ${ms('nativeMs')}`);
+    row(`  ${build.name}wasm emulated s / wall s of the run`, `${Math.round(runs[0].emulated / (ms('ranMs') / 1000))}x real time`);
+  });
 }
-row(`wasm start-up before instantiation (${startUps.length})`, `${spread(startUps, 0)} ms`, '<= 60 ms',
-    ok(median(startUps) <= 60));
+builds.forEach((build, b) => {
+  row(`${build.name}wasm start-up before instantiation (${startUps[b].length})`, `${spread(startUps[b], 0)} ms`,
+      '<= 60 ms', ok(median(startUps[b]) <= 60));
+});
 // For scale: Node starting and ending with nothing to run, in the wrapper's environment.
 const bareEnv = { ...process.env };
 delete bareEnv.NODE_EXTRA_CA_CERTS;
@@ -94,11 +109,18 @@ for (let i = 0; i < pilotRunCount; ++i) {
   bare.push(now() - start);
 }
 row('  Node alone, start to exit (node -e 0)', `${spread(bare, 0)} ms`);
+if (process.env.KORVELIN_WASM_ONLY) {
+  rmSync(work, { recursive: true, force: true });
+  process.exit(0);
+}
 
 let gzipped = 0;
 for (const f of readdirSync(site)) gzipped += gzipSync(readFileSync(join(site, f)), { level: 9 }).length;
 row('site, gzipped (all files)', `${(gzipped / 1024).toFixed(1)} KiB`, '< 400 KiB', ok(gzipped < 400 * 1024));
 
+// The browser's driver is loaded only now, so that the wasm figures need none.
+const { openBrowser, openPage, until } = await import('../tests/web/browser.mjs');
+const { measureFloor, measurePage } = await import('./page_figures.mjs');
 const session = await openBrowser(site);
 try {
   const firsts = [];
