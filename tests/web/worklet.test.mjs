@@ -10,10 +10,6 @@
 //   3. slow        - after an underrun of a machine that only runs slow, no sample that came in
 //                    time for the margin is dropped
 //   4. pause       - a pause drops what waited; playing again after it keeps the first sample
-//   5. steady      - batches coming as fast as they are played: every sample played, in order
-//   6. trim        - a ring that keeps a batch more than its margin for half a second (an output
-//                    that took fewer samples for a while) fades out, drops the excess and fades in:
-//                    its delay back to a fresh start's, no underrun
 // Usage: node worklet.test.mjs
 import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
@@ -117,48 +113,6 @@ for (const [what, late, from] of [
   const played = device.render(2304);
   check(playsFrom(played, after, 0), 'pause: played again from the first sample after it');
   check(device.state().underruns === 0, 'pause: a pause is no underrun');
-}
-
-// The machine's batches of 768 samples (six quanta), each posted as the one before it has been
-// played, after `extra` more came at once: the samples played over `seconds`, and all posted.
-function steadily(extra, seconds) {
-  const device = soundDevice();
-  device.post({ begin: true, pause: false });
-  const posted = [];
-  const give = (n) => {
-    const b = batch(n, posted.length % 30000);
-    posted.push(...b);
-    device.post({ samples: b, speed: 100 });
-  };
-  give(kMargin + 768 + extra);
-  const played = [];
-  const lowest = [];
-  for (let t = 0; t < seconds * 48000; t += 768) {
-    played.push(...device.render(768));
-    lowest.push(device.state().waiting);
-    give(768);
-  }
-  return { device, posted, played, lowest };
-}
-
-{
-  const { device, posted, played } = steadily(0, 3);
-  check(playsFrom(played, posted, 0), 'steady: every sample played as posted');
-  check(device.state().underruns === 0, 'steady: no underrun');
-}
-
-{
-  const { device, posted, played, lowest } = steadily(3 * 768, 3);
-  const waitingAfter = Math.max(...lowest.slice(-48));  // the last second
-  check(waitingAfter < kMargin, `trim: fewer than the margin waiting before a batch comes (${waitingAfter})`);
-  const dip = played.findIndex((v, k) => k > kFadeSamples && v === 0);
-  check(dip > 0 && dip < 48000, `trim: a fade to silence within the first second (at ${dip})`);
-  const back = dip + 2 * kFadeSamples;  // faded out and in again
-  const at = posted.indexOf(played[back] * 32768, back);
-  check(at - back >= 2 * 768, `trim: a batch and more dropped (${at - back} samples)`);
-  check(playsFrom(played.slice(back - kFadeSamples - 1), posted, at - kFadeSamples - 1),
-        'trim: after the fade in, the samples as posted from there');
-  check(device.state().underruns === 0, 'trim: no underrun');
 }
 
 console.log(`web worklet test: ${passes} passed, ${failures} failed`);

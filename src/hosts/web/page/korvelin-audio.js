@@ -4,9 +4,6 @@
 //               larger after each underrun of a game (a busy machine), up to 85 ms; playing again
 //               after an underrun, only the newest margin is kept (the machine caught up after a
 //               stall posts all it missed at once), so that the sound keeps time with the picture
-//   trim      - a ring that has kept more than a fresh start would for half a second (the output
-//               took fewer samples than it was given for a while) fades out, drops what is more
-//               than its margin and fades in again: the sound's delay does not grow
 //   rate      - linear resampling where the context does not run at 48000 Hz, and for the
 //               machine's speed (a faster or slower tape)
 //   fades     - mute, pause, an underrun and the end fade out over a few milliseconds; unmute
@@ -20,7 +17,6 @@ const kCapacity = 1 << 15;  // samples, about two thirds of a second
 const kMargin = 2048;       // samples gathered before playing starts (43 ms: 2.5 posts of a refresh)
 const kMarginStep = 512;    // and this many more after each underrun (about 11 ms)
 const kMostMargin = 4096;
-const kSlack = 512;         // a fresh start's ring keeps less than margin + this before a batch
 const kMaxFill = 9600;      // more than this waiting (200 ms) and the oldest are dropped
 const kFadeSeconds = 0.008;
 
@@ -44,8 +40,6 @@ class KorvelinSound extends AudioWorkletProcessor {
     this.played = 0;
     this.underruns = 0;
     this.reportAt = 0;
-    this.lowest = Infinity;  // the fewest waiting at a quantum's start since the last report
-    this.trimming = false;   // fading out to drop what is more than a fresh start keeps
     this.port.onmessage = (m) => this.take(m.data);
   }
 
@@ -73,12 +67,6 @@ class KorvelinSound extends AudioWorkletProcessor {
     const out = outputs[0][0];
     const step = (kInputRate / sampleRate) * (this.speed / 100);
     const silent = this.muted || this.paused || this.ended;
-    if (this.playing && !silent) this.lowest = Math.min(this.lowest, this.head - this.tail);
-    if (this.trimming && this.gain === 0) {
-      this.trimming = false;
-      const excess = this.head - this.tail - this.margin;
-      if (excess > 0) this.tail += excess;
-    }
     if (!this.playing && !silent && this.head - this.tail >= this.margin) {
       this.playing = true;
       if (this.ranDry) this.tail = this.head - this.margin;
@@ -106,7 +94,7 @@ class KorvelinSound extends AudioWorkletProcessor {
         }
       }
       if (!this.playing) v = this.last ?? 0;
-      const target = this.playing && !silent && !this.trimming ? 1 : 0;
+      const target = this.playing && !silent ? 1 : 0;
       this.gain += Math.max(-this.fadeStep, Math.min(this.fadeStep, target - this.gain));
       if (this.gain === 0 && !this.playing) this.last = 0;
       out[i] = v * this.gain;
@@ -117,8 +105,6 @@ class KorvelinSound extends AudioWorkletProcessor {
     this.played += out.length;
     if (currentTime >= this.reportAt) {
       this.reportAt = currentTime + 0.5;
-      if (this.lowest !== Infinity && this.lowest > this.margin + kSlack) this.trimming = true;
-      this.lowest = Infinity;
       this.port.postMessage({ peak: this.peak, played: this.played, underruns: this.underruns,
                               waiting: this.head - this.tail });
     }
