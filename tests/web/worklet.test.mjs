@@ -4,12 +4,10 @@
 // posted (web_worklet.test.sh runs this):
 //   1. first note  - a game's first sound is played from its first sample: faded in over 8 ms,
 //                    then every sample as posted
-//   2. stall       - after an underrun, the catch-up of a stalled machine (all it missed posted at
-//                    once) plays from its newest margin, so the sound keeps time with the picture;
-//                    the underrun is counted and the margin grown
-//   3. slow        - after an underrun of a machine that only runs slow, no sample that came in
-//                    time for the margin is dropped
-//   4. pause       - a pause drops what waited; playing again after it keeps the first sample
+//   2. underrun    - a machine too slow for the ring: the underrun counted, silence until the
+//                    margin, grown, has gathered again, then every sample from the one after the
+//                    last played
+//   3. pause       - a pause drops what waited; playing again after it keeps the first sample
 // Usage: node worklet.test.mjs
 import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
@@ -81,22 +79,24 @@ const playsFrom = (played, posted, from) => {
   check(device.state().underruns === 0, 'first note: no underrun');
 }
 
-for (const [what, late, from] of [
-  // a stall: 4800 samples (100 ms) come at once; only the newest margin is played
-  ['stall', 4800, 4800 - kGrownMargin],
-  // a slow machine: the samples come just as the grown margin is reached; none is dropped
-  ['slow', kGrownMargin, 0],
-]) {
+{
+  // a slow machine: its samples come just as the grown margin is reached after an underrun
   const device = soundDevice();
   device.post({ begin: true, pause: false });
-  device.post({ samples: batch(2400, 1000), speed: 100 });
+  const first = batch(2400, 1000);
+  device.post({ samples: first, speed: 100 });
   device.render(2400 + 5 * kQuantum);  // played to the end, run dry
-  check(device.state().underruns === 1, `${what}: the underrun counted (${device.state().underruns})`);
-  const caughtUp = batch(late, 8000);
-  device.post({ samples: caughtUp, speed: 100 });
+  check(device.state().underruns === 1, `underrun: counted (${device.state().underruns})`);
+  const late = batch(kGrownMargin - 2 * kQuantum, 8000);
+  device.post({ samples: late, speed: 100 });
+  check(device.render(3 * kQuantum).every((v) => v === 0) && device.state().waiting === late.length + 1,
+        'underrun: silent while fewer than the grown margin wait');
+  const more = batch(2 * kQuantum, 8000 + late.length);
+  device.post({ samples: more, speed: 100 });
   const played = device.render(kGrownMargin - 2 * kQuantum);
-  check(playsFrom(played, caughtUp, from), `${what}: played from sample ${from} of the ${late} that came`);
-  check(device.state().underruns === 1, `${what}: no more underruns`);
+  check(playsFrom(played, [first[first.length - 1], ...late, ...more], 0),
+        'underrun: played again from the sample after the last one played, none dropped');
+  check(device.state().underruns === 1, 'underrun: no more underruns');
 }
 
 {

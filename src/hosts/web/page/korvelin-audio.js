@@ -1,9 +1,7 @@
 // korvelin-audio.js: the page's sound device, an AudioWorklet processor. Implements:
 //   ring      - the machine's 48000 Hz samples, posted as they are rendered, wait here; playing
 //               starts once a margin has gathered and after every underrun, the margin a little
-//               larger after each underrun of a game (a busy machine), up to 85 ms; playing again
-//               after an underrun, only the newest margin is kept (the machine caught up after a
-//               stall posts all it missed at once), so that the sound keeps time with the picture
+//               larger after each underrun of a game (a busy machine), up to 85 ms
 //   rate      - linear resampling where the context does not run at 48000 Hz, and for the
 //               machine's speed (a faster or slower tape)
 //   fades     - mute, pause, an underrun and the end fade out over a few milliseconds; unmute
@@ -29,7 +27,6 @@ class KorvelinSound extends AudioWorkletProcessor {
     this.frac = 0;  // read position between tail and tail + 1
     this.speed = 100;
     this.playing = false;
-    this.ranDry = false;  // an underrun since playing last started
     this.margin = kMargin;
     this.gain = 0;         // now
     this.muted = false;
@@ -58,7 +55,6 @@ class KorvelinSound extends AudioWorkletProcessor {
       this.ended = false;
       this.tail = this.head;
       this.playing = false;
-      this.ranDry = false;
       this.margin = kMargin;
     }
   }
@@ -67,18 +63,13 @@ class KorvelinSound extends AudioWorkletProcessor {
     const out = outputs[0][0];
     const step = (kInputRate / sampleRate) * (this.speed / 100);
     const silent = this.muted || this.paused || this.ended;
-    if (!this.playing && !silent && this.head - this.tail >= this.margin) {
-      this.playing = true;
-      if (this.ranDry) this.tail = this.head - this.margin;
-      this.ranDry = false;
-    }
+    if (!this.playing && !silent && this.head - this.tail >= this.margin) this.playing = true;
     for (let i = 0; i < out.length; ++i) {
       let v = 0;
       if (this.playing) {
         if (this.head - this.tail < 2) {
           this.playing = false;  // run dry: fade what is left, gather a larger margin again
           if (!silent) {
-            this.ranDry = true;
             this.underruns += 1;
             this.margin = Math.min(this.margin + kMarginStep, kMostMargin);
           }
