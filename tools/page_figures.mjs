@@ -8,9 +8,12 @@
 //   input delay  from an input event the page is sent (a mouse move over the canvas at the title,
 //                a button of the pilot's in the flight) to the machine taking it from the page's
 //                queue, which applies it to the driver at once; the worst and the median
+//   sound latency  in a pass, once a second: the samples waiting in the worklet's ring and the
+//                browser's own latency (the context's base and output latency), the median
 //   floor        what Chromium costs here with the game's own work left out: an empty page with
 //                only an audio worklet running (sound alone), and one that only draws a changing
-//                640x200 canvas 56 times a second (compositing alone)
+//                640x200 canvas 56 times a second (compositing alone); FLOOR_KINDS tries their
+//                parts and other ways of playing and showing, one at a time (kFloorPage)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -94,7 +97,26 @@ function watchInput() {
     }),
     set: (f) => { made = f; },
   });
+  // The sound device the page opens, for its latency.
+  const Context = window.AudioContext;
+  if (Context) {
+    window.AudioContext = function AudioContext(...args) {
+      const context = new Context(...args);
+      window.soundDevice = context;
+      return context;
+    };
+    window.AudioContext.prototype = Context.prototype;
+  }
 }
+
+// The sound's latency now, in ms: the samples waiting in the worklet's ring (its last report)
+// and the browser's own (the context's base and output latency); null before the sound runs.
+const soundLatencyNow = (page) => page.evaluate(() => {
+  const context = window.soundDevice;
+  const waiting = window.korvelin?.audio?.waiting;
+  if (!context || context.state !== 'running' || waiting === undefined) return null;
+  return (waiting / 48000 + context.baseLatency + (context.outputLatency || 0)) * 1000;
+});
 
 const sorted = (values) => [...values].sort((a, b) => a - b);
 const median = (values) => (values.length ? sorted(values)[values.length >> 1] : NaN);
@@ -147,10 +169,15 @@ export async function measurePage(site, { titleSeconds = 10, passSeconds = 40, s
     await page.evaluate(() => window.inputDelays.splice(0));
     const flight = flyLikeThePilot(page, passSeconds + 5);
     const flying = [];
+    const latencies = [];
     for (let i = 0; i < passSeconds; ++i) {
       const w = await cpuOver(page, pid, 1);
       if (w.presents >= 15) flying.push(w);
+      const latency = await soundLatencyNow(page);
+      if (latency !== null) latencies.push(latency);
     }
+    figures.soundLatency = median(latencies);
+    figures.soundLatencies = latencies;
     await flight;
     const mean = (key) => flying.reduce((sum, w) => sum + w[key], 0) / Math.max(flying.length, 1);
     figures.pass = { percent: mean('percent'), presents: mean('presents'), wakes: mean('wakes'),
@@ -175,27 +202,67 @@ export async function measurePage(site, { titleSeconds = 10, passSeconds = 40, s
 }
 
 const kFloorAudio = `class Quiet extends AudioWorkletProcessor {
-  process(inputs, outputs) { outputs[0][0].fill(0); return true; }
+  constructor(options) { super(); this.tone = options.processorOptions.tone; this.n = 0; }
+  process(inputs, outputs) {
+    const out = outputs[0][0];
+    if (!this.tone) out.fill(0);
+    else for (let i = 0; i < out.length; ++i) out[i] = ((this.n++ >> 5) & 1) ? 0.1 : -0.1;
+    return true;
+  }
 }
 registerProcessor('quiet', Quiet);
 `;
+// The floor's page: `#sound` or `#pictures`, each with options after a `+` to try one way of
+// showing or playing at a time (FLOOR_KINDS=pictures,pictures+desync ...):
+//   pictures: main (the canvas drawn on the page's thread, not an OffscreenCanvas), desync (a
+//             `desynchronized` context), smooth (no `image-rendering: pixelated`), willchange
+//             (`will-change: transform`), small (shown at 640x200, unscaled), whole (the whole
+//             picture put, not its rectangle), bitmap (drawImage of an ImageBitmap), a number (so
+//             many pictures a second, 56 else)
+//   sound:    native (the context at the output's own rate, not 48000 Hz), balanced, playback
+//             or a number (the context's latencyHint, 'interactive' else), postsN (the worklet
+//             sent its samples N times a second from a timer, 60 as the page does), unsent
+//             (postsN's timer and samples, none posted), page (the page's own worklet,
+//             korvelin-audio.js, not one that plays silence), tone (the silent worklet playing a
+//             square wave instead)
 const kFloorPage = `<!doctype html><html><body style="margin:0;background:#000">
 <canvas id="screen" width="640" height="200" style="width:1162px;height:871px;image-rendering:pixelated"></canvas>
 <script>
-const what = location.hash.slice(1);
+const [what, ...options] = location.hash.slice(1).split('+');
+const has = (o) => options.includes(o);
 window.korvelin = { presents: 0 };
 if (what === 'sound') {
   const start = async () => {
-    const context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
-    await context.audioWorklet.addModule('quiet.js');
-    new AudioWorkletNode(context, 'quiet', { numberOfInputs: 0, outputChannelCount: [1] }).connect(context.destination);
+    const named = ['native', 'page', 'tone', 'unsent'];
+    const hint = options.find((o) => !o.startsWith('posts') && !named.includes(o)) ?? 'interactive';
+    const context = new AudioContext({ ...(has('native') ? {} : { sampleRate: 48000 }),
+                                       latencyHint: isNaN(Number(hint)) ? hint : Number(hint) });
+    window.korvelin.rate = context.sampleRate;
+    const [module, processor] = has('page') ? ['korvelin-audio.js', 'korvelin-sound'] : ['quiet.js', 'quiet'];
+    await context.audioWorklet.addModule(module);
+    const node = new AudioWorkletNode(context, processor, { numberOfInputs: 0, outputChannelCount: [1],
+                                                           processorOptions: { tone: has('tone') } });
+    node.connect(context.destination);
     await context.resume();
     window.korvelin.sound = context.state;
+    window.korvelin.latency = context.baseLatency + (context.outputLatency || 0);
+    const posts = options.find((o) => o.startsWith('posts'));
+    if (posts) {
+      const perSecond = Number(posts.slice(5)) || 60;
+      setInterval(() => {
+        const samples = new Int16Array(48000 / perSecond).map((v, i) => ((i >> 4) & 1 ? 3000 : -3000));
+        if (!has('unsent')) node.port.postMessage({ samples, speed: 100 }, [samples.buffer]);
+      }, 1000 / perSecond);
+    }
   };
   document.addEventListener('mousedown', start, { once: true });
-} else if (what.startsWith('pictures')) {
+} else if (what === 'pictures') {
   const canvas = document.getElementById('screen');
-  const draw = (what === 'pictures' ? canvas.transferControlToOffscreen() : canvas).getContext('2d', { alpha: false });
+  if (has('smooth')) canvas.style.imageRendering = 'auto';
+  if (has('willchange')) canvas.style.willChange = 'transform';
+  if (has('small')) Object.assign(canvas.style, { width: '640px', height: '200px' });
+  const surface = has('main') ? canvas : canvas.transferControlToOffscreen();
+  const draw = surface.getContext('2d', { alpha: false, desynchronized: has('desync') });
   const image = draw.createImageData(640, 200);
   let frame = 0;
   setInterval(() => {
@@ -204,30 +271,36 @@ if (what === 'sound') {
     for (let y = 60; y < 100; ++y) {
       for (let i = 0; i < 80; ++i) image.data.set([255 * (frame & 1), 170, 0, 255], ((y * 640) + x + i) * 4);
     }
-    draw.putImageData(image, 0, 0, x, 60, 80, 40);
+    if (has('bitmap')) createImageBitmap(image, x, 60, 80, 40).then((b) => { draw.drawImage(b, x, 60); b.close(); });
+    else if (has('whole')) draw.putImageData(image, 0, 0);
+    else draw.putImageData(image, 0, 0, x, 60, 80, 40);
     window.korvelin.presents += 1;
-  }, 1000 / 56);
+  }, 1000 / (Number(options.find((o) => Number(o) > 0)) || 56));
 }
 </script></body></html>`;
 
 /// The floor of this machine's headless Chromium: % of a core with only an audio worklet running
-/// (`sound`), and with only a canvas drawn 56 times a second (`pictures`), over `seconds`.
+/// (`sound`), and with only a canvas drawn 56 times a second (`pictures`), over `seconds`; the kinds
+/// FLOOR_KINDS names, `sound+page` with the worklet FLOOR_WORKLET names (this tree's by default).
 export async function measureFloor(seconds = 10) {
   const site = mkdtempSync(join(tmpdir(), 'korvelin-floor-'));
   writeFileSync(join(site, 'index.html'), kFloorPage);
   writeFileSync(join(site, 'quiet.js'), kFloorAudio);
+  const worklet = process.env.FLOOR_WORKLET ?? new URL('../src/hosts/web/page/korvelin-audio.js', import.meta.url);
+  writeFileSync(join(site, 'korvelin-audio.js'), readFileSync(worklet));
   const session = await openBrowser(site);
   try {
     const pid = session.browser.process().pid;
     const floor = {};
     for (const what of (process.env.FLOOR_KINDS ?? 'empty,sound,pictures').split(',')) {
       const page = await openPage(session, `#${what}`);
-      if (what === 'sound') {
+      if (what.startsWith('sound')) {
         await page.mouse.click(10, 10);
         await until(page, () => window.korvelin.sound === 'running', null, 'the worklet running');
       }
       await page.evaluate(() => new Promise((r) => setTimeout(r, 1000)));
       floor[what] = await cpuOver(page, pid, seconds);
+      Object.assign(floor[what], await page.evaluate(() => ({ latency: window.korvelin.latency, rate: window.korvelin.rate })));
       await page.close();
     }
     return floor;
