@@ -2,13 +2,13 @@
 """Underruns of the window's sound while it is played: korvelin on its own Xvfb with sound through
 the sound server SDL finds (PulseAudio), games flown one after another for SECONDS after loading
 (BEGIN, the take-off, the mouse moved about and the guns fired; korvelin started again when a game
-ends at its closing screen), and what KORVELIN_STATS said of the sound when each start had loaded
-and at its end. Keep other cores busy meanwhile to measure it under
+ends at its closing screen, where the sound has stopped), and what KORVELIN_STATS said of the sound
+when each start had loaded and at its end. Keep other cores busy meanwhile to measure it under
 load (the script adds no load of its own).
 
 Usage: tools/window_sound_load.py KORVELIN [SECONDS]   (Xvfb; a sound server)
-Prints: "underruns while loading U0, after loading U over S s in N starts (load L0-L1) resyncs R
-margin M kept K" (the last three of the last start)
+Prints: "underruns while loading U0, after loading U over S s in N starts (P s played after
+loading; load L0-L1) resyncs R margin M kept K" (the last three of the last start)
 """
 import os
 import random
@@ -52,7 +52,7 @@ def load():
 
 def fly(start, end, rng):
     """One start of korvelin flown until `end` or its closing screen: (underruns while loading,
-    after loading, the last stats)."""
+    after loading, seconds played after loading, the last stats)."""
     log_path = os.path.join(work, f"log{start}.txt")
     stats_path = os.path.join(work, f"stats{start}.txt")
     open(log_path, "w").close()
@@ -75,6 +75,7 @@ def fly(start, end, rng):
             time.sleep(0.1)
         time.sleep(2)  # a stats line after loading
         loaded = stats_now(stats_path)
+        loaded_at = time.time()
         sorties = 0
         while time.time() < end and game.poll() is None:
             now = phase(log_path)
@@ -89,6 +90,8 @@ def fly(start, end, rng):
                 time.sleep(0.3)
                 x.click(1)
                 time.sleep(1)
+            elif now == "ClosingScreen":  # the sound has stopped; the window waits for a click
+                break
             elif now == "TakeOff":
                 x.click(3)
                 sorties += 1
@@ -100,28 +103,30 @@ def fly(start, end, rng):
                 time.sleep(0.05)
             else:
                 time.sleep(0.1)
+        played = time.time() - loaded_at
         time.sleep(1.5)  # the last stats line
         final = stats_now(stats_path)
     finally:
         game.kill()
         game.wait()
     while_loading = int(loaded.get("underruns", 0))
-    return while_loading, int(final.get("underruns", 0)) - while_loading, final
+    return while_loading, int(final.get("underruns", 0)) - while_loading, played, final
 
 
 rng = random.Random(21)
 load_from = load()
 begin = time.time()
 end = begin + seconds
-starts, loading, after, final = 0, 0, 0, {}
+starts, loading, after, played, final = 0, 0, 0, 0.0, {}
 try:
     while time.time() < end:
-        u0, u, final = fly(starts, end, rng)
+        u0, u, p, final = fly(starts, end, rng)
         starts += 1
         loading += u0
         after += u
+        played += p
 finally:
     xvfb.kill()
 print(f"underruns while loading {loading}, after loading {after} over {time.time() - begin:.0f} s "
-      f"in {starts} starts (load {load_from}-{load()}) audio {final.get('audio')} "
+      f"in {starts} starts ({played:.0f} s played after loading; load {load_from}-{load()}) audio {final.get('audio')} "
       f"resyncs {final.get('resyncs')} margin {final.get('margin')} kept {final.get('(kept')}")
