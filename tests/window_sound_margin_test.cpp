@@ -1,6 +1,6 @@
 // The samples the window's sound keeps in hand: a step more after each underrun, or a block that
-// left fewer than half a step, up to the most; a step back only after 30 s of blocks played whole
-// in which none came within a step of running out, and never below where it started.
+// left fewer than a quarter of the margin, up to the most; a step back only after 30 s of blocks
+// played whole in which none came within a step of running out, and never below where it started.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -41,7 +41,7 @@ TEST(SoundMarginTest, GrowsAfterUnderrunsAndShrinksSlowlyWhenSteady) {
       {"steady from the start: never below it", {{.seconds = 120}}, 256},
       {"one underrun: a step more", {{.underruns = 1}}, 384},
       {"three", {{.underruns = 3}}, 640},
-      {"ten: no more than the most", {{.underruns = 10}}, 1024},
+      {"twenty: no more than the most", {{.underruns = 20}}, 2048},
       {"then 29 s steady: kept", {{.underruns = 3}, {.seconds = 29}}, 640},
       {"then 31 s steady: one step back", {{.underruns = 3}, {.seconds = 31}}, 512},
       {"then 95 s steady: three steps back", {{.underruns = 3}, {.seconds = 95}}, 256},
@@ -52,12 +52,16 @@ TEST(SoundMarginTest, GrowsAfterUnderrunsAndShrinksSlowlyWhenSteady) {
        {{.seconds = 0.03, .left = 63}},
        384},
       {"half a step left: kept", {{.seconds = 0.03, .left = 64}}, 256},
+      {"at 1024, a block that left fewer than 256: as an underrun",
+       {{.underruns = 6}, {.seconds = 0.03, .left = 255}},
+       1152},
+      {"at 1024, 256 left: kept", {{.underruns = 6}, {.seconds = 0.03, .left = 256}}, 1024},
       {"a close call in the run: kept",
-       {{.underruns = 3}, {.seconds = 10}, {.seconds = 0.05, .left = 100}, {.seconds = 25}},
-       640},
+       {{.underruns = 1}, {.seconds = 10}, {.seconds = 0.05, .left = 100}, {.seconds = 25}},
+       384},
       {"the close call forgotten after the next run",
-       {{.underruns = 3}, {.seconds = 0.05, .left = 100}, {.seconds = 61}},
-       512},
+       {{.underruns = 1}, {.seconds = 0.05, .left = 100}, {.seconds = 61}},
+       256},
   };
   for (const auto& c : cases) EXPECT_EQ(MarginAfter(c.stretches), c.samples) << c.what;
 }

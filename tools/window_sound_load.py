@@ -8,7 +8,9 @@ load (the script adds no load of its own).
 
 Usage: tools/window_sound_load.py KORVELIN [SECONDS]   (Xvfb; a sound server)
 Prints: "underruns while loading U0, after loading U over S s in N starts (P s played after
-loading; load L0-L1) resyncs R margin M kept K" (the last three of the last start)
+loading; load L0-L1) resyncs R margin M kept K left on average A" (R, M and K of the last
+start; A: the samples left in the ring after a callback, each second after loading, on average:
+the sound's latency beyond a callback and the server's buffer)
 """
 import os
 import random
@@ -32,11 +34,17 @@ FLYING = {"EngineRunUp", "SortieLoop", "RandomWait", "EvaderPass", "AttackerPass
           "ShotDown", "GunFire", "HitTest", "KillSequence", "FlyOff"}
 
 
-def stats_now(stats_path):
+def all_stats(stats_path):
+    """Each KORVELIN_STATS line's words after their names, as a dict, one a second."""
     with open(stats_path) as f:
         lines = [line.split() for line in f if line.startswith("stats:")]
-    words = lines[-1] if lines else []
-    return {words[i]: words[i + 1].rstrip(")") for i in range(1, len(words) - 1)}
+    return [{words[i]: words[i + 1].rstrip(")") for i in range(1, len(words) - 1)}
+            for words in lines]
+
+
+def stats_now(stats_path):
+    lines = all_stats(stats_path)
+    return lines[-1] if lines else {}
 
 
 def phase(log_path):
@@ -75,6 +83,7 @@ def fly(start, end, rng):
             time.sleep(0.1)
         time.sleep(2)  # a stats line after loading
         loaded = stats_now(stats_path)
+        loaded_lines = len(all_stats(stats_path))
         loaded_at = time.time()
         sorties = 0
         while time.time() < end and game.poll() is None:
@@ -106,6 +115,8 @@ def fly(start, end, rng):
         played = time.time() - loaded_at
         time.sleep(1.5)  # the last stats line
         final = stats_now(stats_path)
+        kept.extend(int(line["margin"]) for line in all_stats(stats_path)[loaded_lines:]
+                    if "margin" in line)
     finally:
         game.kill()
         game.wait()
@@ -114,6 +125,7 @@ def fly(start, end, rng):
 
 
 rng = random.Random(21)
+kept = []  # samples left in the ring after a callback, smoothed, each second after loading
 load_from = load()
 begin = time.time()
 end = begin + seconds
@@ -129,4 +141,5 @@ finally:
     xvfb.kill()
 print(f"underruns while loading {loading}, after loading {after} over {time.time() - begin:.0f} s "
       f"in {starts} starts ({played:.0f} s played after loading; load {load_from}-{load()}) audio {final.get('audio')} "
-      f"resyncs {final.get('resyncs')} margin {final.get('margin')} kept {final.get('(kept')}")
+      f"resyncs {final.get('resyncs')} margin {final.get('margin')} kept {final.get('(kept')} "
+      f"left on average {sum(kept) / max(1, len(kept)):.0f}")
