@@ -1,6 +1,6 @@
 // The samples the window's sound keeps in hand: a step more after each underrun, or a block that
-// left fewer than a quarter of the margin, up to the most; a step back only after 30 s of blocks
-// played whole in which none came within a step of running out, and never below where it started.
+// left fewer than half a step, up to the most; a step back only after 30 s of blocks played whole
+// in which none came within a step of running out, and never below where it started.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -52,16 +52,13 @@ TEST(SoundMarginTest, GrowsAfterUnderrunsAndShrinksSlowlyWhenSteady) {
        {{.seconds = 0.03, .left = 63}},
        384},
       {"half a step left: kept", {{.seconds = 0.03, .left = 64}}, 256},
-      {"at 1024, a block that left fewer than 256: as an underrun",
-       {{.underruns = 6}, {.seconds = 0.03, .left = 255}},
-       1152},
-      {"at 1024, 256 left: kept", {{.underruns = 6}, {.seconds = 0.03, .left = 256}}, 1024},
+      {"at 1024, half a step left: kept", {{.underruns = 6}, {.seconds = 0.03, .left = 64}}, 1024},
       {"a close call in the run: kept",
-       {{.underruns = 1}, {.seconds = 10}, {.seconds = 0.05, .left = 100}, {.seconds = 25}},
-       384},
+       {{.underruns = 3}, {.seconds = 10}, {.seconds = 0.05, .left = 100}, {.seconds = 25}},
+       640},
       {"the close call forgotten after the next run",
-       {{.underruns = 1}, {.seconds = 0.05, .left = 100}, {.seconds = 61}},
-       256},
+       {{.underruns = 3}, {.seconds = 0.05, .left = 100}, {.seconds = 61}},
+       512},
   };
   for (const auto& c : cases) EXPECT_EQ(MarginAfter(c.stretches), c.samples) << c.what;
 }

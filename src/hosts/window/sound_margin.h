@@ -19,11 +19,11 @@ class SoundMargin {
   static constexpr int kMost = 2048;  // samples (42.7 ms)
   static constexpr long kSteadyRun = 30L * platform::kSampleRate;  // samples played (30 s)
 
-  /// A block of `samples` was played whole and left `left` samples in hand. Fewer than a quarter
-  /// of the margin (half a step at the start) is as good as an underrun, unheard; after a steady
-  /// run in which even the closest call left more than a step, the margin goes back one step.
+  /// A block of `samples` was played whole and left `left` samples in hand. Fewer than half a
+  /// step is as good as an underrun, unheard; after a steady run in which even the closest call
+  /// left more than a step, the margin goes back one step.
   void Played(int samples, int left) {
-    if (left < samples_ / 4) {
+    if (left < kStep / 2) {
       Underrun();
       return;
     }
