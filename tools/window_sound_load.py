@@ -2,13 +2,15 @@
 """Underruns of the window's sound while it is played: korvelin on its own Xvfb with sound through
 the sound server SDL finds (PulseAudio), games flown one after another for SECONDS after loading
 (BEGIN, the take-off, the mouse moved about and the guns fired; korvelin started again when a game
-ends at its closing screen), and what KORVELIN_STATS said of the sound when each start had loaded
-and at its end. Keep other cores busy meanwhile to measure it under
+ends at its closing screen, where the sound has stopped), and what KORVELIN_STATS said of the sound
+when each start had loaded and at its end. Keep other cores busy meanwhile to measure it under
 load (the script adds no load of its own).
 
 Usage: tools/window_sound_load.py KORVELIN [SECONDS]   (Xvfb; a sound server)
-Prints: "underruns while loading U0, after loading U over S s in N starts (load L0-L1) resyncs R
-margin M kept K" (the last three of the last start)
+Prints: "underruns while loading U0, after loading U over S s in N starts (P s played after
+loading; load L0-L1) resyncs R margin M kept K left on average A" (R, M and K of the last
+start; A: the samples left in the ring after a callback, each second after loading, on average:
+the sound's latency beyond a callback and the server's buffer)
 """
 import os
 import random
@@ -32,11 +34,17 @@ FLYING = {"EngineRunUp", "SortieLoop", "RandomWait", "EvaderPass", "AttackerPass
           "ShotDown", "GunFire", "HitTest", "KillSequence", "FlyOff"}
 
 
-def stats_now(stats_path):
+def all_stats(stats_path):
+    """Each KORVELIN_STATS line's words after their names, as a dict, one a second."""
     with open(stats_path) as f:
         lines = [line.split() for line in f if line.startswith("stats:")]
-    words = lines[-1] if lines else []
-    return {words[i]: words[i + 1].rstrip(")") for i in range(1, len(words) - 1)}
+    return [{words[i]: words[i + 1].rstrip(")") for i in range(1, len(words) - 1)}
+            for words in lines]
+
+
+def stats_now(stats_path):
+    lines = all_stats(stats_path)
+    return lines[-1] if lines else {}
 
 
 def phase(log_path):
@@ -52,7 +60,7 @@ def load():
 
 def fly(start, end, rng):
     """One start of korvelin flown until `end` or its closing screen: (underruns while loading,
-    after loading, the last stats)."""
+    after loading, seconds played after loading, the last stats)."""
     log_path = os.path.join(work, f"log{start}.txt")
     stats_path = os.path.join(work, f"stats{start}.txt")
     open(log_path, "w").close()
@@ -75,6 +83,8 @@ def fly(start, end, rng):
             time.sleep(0.1)
         time.sleep(2)  # a stats line after loading
         loaded = stats_now(stats_path)
+        loaded_lines = len(all_stats(stats_path))
+        loaded_at = time.time()
         sorties = 0
         while time.time() < end and game.poll() is None:
             now = phase(log_path)
@@ -89,6 +99,8 @@ def fly(start, end, rng):
                 time.sleep(0.3)
                 x.click(1)
                 time.sleep(1)
+            elif now == "ClosingScreen":  # the sound has stopped; the window waits for a click
+                break
             elif now == "TakeOff":
                 x.click(3)
                 sorties += 1
@@ -100,28 +112,34 @@ def fly(start, end, rng):
                 time.sleep(0.05)
             else:
                 time.sleep(0.1)
+        played = time.time() - loaded_at
         time.sleep(1.5)  # the last stats line
         final = stats_now(stats_path)
+        kept.extend(int(line["margin"]) for line in all_stats(stats_path)[loaded_lines:]
+                    if "margin" in line)
     finally:
         game.kill()
         game.wait()
     while_loading = int(loaded.get("underruns", 0))
-    return while_loading, int(final.get("underruns", 0)) - while_loading, final
+    return while_loading, int(final.get("underruns", 0)) - while_loading, played, final
 
 
 rng = random.Random(21)
+kept = []  # samples left in the ring after a callback, smoothed, each second after loading
 load_from = load()
 begin = time.time()
 end = begin + seconds
-starts, loading, after, final = 0, 0, 0, {}
+starts, loading, after, played, final = 0, 0, 0, 0.0, {}
 try:
     while time.time() < end:
-        u0, u, final = fly(starts, end, rng)
+        u0, u, p, final = fly(starts, end, rng)
         starts += 1
         loading += u0
         after += u
+        played += p
 finally:
     xvfb.kill()
 print(f"underruns while loading {loading}, after loading {after} over {time.time() - begin:.0f} s "
-      f"in {starts} starts (load {load_from}-{load()}) audio {final.get('audio')} "
-      f"resyncs {final.get('resyncs')} margin {final.get('margin')} kept {final.get('(kept')}")
+      f"in {starts} starts ({played:.0f} s played after loading; load {load_from}-{load()}) audio {final.get('audio')} "
+      f"resyncs {final.get('resyncs')} margin {final.get('margin')} kept {final.get('(kept')} "
+      f"left on average {sum(kept) / max(1, len(kept)):.0f}")

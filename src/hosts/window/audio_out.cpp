@@ -1,10 +1,11 @@
 // The sound device. Implements:
 //   audio      - callback mode at 48000 Hz mono, 1024 frames; the callback never blocks or locks
-//   ring       - lock-free hand-over from the machine thread, a margin that grows after underruns
-//                and shrinks slowly when steady (sound_margin.h), what is left after each callback
-//                kept at the margin by stretching the samples slightly
+//   ring       - lock-free hand-over from the machine thread, what each callback takes decided
+//                by sound_feed.h (a margin that grows after underruns and shrinks slowly when
+//                steady; what piled up in a gap kept for the device's catch-up), what is left
+//                after each callback kept at the margin by stretching the samples slightly
 //   rhythm     - when the next callback is expected, so that the machine renders just before it
-//   gaps       - a pause or an underrun fades out; a device that stopped taking is caught up
+//   gaps       - a pause or an underrun fades out, and fades in from the margin
 //   fades      - a few milliseconds of gain ramp on mute and unmute, pause and resume, the start
 //                after an underrun and the end of the program, so none of them clicks
 //   no device  - the libraries' complaints kept off standard error; the caller says it once
@@ -190,39 +191,17 @@ void AudioOut::Callback(void* self, Uint8* stream, int bytes) {
 
 void AudioOut::Fill(std::int16_t* out, int n) {
   lastCallbackNs_.store(SteadyNs());
-  // A callback may take from the ring once it holds one callback and the margin.
-  const std::size_t prime = static_cast<std::size_t>(frames_ + margin_.load());
-  // Far more than that means the device stopped taking for a while (starting up, a busy sound
-  // server): the oldest samples are dropped rather than played late from then on.
-  if (const std::size_t filled = ring_.Filled(); filled > prime + 2 * frames_) {
-    ring_.Drop(filled - prime);
-    ++resyncs_;
-  }
-  if (priming_ && ring_.Filled() >= prime) {
-    // Coming out of a gap anyway: start from exactly the margin, not from whatever came meanwhile,
-    // and fade in.
-    ring_.Drop(ring_.Filled() - prime);
-    priming_ = false;
-    ramp_.Silence();
-  }
-  int taken = 0;
-  if (!priming_) {
-    taken = static_cast<int>(ring_.Pop(out, static_cast<std::size_t>(n)));
-    if (taken > 0) last_ = out[taken - 1];
-    if (taken < n) {
-      priming_ = true;
-      if (flowing_.load()) {
-        ++underruns_;
-        marginRule_.Underrun();
-        margin_.store(marginRule_.samples());
-      }
-    } else {
-      const auto left = static_cast<int>(ring_.Filled());
-      marginRule_.Played(n, left);
-      margin_.store(marginRule_.samples());
-      smoothedMargin_ += (left - smoothedMargin_) * kLeftSmoothing;
-      marginAfter_.store(static_cast<int>(smoothedMargin_));
-    }
+  const SoundFeed::Take take = feed_.Next(static_cast<int>(ring_.Filled()), n, flowing_.load());
+  ring_.Drop(static_cast<std::size_t>(take.drop));
+  if (take.fresh) ramp_.Silence();
+  const int taken = static_cast<int>(ring_.Pop(out, static_cast<std::size_t>(take.play)));
+  if (taken > 0) last_ = out[taken - 1];
+  underruns_.store(feed_.underruns());
+  resyncs_.store(feed_.resyncs());
+  margin_.store(feed_.margin());
+  if (taken == n) {
+    smoothedMargin_ += (feed_.left() - smoothedMargin_) * kLeftSmoothing;
+    marginAfter_.store(static_cast<int>(smoothedMargin_));
   }
   for (int i = taken; i < n; ++i) {
     const int fade = std::max(0, kFadeSamples - (i - taken));

@@ -14,6 +14,7 @@
 
 #include "hosts/realtime/sound_sink.h"
 #include "hosts/window/gain_ramp.h"
+#include "hosts/window/sound_feed.h"
 #include "hosts/window/sound_margin.h"
 
 namespace hosts::window {
@@ -89,7 +90,8 @@ class AudioOut final : public realtime::SoundSink {
 
   /// Callbacks whose samples ran out while the machine was playing.
   long underruns() const { return underruns_.load(); }
-  /// Times the ring held far too much (the device had stopped taking) and was cut back.
+  /// Times the ring held samples the device did not want (it had stopped taking) and was cut
+  /// back.
   long resyncs() const { return resyncs_.load(); }
   /// Samples left in the ring just after a callback, smoothed.
   int marginAfterCallback() const { return marginAfter_.load(); }
@@ -118,8 +120,7 @@ class AudioOut final : public realtime::SoundSink {
   std::atomic<bool> faded_{false};               // the callback has faded out for Close
   // Callback thread only.
   GainRamp ramp_;
-  SoundMargin marginRule_;
-  bool priming_ = true;
+  SoundFeed feed_;
   std::int16_t last_ = 0;
   double smoothedMargin_ = 0;
 };

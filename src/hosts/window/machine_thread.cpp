@@ -23,6 +23,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "flow/game.h"
 #include "hosts/flight/closing_line.h"
@@ -243,8 +244,10 @@ void RecordShotOutcomes(HostLink& link, hosts::flight::ScriptRecorder& recorder)
 }
 
 std::thread StartMachineThread(HostLink& link, realtime::SoundSink* sound,
-                               const CommandLine& options, Flight flight) {
-  return std::thread([&link, sound, options, flight] {
+                               const CommandLine& options, Flight flight,
+                               std::function<void()> first) {
+  return std::thread([&link, sound, options, flight, first = std::move(first)] {
+    first();
     SteadyClock clock(link);
     RunMachine(link, sound, options, flight, clock, flow::Program);
   });

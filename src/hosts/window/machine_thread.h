@@ -29,10 +29,12 @@ void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& o
                 Flight flight, realtime::WallClock& clock, const std::function<void()>& program,
                 bool unseen = false);
 
-/// Runs the game by RunMachine on a new thread, paced to the steady clock; `sound` (none: no
-/// sound) and `flight`'s objects outlive the thread.
+/// Runs the game by RunMachine on a new thread, paced to the steady clock, after `first` (the
+/// window raises the thread's priority there); `sound` (none: no sound) and `flight`'s objects
+/// outlive the thread.
 std::thread StartMachineThread(HostLink& link, realtime::SoundSink* sound,
-                               const CommandLine& options, Flight flight);
+                               const CommandLine& options, Flight flight,
+                               std::function<void()> first);
 
 /// Hands the screenshots' outcomes the window thread left in `link` to the recording: the
 /// machine thread's part while it runs, the window thread's once it has ended.

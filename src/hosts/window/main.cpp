@@ -16,7 +16,9 @@
 //                  the best flights under the closing notice; --logbook needs no display
 //   window       - opened here; no display is an error of its own (one line, status 1), and so
 //                  is a display lost on the way (x11_errors.cpp)
-//   audio        - the default device when there is one; none is no error, said in one line
+//   audio        - the default device when there is one; none is no error, said in one line;
+//                  the machine thread, which renders the sound, at the audio thread's priority
+//                  where allowed
 //   pacing       - the machine thread paces itself (machine_thread.cpp) and hands over the
 //                  display's scan once a refresh; this thread presents the ones that changed
 //   capture      - controls.cpp
@@ -274,7 +276,13 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   Controls controls(link, window, audio, options.speedPercent, options.mute);
   if (flight.replay != nullptr) controls.SetReplaying();
   const hosts::flight::StartTime started = LocalStartTime(std::time(nullptr));
-  std::thread machine = StartMachineThread(link, audio.open() ? &audio : nullptr, options, flight);
+  // The machine renders the sound the device takes: on a busy machine it must not wait behind
+  // other programs for the processor longer than the ring lasts, so it runs at the priority SDL
+  // gives its own audio thread, where the system lets it (as root, or through the desktop's
+  // realtime service); the game goes on where it does not.
+  std::thread machine =
+      StartMachineThread(link, audio.open() ? &audio : nullptr, options, flight,
+                         [] { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL); });
 
   Stats stats;
   Frame frame;

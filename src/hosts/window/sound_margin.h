@@ -1,6 +1,8 @@
 // How many samples the window's sound keeps in hand after each block the device takes: a step
 // more after each underrun or close call, a step back after a long steady run, between where it
-// starts and a most. Kept by the device's callback; no device is needed to follow it.
+// starts and a most. Kept by the device's callback; no device is needed to follow it. On a busy
+// machine the thread that renders the samples wakes late now and then, by up to 20 ms: the margin
+// then grows until it covers that, and comes back once the machine is quiet again.
 #pragma once
 
 #include <algorithm>
@@ -14,7 +16,7 @@ class SoundMargin {
  public:
   static constexpr int kStart = 256;  // samples (5.3 ms), and the least it shrinks to
   static constexpr int kStep = 128;   // grown or shrunk by at a time
-  static constexpr int kMost = 1024;  // samples (21.3 ms)
+  static constexpr int kMost = 2048;  // samples (42.7 ms)
   static constexpr long kSteadyRun = 30L * platform::kSampleRate;  // samples played (30 s)
 
   /// A block of `samples` was played whole and left `left` samples in hand. Fewer than half a
