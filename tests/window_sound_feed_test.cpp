@@ -82,10 +82,13 @@ TEST(SoundFeedTest, KeepsWhatAStalledDeviceAsksForAndDropsOnlyWhatNoneWanted) {
       {"150 ms, then 7 at once", Stall::kDeviceCatchesUp, 150, 0, 0, kStart},
       {"the device stalls 100 ms and goes on without those blocks: the surplus dropped",
        Stall::kDeviceLostTheTime, 100, 0, 1, kStart},
-      {"a stall of 400 ms, then 19 blocks at once: no more kept than the most, the rest runs out",
-       Stall::kDeviceCatchesUp, 400, 1, 1, kStart + SoundMargin::kStep},
-      {"the machine goes 25 ms without rendering: the ring runs dry, a step more margin",
-       Stall::kMachine, 25, 1, 0, kStart + SoundMargin::kStep},
+      {"a stall of 400 ms, then 19 blocks at once: no more kept than the most, the rest runs out "
+       "(the last whole block left none, a close call: two steps)",
+       Stall::kDeviceCatchesUp, 400, 1, 1, kStart + 2 * SoundMargin::kStep},
+      {"the machine goes 25 ms without rendering: the margin at the start covers it",
+       Stall::kMachine, 25, 0, 0, kStart},
+      {"45 ms: the ring runs dry, a step more margin", Stall::kMachine, 45, 1, 0,
+       kStart + SoundMargin::kStep},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Fly(c.stall, c.stallMs);

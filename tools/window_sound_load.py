@@ -53,6 +53,20 @@ def phase(log_path):
     return phases[-1] if phases else ""
 
 
+def underruns_where(start, lines, loaded_lines):
+    """Each second of a start's stats lines in which underruns came: (the start, seconds after it,
+    how many, the margin kept before them, the phase, whether it was still loading)."""
+    found = []
+    before = {"underruns": 0, "(kept": "the start's"}
+    for i, line in enumerate(lines):
+        more = int(line.get("underruns", 0)) - int(before.get("underruns", 0))
+        if more > 0:
+            found.append((start, i + 1, more, before.get("(kept"), line.get("phase"),
+                          i < loaded_lines))
+        before = line
+    return found
+
+
 def load():
     with open("/proc/loadavg") as f:
         return f.read().split()[0]
@@ -115,8 +129,9 @@ def fly(start, end, rng):
         played = time.time() - loaded_at
         time.sleep(1.5)  # the last stats line
         final = stats_now(stats_path)
-        kept.extend(int(line["margin"]) for line in all_stats(stats_path)[loaded_lines:]
-                    if "margin" in line)
+        lines = all_stats(stats_path)
+        kept.extend(int(line["margin"]) for line in lines[loaded_lines:] if "margin" in line)
+        where.extend(underruns_where(start, lines, loaded_lines))
     finally:
         game.kill()
         game.wait()
@@ -125,6 +140,7 @@ def fly(start, end, rng):
 
 
 rng = random.Random(21)
+where = []  # each second in which underruns came
 kept = []  # samples left in the ring after a callback, smoothed, each second after loading
 load_from = load()
 begin = time.time()
@@ -143,3 +159,6 @@ print(f"underruns while loading {loading}, after loading {after} over {time.time
       f"in {starts} starts ({played:.0f} s played after loading; load {load_from}-{load()}) audio {final.get('audio')} "
       f"resyncs {final.get('resyncs')} margin {final.get('margin')} kept {final.get('(kept')} "
       f"left on average {sum(kept) / max(1, len(kept)):.0f}")
+for start, second, more, margin, name, loading_then in where:
+    print(f"  start {start} at {second} s: {more} underrun(s), margin {margin} before, phase "
+          f"{name}{' (loading)' if loading_then else ''}")

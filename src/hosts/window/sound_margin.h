@@ -1,8 +1,10 @@
 // How many samples the window's sound keeps in hand after each block the device takes: a step
-// more after each underrun or close call, a step back after a long steady run, between where it
-// starts and a most. Kept by the device's callback; no device is needed to follow it. On a busy
-// machine the thread that renders the samples wakes late now and then, by up to 20 ms: the margin
-// then grows until it covers that, and comes back once the machine is quiet again.
+// more after each underrun or close call, a step back after a long steady run, between the least
+// and a most. Kept by the device's callback; no device is needed to follow it. On a busy machine
+// the thread that renders the samples wakes late now and then, by up to 20 ms: starting at the
+// least, a game learnt that only from underruns in its first passes. Each start keeps a block's
+// worth (21 ms) until it has played steadily; a quiet machine comes down from there a step at a
+// time.
 #pragma once
 
 #include <algorithm>
@@ -14,9 +16,10 @@ namespace hosts::window {
 
 class SoundMargin {
  public:
-  static constexpr int kStart = 256;  // samples (5.3 ms), and the least it shrinks to
-  static constexpr int kStep = 128;   // grown or shrunk by at a time
-  static constexpr int kMost = 2048;  // samples (42.7 ms)
+  static constexpr int kStart = 1024;  // samples (21.3 ms) at each start, before any is learnt
+  static constexpr int kLeast = 256;   // samples (5.3 ms), the least it shrinks to
+  static constexpr int kStep = 128;    // grown or shrunk by at a time
+  static constexpr int kMost = 2048;   // samples (42.7 ms)
   static constexpr long kSteadyRun = 30L * platform::kSampleRate;  // samples played (30 s)
 
   /// A block of `samples` was played whole and left `left` samples in hand. Fewer than half a
@@ -30,7 +33,7 @@ class SoundMargin {
     run_ += samples;
     least_ = std::min(least_, left);
     if (run_ < kSteadyRun) return;
-    if (least_ > kStep) samples_ = std::max(kStart, samples_ - kStep);
+    if (least_ > kStep) samples_ = std::max(kLeast, samples_ - kStep);
     run_ = 0;
     least_ = kNoCall;
   }
