@@ -36,16 +36,6 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / ticks  # utime and stime
 
 
-def last_stats(path):
-    """The last KORVELIN_STATS line's words after their names, as a dict."""
-    with open(path) as f:
-        lines = [line.split() for line in f if line.startswith("stats:")]
-    if not lines:
-        return {}
-    words = lines[-1]
-    return {words[i]: words[i + 1] for i in range(1, len(words) - 1)}
-
-
 xvfb, display = testkit.start_xvfb(150)
 work = tempfile.mkdtemp()
 stats_path = os.path.join(work, "stats.txt")
@@ -62,7 +52,7 @@ try:
         time.sleep(args.seconds)
         b, t1 = cpu_seconds(game.pid), time.monotonic()
         shares.append((b - a) / (t1 - t0) * 100)
-    s = last_stats(stats_path)
+    s = (testkit.korvelin_stats(stats_path) or [{}])[-1]
 finally:
     game.terminate()
     game.wait()
@@ -71,5 +61,5 @@ finally:
 audio = s.get("audio", "?")
 print(f"min {min(shares):.2f} median {statistics.median(shares):.2f} max {max(shares):.2f} (%) "
       f"windows {len(shares)} audio {audio} underruns {s.get('underruns', '?')} "
-      f"resyncs {s.get('resyncs', '?')} margin {s.get('margin', '?')} kept {s.get('(kept', '?').rstrip(')')}")
+      f"resyncs {s.get('resyncs', '?')} margin {s.get('margin', '?')} kept {s.get('(kept', '?')}")
 sys.exit(2 if args.sound and audio != "on" else 0)

@@ -34,16 +34,8 @@ FLYING = {"EngineRunUp", "SortieLoop", "RandomWait", "EvaderPass", "AttackerPass
           "ShotDown", "GunFire", "HitTest", "KillSequence", "FlyOff"}
 
 
-def all_stats(stats_path):
-    """Each KORVELIN_STATS line's words after their names, as a dict, one a second."""
-    with open(stats_path) as f:
-        lines = [line.split() for line in f if line.startswith("stats:")]
-    return [{words[i]: words[i + 1].rstrip(")") for i in range(1, len(words) - 1)}
-            for words in lines]
-
-
 def stats_now(stats_path):
-    lines = all_stats(stats_path)
+    lines = testkit.korvelin_stats(stats_path)
     return lines[-1] if lines else {}
 
 
@@ -97,7 +89,7 @@ def fly(start, end, rng):
             time.sleep(0.1)
         time.sleep(2)  # a stats line after loading
         loaded = stats_now(stats_path)
-        loaded_lines = len(all_stats(stats_path))
+        loaded_lines = len(testkit.korvelin_stats(stats_path))
         loaded_at = time.time()
         sorties = 0
         while time.time() < end and game.poll() is None:
@@ -129,7 +121,7 @@ def fly(start, end, rng):
         played = time.time() - loaded_at
         time.sleep(1.5)  # the last stats line
         final = stats_now(stats_path)
-        lines = all_stats(stats_path)
+        lines = testkit.korvelin_stats(stats_path)
         kept.extend(int(line["margin"]) for line in lines[loaded_lines:] if "margin" in line)
         where.extend(underruns_where(start, lines, loaded_lines))
     finally:

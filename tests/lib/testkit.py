@@ -1,6 +1,7 @@
 """What the tests and tools share in Python: the PNG pictures the game writes (read, compared row
 by row, written), the X server they run the window on (Xvfb started, the window found, its pixels
-read, its close button, the pointer moved through XTest) and the title panel's look.
+read, its close button, the pointer moved through XTest), the title panel's look and the
+window's KORVELIN_STATS lines.
 
 As a module: import testkit (tests/lib on sys.path). As a command, for the shell tests:
   testkit.py xvfb FIRST AUTH LOG          starts Xvfb on the first free display from FIRST with a
@@ -201,6 +202,19 @@ def window_point(width, height, x, y):
     """The window pixel at the middle of screen pixel (x, y), through the letterbox."""
     bx, by, bw, bh = letterbox(width, height)
     return bx + (2 * x + 1) * bw // (2 * SCREEN[0]), by + (2 * y + 1) * bh // (2 * SCREEN[1])
+
+
+# ---- What the window says of itself ---------------------------------------------------------------
+
+
+def korvelin_stats(path):
+    """The window's KORVELIN_STATS lines in file `path` (its standard error), one a second: each
+    line's words after their names, as a dict ("stats: cpu 2.1% ... margin 896 (kept 640) of
+    1024" gives {"cpu": "2.1%", ..., "margin": "896", "(kept": "640", ...})."""
+    with open(path) as f:
+        lines = [line.split() for line in f if line.startswith("stats:")]
+    return [{words[i]: words[i + 1].rstrip(")") for i in range(1, len(words) - 1)}
+            for words in lines]
 
 
 # ---- The X server --------------------------------------------------------------------------------

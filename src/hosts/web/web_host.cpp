@@ -350,8 +350,9 @@ using hosts::flight::LogbookEntry;
 /// The page's logbook ranked by the shared rules. `asked` is the page's text (PageLogbookRead);
 /// `closingLine` is that of the flight just flown, or "" when the page only lists its flights.
 /// The answer, a line each, fields separated by tabs:
-///   new      NAME SCORE VERDICT RANK-TEXT   the flight just flown: its name (the first free of
-///                                           its start) and its rank ("3rd best of 14 flights")
+///   new      NAME LINE                      the flight just flown: its name (the first free of
+///                                           its start) and the line saying its rank
+///                                           (LastFlightLine)
 ///   top      LINE                           a line of the best flights (TopLines)
 ///   kept     NAME START SCORE VERDICT CLOSING-LINE   a kept flight, best first
 ///   removed  NAME                           a flight the logbook no longer keeps
@@ -402,10 +403,8 @@ std::string LogbookAnswer(std::string_view asked, const std::string& closingLine
   if (!newest.empty()) {
     const int rank = hosts::flight::RankOf(kept.kept, newest);
     const LogbookEntry& flown = kept.kept[static_cast<std::size_t>(rank - 1)];
-    const int count = static_cast<int>(kept.kept.size());
-    add({"new", newest, std::to_string(flown.score), flown.verdict,
-         hosts::flight::RankText(rank, count),
-         hosts::flight::LastFlightLine(flown.score, rank, count)});
+    add({"new", newest,
+         hosts::flight::LastFlightLine(flown.score, rank, static_cast<int>(kept.kept.size()))});
     for (const std::string& line : hosts::flight::TopLines(kept.kept, newest)) add({"top", line});
   }
   for (const LogbookEntry& e : kept.kept)

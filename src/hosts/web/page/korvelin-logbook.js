@@ -6,7 +6,7 @@
 //              for the machine waits for the writes before it
 //   keeping  - the machine reads the stored flights (with the start of the flight just flown),
 //              ranks them and hands back what is kept and removed and the new flight's name and
-//              rank; the new flight is stored and the removed ones deleted
+//              the line of its rank; the new flight is stored and the removed ones deleted
 //   showing  - beside the picture (below it on a narrow screen): the last flight's rank and the
 //              best lines, then every kept flight best first, each with Watch (replayed as Open
 //              flight replays a file) and Save (downloads it under its kept name); Clear logbook,
@@ -205,7 +205,7 @@ window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
       const [kind, ...f] = line.split('\t');
       if (kind === 'kept') kept.push({ name: f[0], start: f[1], score: Number(f[2]), verdict: f[3], closingLine: f[4] });
       else if (kind === 'removed') removed.push(f[0]);
-      else if (kind === 'new') flight = { name: f[0], score: Number(f[1]), verdict: f[2], rank: f[3], line: f[4] };
+      else if (kind === 'new') flight = { name: f[0], line: f[1] };
       else if (kind === 'top') top.push(f[0]);
       else if (kind === 'unread') console.warn(`KORVELIN's logbook holds ${f[0]}, which does not read: ${f[1]}`);
     }
