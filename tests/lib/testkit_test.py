@@ -1,6 +1,6 @@
 """The test kit's PNG reader and picture comparison, on the game's own screenshot: a comparison
 that passed a wrong picture would pass every picture test with it.
-Usage: python3 tests/lib/testkit_test.py   (tests/testkit.test.sh runs it)
+Usage: python3 tests/lib/testkit_test.py   (tests/lib/testkit.test.sh runs it)
 """
 import os
 import random

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/common/quoted_input.h"
 #include "platform/machine.h"
 

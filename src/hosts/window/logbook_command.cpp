@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/realtime/pacer.h"
