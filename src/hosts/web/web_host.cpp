@@ -45,6 +45,7 @@
 #include "game/flow/game.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/logbook.h"
+#include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
@@ -430,7 +431,7 @@ void RankLogbook(const std::string* closingLine) {
 std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
                                   const ParsedScript* replay) {
   PageBegin(replay != nullptr ? 1 : 0);
-  hosts::flight::ScriptRecorder script;
+  hosts::flight::ScriptRecorder script(hosts::flight::MadeByWords(hosts::flight::kPageProgram));
   PageRecorder recorder(script);
   const auto host = std::make_unique<WebHost>(clock, sound, replay,  // too big for the stack
                                               replay != nullptr ? nullptr : &recorder);
@@ -450,7 +451,10 @@ std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
   host->ServeFinalFrame();
   std::unique_ptr<ParsedScript> offered = host->TakeOffered();
   const std::string verdict =
-      replay != nullptr ? hosts::flight::ReplayVerdict(replay->endNote, closingLine) : "";
+      replay != nullptr
+          ? hosts::flight::ReplayVerdict(replay->endNote, closingLine, replay->madeBy,
+                                         hosts::flight::MadeByWords(hosts::flight::kPageProgram))
+          : "";
   PageEnded(result.ended ? 1 : 0, result.exitStatus, closingLine.c_str(), verdict.c_str(),
             offered != nullptr ? 1 : 0);
   // A game stopped for the offered flight is not finished: Save flight still has it.

@@ -46,6 +46,7 @@
 #include "hosts/common/standard_files.h"
 #include "hosts/common/waiting_open.h"
 #include "hosts/flight/closing_line.h"
+#include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
 #include "hosts/window/audio_out.h"
@@ -236,8 +237,11 @@ std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& re
 
 /// After a replay: how it ended beside how the recorded flight had.
 void SayHowTheReplayEnded(const HostLink& link, const hosts::flight::ParsedScript& replay) {
-  std::fprintf(stderr, "korvelin: %s\n",
-               hosts::flight::ReplayVerdict(replay.endNote, link.closingLine).c_str());
+  std::fprintf(
+      stderr, "korvelin: %s\n",
+      hosts::flight::ReplayVerdict(replay.endNote, link.closingLine, replay.madeBy,
+                                   hosts::flight::MadeByWords(hosts::flight::kWindowProgram))
+          .c_str());
 }
 
 /// Keeps the flight just flown in the logbook, says so on standard error and returns the lines to
@@ -455,7 +459,7 @@ int main(int argc, char** argv) {
     }
     flight.replay = &replay;
   }
-  hosts::flight::ScriptRecorder recorder;
+  hosts::flight::ScriptRecorder recorder(hosts::flight::MadeByWords(hosts::flight::kWindowProgram));
   // Every flight but a replay is recorded: into --record's file (and a copy in memory) or into
   // memory alone, for the logbook.
   if (flight.replay == nullptr) flight.recorder = &recorder;
