@@ -53,14 +53,17 @@ try {
     if (played === 1) await shot(page, '5-rating');
     console.log('rating', JSON.stringify((await k(page)).game), (await page.$eval('#status', e => e.textContent)));
     if (played === games) break;
-    // BEGIN on the rating panel and then on the title panel, at their far left: the captured
-    // mouse moved there, then a click, until the next take-off
+    // BEGIN on the rating panel and then on the title panel: the captured mouse moved onto it,
+    // then a click, until the next take-off
     const tookOff = (n) => window.korvelin.phases.filter((p) => p === 'TakeOff').length > n;
     for (const t1 = Date.now(); !(await page.evaluate(tookOff, played)); ) {
       if (Date.now() - t1 > 60000) throw new Error('no take-off after BEGIN');
       if ((await k(page)).phase === 'AwaitPanelChoice') {
-        await page.evaluate(() => document.dispatchEvent(new MouseEvent('mousemove', { movementX: -2000, movementY: 0 })));
-        await until(page, () => window.korvelin.mouse.x < 100, null, 'on BEGIN');
+        await page.evaluate((beginX) => {
+          const r = document.getElementById('screen').getBoundingClientRect();
+          document.dispatchEvent(new MouseEvent('mousemove', { movementX: Math.round(((beginX - window.korvelin.mouse.x) * r.width) / 640), movementY: 0 }));
+        }, tactic.beginX);
+        await until(page, (x) => Math.abs(window.korvelin.mouse.x - x) < 20, tactic.beginX, 'on BEGIN');
         await page.mouse.down(); await page.mouse.up();
       }
       await new Promise(r => setTimeout(r, 1000));
