@@ -186,12 +186,7 @@ std::unique_ptr<ParsedScript> ReadOfferedFlight() {
   PageTakeOffered(bytes.data(), size);
   std::istringstream in(bytes);
   auto script = std::make_unique<ParsedScript>(hosts::flight::ParseScript(in));
-  std::string why;
-  if (script->error) {
-    why = script->error->Message();
-  } else if (script->events.empty()) {
-    why = "it has no timed line";
-  }
+  const std::string why = hosts::flight::ReplayRefusal(*script);
   if (why.empty()) return script;
   PageRefused(why.c_str());
   return nullptr;
