@@ -72,6 +72,7 @@ class Stepper {
   void OnTitleMenu();
   void OnScaleShown();
 
+  void MoveTo();
   void MoveBy(double dx, double dy);
   void ReleaseMouse();
   void LiftButtons();
@@ -233,11 +234,7 @@ void Stepper::OnPress() {
     if (s().mouse == MouseMode::Following && bit != button::kMiddle) out_.tasks.capture = true;
     return;
   }
-  if (s().mouse == MouseMode::Following) {
-    Input(InputEvent::Kind::MoveTo,
-          static_cast<int>(std::clamp(std::floor(e_.x), 0.0, double{kScreenWidth - 1})),
-          static_cast<int>(std::clamp(std::floor(e_.y), 0.0, double{kScreenHeight - 1})));
-  }
+  if (s().mouse == MouseMode::Following) MoveTo();
   s().held |= bit;
   Input(InputEvent::Kind::ButtonDown, bit);
   if (bit != button::kMiddle && s().mouse == MouseMode::Following) out_.tasks.capture = true;
@@ -259,10 +256,15 @@ void Stepper::OnMotion() {
   if (s().mouse == MouseMode::Captured) {
     MoveBy(e_.dx, e_.dy);
   } else if (s().mouse == MouseMode::Following && s().focused && e_.over) {
-    Input(InputEvent::Kind::MoveTo,
-          static_cast<int>(std::clamp(std::floor(e_.x), 0.0, double{kScreenWidth - 1})),
-          static_cast<int>(std::clamp(std::floor(e_.y), 0.0, double{kScreenHeight - 1})));
+    MoveTo();
   }
+}
+
+// The followed mouse goes to the screen pixel under the pointer.
+void Stepper::MoveTo() {
+  Input(InputEvent::Kind::MoveTo,
+        static_cast<int>(std::clamp(std::floor(e_.x), 0.0, double{kScreenWidth - 1})),
+        static_cast<int>(std::clamp(std::floor(e_.y), 0.0, double{kScreenHeight - 1})));
 }
 
 // Relative motion at the picture's scale, whole screen pixels out and the rest carried.

@@ -4,9 +4,11 @@
 // device's events into PlayerEvents, hands each to Next with the state, keeps the state Next
 // gives and carries out the rest of its answer; it decides nothing itself.
 //
-//   1. The state   - PlayerState, a value
-//   2. The events  - PlayerEvent, in no device's terms
-//   3. The answer  - PlayerStep: the new state, the machine's input, the host's tasks, notices
+//   1. The keys    - Key, the mod bits
+//   2. The state   - PlayerState, a value
+//   3. The events  - PlayerEvent, in no device's terms
+//   4. The answer  - PlayerStep: the new state, the machine's input, the host's tasks, notices;
+//                    the status line's words
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,8 @@
 #include "hosts/realtime/input_event.h"
 
 namespace hosts::realtime {
+
+// ---- 1. The keys -----------------------------------------------------------------------------
 
 /// The keys the rules know; every other key is Other.
 enum class Key : std::uint8_t {
@@ -51,7 +55,7 @@ inline constexpr std::uint16_t kNumLock = 1 << 7;
 inline constexpr std::uint16_t kCapsLock = 1 << 8;
 }  // namespace mod
 
-// ---- 1. The state ----------------------------------------------------------------------------
+// ---- 2. The state ----------------------------------------------------------------------------
 
 /// Which host the rules run in: the keys that do a thing and the words differ, the rules do not.
 enum class HostKind : std::uint8_t {
@@ -103,7 +107,7 @@ PlayerState StartingState(HostKind host, bool muted);
 /// Whether the machine is held: paused, or the card shown, while a program runs.
 bool MachinePaused(const PlayerState& state);
 
-// ---- 2. The events ---------------------------------------------------------------------------
+// ---- 3. The events ---------------------------------------------------------------------------
 
 /// What a host's own button beside the picture asks for (the page's How to fly, Mute and
 /// Fullscreen): it does that, and never ends a pause.
@@ -152,7 +156,7 @@ struct PlayerEvent {
   std::string_view why{};  // FullscreenRefused: the system's words, or none
 };
 
-// ---- 3. The answer ---------------------------------------------------------------------------
+// ---- 4. The answer ---------------------------------------------------------------------------
 
 /// What a notice is about; a new notice of a topic replaces the one before it.
 enum class NoticeTopic : std::uint8_t {

@@ -213,6 +213,10 @@ void Controls::Handle(const SDL_Event& e) {
       break;
     case SDL_MOUSEMOTION: {
       if (EventLog::Get().on()) EventLog::Get().Write("motion");
+      // A focus that came before SDL told of it (the window system's order) counts at once.
+      if (!state_.focused && (SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+        Do({.kind = Event::Kind::FocusGained});
+      }
       Event motion = Pointer(Event::Kind::Motion, e.motion.x, e.motion.y);
       const SDL_Rect box = window_.PictureBox();
       motion.dx = e.motion.xrel * static_cast<double>(kScreenWidth) / std::max(box.w, 1);

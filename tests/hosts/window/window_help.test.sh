@@ -3,7 +3,7 @@
 #   card       - the title menu's hint "F1: how to fly" at the picture's bottom; F1 opens the
 #                card over the picture and pauses the machine, a screenshot meanwhile is the
 #                game's picture alone; a click on BEGIN closes it and does not choose BEGIN; Esc
-#                closes it and does not end the game; F1 closes it too
+#                closes it and does not end the game; F1 closes it too, and ? opens and closes it
 #   esc        - Esc with Num Lock on, and with Shift held, is ignored and says why at the bottom,
 #                clear of the top 40 rows; plain Esc ends the game
 #   letterbox  - in a window taller than 4:3 the notice stands in the bar below the picture
@@ -71,6 +71,11 @@ xdotool key F1
 wait_for_log card 'card closed' "$found"
 [ "$(check_window)" = panel ] || fail "card: the title panel is not back after F1"
 echo "card: Esc and F1 close it, the Esc not ending the game"
+xdotool key question  # the key that types ?, with its Shift
+wait_for_log card 'card open' "$found"
+xdotool key question
+wait_for_log card 'card closed' "$found"
+echo "card: ? opens and closes it too"
 close_window "$wid"
 wait_for_end card
 
