@@ -193,6 +193,14 @@ TEST(ScriptReader, SettingsAndTheEndAreKept) {
   EXPECT_EQ(s.endNote, "ended=1");
   // A message shows the note, so it holds nothing a terminal would act on.
   EXPECT_EQ(Parse("1 end  # ended=1 \x1b[2J\xe2\x80\xae\n").endNote, "ended=1 \\x1b[2J\\u202e");
+  // A shared flight's note shows on one line however long it is: 4000 letters, 4 KB of words.
+  const std::string word(4000, 'w');
+  EXPECT_EQ(Parse("1 end # " + word + "\n").endNote, std::string(200, 'w') + "...");
+  std::string words;
+  for (int i = 0; i < 800; ++i) words += "word ";
+  const std::string noted = Parse("1 end # " + words + "\n").endNote;
+  EXPECT_EQ(noted, words.substr(0, 200) + "...");
+  EXPECT_EQ(Parse("1 end # " + std::string(200, 'x') + "\n").endNote, std::string(200, 'x'));
 }
 
 // A flight cut short anywhere (a full disk, a kill) reads as its whole lines: a cut line is left

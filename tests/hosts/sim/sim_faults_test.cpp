@@ -442,6 +442,14 @@ TEST(QuotedInputTest, ShowsAtMost80CharactersWithControlsEscaped) {
        "'\\ufeff0'"},  // byte order mark
       {"\xe2\x80\x8f\xe2\x81\xa6\xe2\x80\xa8\xd8\x9c", "'\\u200f\\u2066\\u2028\\u061c'"},
       {"\xe2\x80\xa7\xe2\x80\xb0\xe2\x81\xb0", "'\xe2\x80\xa7\xe2\x80\xb0\xe2\x81\xb0'"},
+      // Tags spell hidden words; the soft hyphen, the grapheme joiner, the Hangul fillers, the
+      // Mongolian vowel separator, the blank braille cell and a variation selector show as
+      // nothing or as a blank; the characters beside each range print.
+      {"a\xf3\xa0\x81\x81\xf3\xa0\x81\xbfz", "'a\\U000e0041\\U000e007fz'"},
+      {"\xc2\xad\xcd\x8f\xe1\x85\x9f\xe3\x85\xa4\xe1\xa0\x8e\xe2\xa0\x80\xef\xb8\x8f",
+       "'\\u00ad\\u034f\\u115f\\u3164\\u180e\\u2800\\ufe0f'"},
+      {"\xc2\xac\xcd\x90\xe2\xa0\x81\xf3\xa0\x80\x80\xf3\xa1\x80\x80",
+       "'\xc2\xac\xcd\x90\xe2\xa0\x81\\U000e0000\xf3\xa1\x80\x80'"},
       {std::string(80, 'a'), "'" + std::string(80, 'a') + "'"},
       {std::string(81, 'a'), "'" + std::string(80, 'a') + "'..."},
       {std::string(100'000'000, 'a'), "'" + std::string(80, 'a') + "'..."},
