@@ -75,6 +75,7 @@ class Stepper {
   void MoveTo();
   void MoveBy(double dx, double dy);
   void ReleaseMouse();
+  void SayReleased();
   void LiftButtons();
   void Resume();
   void TogglePause();
@@ -441,8 +442,7 @@ void Stepper::OnCaptureLost() {
   if (s().mouse != MouseMode::Captured) return;
   s().mouse = MouseMode::Released;
   s().captureLostAtMs = e_.ms;
-  Notice(NoticeTopic::Mouse, Window() ? "Mouse released: click in the window to take it back"
-                                      : "Mouse released: click the picture to take it back");
+  SayReleased();
 }
 
 // Leaving fullscreen leaves the mouse as it was: a capture the system ended on the way (a
@@ -492,6 +492,10 @@ void Stepper::ReleaseMouse() {
   if (s().mouse != MouseMode::Captured) return;
   s().mouse = MouseMode::Released;
   out_.tasks.release = true;
+  SayReleased();
+}
+
+void Stepper::SayReleased() {
   Notice(NoticeTopic::Mouse, Window() ? "Mouse released: click in the window to take it back"
                                       : "Mouse released: click the picture to take it back");
 }
