@@ -45,7 +45,6 @@
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/standard_files.h"
 #include "hosts/common/waiting_open.h"
-#include "hosts/flight/closing_line.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
 #include "hosts/window/audio_out.h"
@@ -234,12 +233,6 @@ std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& re
   return "";
 }
 
-/// After a replay: how it ended beside how the recorded flight had.
-void SayHowTheReplayEnded(const HostLink& link, const hosts::flight::ParsedScript& replay) {
-  std::fprintf(stderr, "korvelin: %s\n",
-               hosts::flight::ReplayVerdict(replay.endNote, link.closingLine).c_str());
-}
-
 /// Keeps the flight just flown in the logbook, says so on standard error and returns the lines to
 /// show under the closing notice.
 std::vector<std::string> KeepInLogbook(const hosts::flight::ScriptRecorder& recorder,
@@ -330,7 +323,8 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   std::vector<std::string> logbookLines;
   if (flight.recorder != nullptr && link.sortieFlown.load())
     logbookLines = KeepInLogbook(*flight.recorder, started, options.recordPath);
-  if (flight.replay != nullptr) SayHowTheReplayEnded(link, *flight.replay);
+  // After a replay: how it ended beside how the recorded flight had.
+  if (flight.replay != nullptr) std::fprintf(stderr, "korvelin: %s\n", link.verdict.c_str());
   audio.Close();
   TakeFrame(link, frame, serial);
   controls.LetGo();
