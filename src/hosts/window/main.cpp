@@ -44,6 +44,7 @@
 #include "hosts/common/input_file.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/standard_files.h"
+#include "hosts/common/text_screen.h"
 #include "hosts/common/waiting_open.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
@@ -135,25 +136,6 @@ void LogPresent(const Frame& frame) {
   if (frame.text) cursorX = cursorY = jetX = -1;
   EventLog::Get().Write("present cursor " + std::to_string(cursorX) + " " +
                         std::to_string(cursorY) + " jet " + std::to_string(jetX));
-}
-
-/// The text screen's rows, trailing blanks trimmed and trailing empty rows dropped.
-std::string TextScreenRows() {
-  const auto& text = platform::Display().text;
-  std::string out, pendingEmpty;
-  for (const auto& row : text) {
-    std::string_view line(row.data(), row.size());
-    const auto end = line.find_last_not_of(' ');
-    if (end == std::string_view::npos) {
-      pendingEmpty += '\n';
-      continue;
-    }
-    out += pendingEmpty;
-    pendingEmpty.clear();
-    out.append(line.substr(0, end + 1));
-    out += '\n';
-  }
-  return out;
 }
 
 /// Shows the final picture until a key, a click or the close button, with a line that says so
@@ -334,7 +316,8 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     // Standard output may be the recording, which must hold nothing else.
     std::FILE* to =
         flight.recorder != nullptr && flight.recorder->onStandardOutput() ? stderr : stdout;
-    const std::string rows = TextScreenRows();
+    const std::string rows =
+        hosts::TextScreenLines(platform::Display().text, hosts::EmptyRowsAtEnd::Dropped);
     std::fwrite(rows.data(), 1, rows.size(), to);
     std::fflush(to);
     if (!controls.closeRequested()) ShowUntilDismissed(window, frame, logbookLines);
