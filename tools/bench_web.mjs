@@ -119,7 +119,7 @@ for (const f of readdirSync(site)) gzipped += gzipSync(readFileSync(join(site, f
 row('site, gzipped (all files)', `${(gzipped / 1024).toFixed(1)} KiB`, '< 400 KiB', ok(gzipped < 400 * 1024));
 
 // The browser's driver is loaded only now, so that the wasm figures need none.
-const { openBrowser, openPage, until } = await import('../tests/web/browser.mjs');
+const { openBrowser, openPage, until } = await import('../tests/hosts/web/page/browser.mjs');
 const { measureFloor, measurePage } = await import('./page_figures.mjs');
 const session = await openBrowser(site);
 try {

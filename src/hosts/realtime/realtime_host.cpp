@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/flight/closing_line.h"
 #include "platform/event_trap.h"
 #include "platform/keyboard.h"

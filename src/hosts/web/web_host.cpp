@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/flight/logbook_answer.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"

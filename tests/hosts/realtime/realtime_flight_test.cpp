@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_wall_clock.h"
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
