@@ -59,6 +59,7 @@ Flown RealtimeHost::Fly(const MachineConfig& config, const std::function<void()>
   if (replayed_ != nullptr)
     flown.verdict = flight::ReplayVerdict(replayed_->endNote, flown.closingLine);
   flown.sortieFlown = sortieFlown_;
+  SetSoundRendering(true);  // the power-on setting, for whatever runs next in this process
   return flown;
 }
 

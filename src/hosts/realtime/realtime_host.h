@@ -100,7 +100,8 @@ class RealtimeHost : public platform::Host {
 
   /// Runs `program` on a freshly started machine set up by `config`, the display scanned unless
   /// `scanned` is false (a replay checked unseen): the recording begun before and ended with the
-  /// closing line after, the sound flowing meanwhile, then the final frame served.
+  /// closing line after, the sound flowing meanwhile (rendered only with a sink), then the final
+  /// frame served.
   Flown Fly(const platform::MachineConfig& config, const std::function<void()>& program,
             bool scanned = true);
 
