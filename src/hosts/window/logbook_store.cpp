@@ -123,15 +123,14 @@ void LogbookStore::SetAside(const std::string& file, const std::string& why) {
   const fs::path damaged = folder_ / kDamagedName;
   std::error_code ec;
   fs::create_directories(damaged, ec);
-  std::optional<std::string> to;
-  if (!ec) {
-    to = FirstFreeName(
-        kMostSetAside,
-        [&](int n) {
-          return (damaged / (n == 1 ? file : file + "." + std::to_string(n))).string();
-        },
-        [&](const std::string& path) { return !ec && fs::exists(path, ec); });
-  }
+  const auto named = [&](int n) {
+    return (damaged / (n == 1 ? file : file + "." + std::to_string(n))).string();
+  };
+  // A name that cannot be looked at ends the search, with ec saying why.
+  const std::optional<std::string> to =
+      ec ? std::nullopt : FirstFreeName(kMostSetAside, named, [&](const std::string& path) {
+        return fs::exists(path, ec);
+      });
   if (!ec && to) fs::rename(from, *to, ec);
   if (ec || !to) {
     notes_.push_back("the logbook's flight " + Quoted(from) + " is damaged (" + why +
