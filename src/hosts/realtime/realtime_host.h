@@ -169,7 +169,7 @@ class RealtimeHost : public platform::Host {
   bool started_ = false;
   bool closing_ = false;
   bool holdAsked_ = false;
-  bool sortieFlown_ = false;
+  bool sortieFlown_ = false;                    // the program entered the sortie loop
   const flight::ParsedScript* const replayed_;  // the flight replayed, if any
   std::optional<flight::ReplayFeed> replay_;    // its input, fed at its cycles
   std::vector<InputEvent> taken_;               // input taken from the host, being applied
