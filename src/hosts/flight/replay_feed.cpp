@@ -1,6 +1,6 @@
-// Replay feed. Implements: the refusal of a flight that cannot be replayed, the machine of the
-// flight's start and mouse lines, the recorded inputs at their cycles through the same ApplyInput
-// as korvelin-sim, the end line stopping a flight that went otherwise.
+// Replay feed. Implements: the machine of the flight's start and mouse lines, the refusal of a
+// flight that does not read or has no input, the recorded inputs at their cycles through the same
+// ApplyInput as korvelin-sim, the end line stopping a flight that went otherwise.
 #include "hosts/flight/replay_feed.h"
 
 #include <algorithm>

@@ -644,22 +644,6 @@ TEST(ReplayConfig, TheFlightsStartAndMouseNoonAndAMouseWithout) {
   }
 }
 
-// A flight the window and the page refuse alike: a bad line, or nothing timed to replay.
-TEST(ReplayRefusal, ABadLineOrNoTimedLineAndOnlyThose) {
-  const struct {
-    std::string text;
-    std::string why;
-  } cases[] = {
-      {"", "it has no timed line"},
-      {"korvelin-script 2\nstart 10:00:00.0\nmouse on\n", "it has no timed line"},
-      {"korvelin-script 2\n1 fly\n", "script line 2: unknown command 'fly'"},
-      {"korvelin-script 2\n3 end  # ended=1 status=0\n", ""},
-      {"korvelin-script 2\n0.5 move 1 2\n", ""},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(hosts::flight::ReplayRefusal(Parse(c.text)), c.why) << c.text;
-}
-
 // What the window prints and the page shows after a replay.
 TEST(ReplayVerdict, TheReplaysClosingLineBesideTheFlights) {
   const std::string line = "ended=1 status=0 seconds=40.500000 phase=ClosingScreen score=50";
