@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "hosts/flight/reader.h"
 #include "platform/machine.h"
@@ -15,6 +16,12 @@ using platform::Cycles;
 /// The machine `script` replays on: its start time of day (noon without a start line, as
 /// korvelin-sim runs it) and whether its mouse answers (yes without a mouse line).
 platform::MachineConfig ReplayConfig(const ParsedScript& script);
+
+/// Why a real-time host (the window, the page) does not replay `script`, in words for the
+/// player: the reader's line-numbered message, or "it has no timed line" for a flight with
+/// neither input nor an end (an empty file, a flight killed at once), which would only wait on
+/// the title with the player's mouse unused; "" when it is replayed.
+std::string ReplayRefusal(const ParsedScript& script);
 
 class ReplayFeed {
  public:

@@ -1,5 +1,6 @@
-// The help card. Implements: the card's words, and their layout in two columns with the second
-// wrapped at spaces (a word longer than the column is cut into pieces).
+// The help card. Implements: the card's words (the controls, what each jet is worth and what ends
+// a game, the keys), their layout in two columns with the second wrapped at spaces (a word longer
+// than the column is cut into pieces), and the page's rows.
 #include "hosts/realtime/help_card.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@ constexpr HelpRow kHowToFly[] = {
      "moves against it"},
     {"Left button", "fires: hold it down and lead the jet into the sight"},
     {"Right button", "takes off (on a panel either button chooses)"},
+    {"Evader", "the first jet of each sortie: 50 points when you shoot it down"},
+    {"Attacker", "the second fires at you, then closes on the sight: 75 points"},
+    {"Game over", "the attacker shoots you down, or 17 sorties have been flown"},
     {"Esc",
      "ends the game, but not while Num Lock or Caps Lock is on or Shift, Ctrl or Alt is held: "
      "the game's own rule"},
@@ -24,7 +28,7 @@ constexpr HelpRow kHowToFly[] = {
 
 constexpr HelpRow kWindowKeys[] = {
     {"KEYS", ""},
-    {"F1", "this card; F1, Esc or a click closes it"},
+    {"F1 or ?", "this card; F1, ?, Esc or a click closes it"},
     {"P or Pause", "pause and resume"},
     {"M", "sound off and on"},
     {"Page Up/Down", "speed, 50% to 200%"},
@@ -32,6 +36,24 @@ constexpr HelpRow kWindowKeys[] = {
     {"Ctrl+F5", "screenshot into the pictures folder"},
     {"Ctrl+F10", "releases the mouse (or a middle click); a click takes it back"},
 };
+
+constexpr HelpRow kPageKeys[] = {
+    {"KEYS", ""},
+    {"? or How to fly", "this card; Esc, ? or a click closes it"},
+    {"P or Pause", "pause and resume"},
+    {"M", "sound off and on"},
+    {"Page Up/Down", "speed, 50% to 200%"},
+    {"F", "fullscreen and back"},
+    {"Esc or middle click", "releases the mouse; a click on the picture takes it back"},
+};
+
+/// How to fly by touch: the touch that does what `input` does.
+std::string_view TouchInput(std::string_view input) {
+  if (input == "Mouse") return "Drag";
+  if (input == "Left button") return "FIRE";
+  if (input == "Right button") return "TAKE OFF / CHOOSE";
+  return input;
+}
 
 }  // namespace
 
@@ -62,6 +84,25 @@ std::span<const HelpRow> HowToFly() {
 
 std::span<const HelpRow> WindowKeys() {
   return kWindowKeys;
+}
+
+std::span<const HelpRow> PageKeys() {
+  return kPageKeys;
+}
+
+std::string PageHelpRows() {
+  std::string rows;
+  const auto add = [&rows](std::string_view card, std::string_view input, std::string_view does) {
+    rows.append(card).append("\t").append(input).append("\t").append(does).append("\n");
+  };
+  for (const HelpRow& r : HowToFly()) {
+    add("fly", r.input, r.does);
+    if (r.input != "Esc") add("touch", TouchInput(r.input), r.does);
+  }
+  for (const HelpRow& r : kPageKeys) add("keys", r.input, r.does);
+  add("touch", "PAUSE", "pause and resume");
+  add("touch", "SOUND", "sound off and on");
+  return rows;
 }
 
 std::vector<std::string> CardLines(std::span<const HelpRow> rows, int columns) {
