@@ -156,7 +156,7 @@ try {
   await click(page);  // over BEGIN on the page, but only captures again
   await until(page, () => window.korvelin.mode === 'captured', null, 'captured again');
   await settle(page, 500);
-  let k = await korvelin(page);
+  const k = await korvelin(page);
   check(k.mouse.x === 300, `motion while released reached the game: x ${k.mouse.x}`);
   check(k.phase === 'AwaitPanelChoice', `the click that captured again was passed on: ${k.phase}`);
   await page.mouse.move(...(await canvasPoint(page, 190, 97)), { steps: 4 });  // 60 pixels left
@@ -277,8 +277,8 @@ try {
     await sick.goto(session.url, { waitUntil: 'load' });
     const said = await until(sick, () => window.korvelin.cannotStart, null, `a message (${what})`);
     const shown = await sick.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
-    const line = await sick.$eval('#status', (e) => e.textContent);
-    check(said.includes(words) && shown === said && line === said, `${what}: '${said}' / '${shown}' / '${line}'`);
+    const inStatus = await sick.$eval('#status', (e) => e.textContent);
+    check(said.includes(words) && shown === said && inStatus === said, `${what}: '${said}' / '${shown}' / '${inStatus}'`);
     check(!/CompileError|Aborted|RuntimeError|magic|\bat\b.*:\d+/.test(said), `${what}: the compiler's words: '${said}'`);
     if (shots) await sick.screenshot({ path: join(shots, `cannot-start-${file.slice(1).replace('.', '-')}-${answer.status}.png`) });
     await sick.close();
