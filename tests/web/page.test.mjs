@@ -13,8 +13,8 @@
 //                  and the status says why there is no sound
 //   7. hidden    - a hidden page pauses and stays paused when shown again; a click resumes and
 //                  is not passed on; the pause is not in the flight
-//   8. no start  - korvelin.wasm missing, refused or corrupt, korvelin.js missing, the page opened
-//                  from the disk: a player's message over the picture and in the status
+//   8. no start  - korvelin.wasm missing, refused or corrupt, korvelin.js or a module missing, the
+//                  page opened from the disk: a player's message over the picture and in the status
 //   9. loading   - on a 50 KB/s link a bar with the bytes so far and of all
 //  10. help card - shown on the first visit only, its closing click not BEGIN, ? and Esc close it;
 //                  the touch version at 360x740 with a storage that throws
@@ -269,6 +269,7 @@ try {
     ['korvelin.wasm corrupt', '/korvelin.wasm', { status: 200, contentType: 'application/wasm', body: 'garbage, not a program' },
      'korvelin.wasm is damaged'],
     ['korvelin.js missing', '/korvelin.js', { status: 404, body: 'not found' }, 'korvelin.js is missing'],
+    ['a module missing', '/korvelin-constants.js', { status: 404, body: 'not found' }, "the page's scripts did not load"],
   ];
   for (const [what, file, answer, words] of broken) {
     const sick = await session.browser.newPage();

@@ -5,8 +5,8 @@
 
 namespace hosts::realtime {
 
-/// One piece of input for the machine, in the order it happened. The numbers of the kinds are
-/// the ones korvelin-page.js sends.
+/// One piece of input for the machine, in the order it happened. The page sends the kinds by
+/// these numbers, which korvelin-page-constants writes into its korvelin-constants.js.
 struct InputEvent {
   enum class Kind : std::uint8_t {
     MoveTo = 0,      // a: x, b: y, screen pixels
