@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any are missing, and for the tests and the
-# lint of the page's scripts the npm packages of tests/web from its lock file.
+# lint of the page's scripts the npm packages of tests/hosts/web/page from its lock file.
 # Usage: tools/deps.sh build|test|lint|bench|fuzz|deb|web   (lint: what make check adds to build)
 set -euo pipefail
 need=(cmake ninja-build g++ make pkgconf libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
@@ -40,9 +40,9 @@ fi
 # chromium runs).
 case "${1:-build}" in
   test | bench | lint)
-    modules=$(cd "$(dirname "$0")/../tests/web" && pwd)
+    modules=$(cd "$(dirname "$0")/../tests/hosts/web/page" && pwd)
     if ! cmp -s "$modules/package-lock.json" "$modules/node_modules/.korvelin-lock" 2>/dev/null; then
-      echo "Installing the npm packages of tests/web (package-lock.json)"
+      echo "Installing the npm packages of tests/hosts/web/page (package-lock.json)"
       (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
       cp "$modules/package-lock.json" "$modules/node_modules/.korvelin-lock"
     fi ;;

@@ -10,7 +10,7 @@
 #include <set>
 #include <tuple>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/flight/reader.h"
 
 namespace hosts::flight {

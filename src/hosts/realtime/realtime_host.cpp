@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "platform/event_trap.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"

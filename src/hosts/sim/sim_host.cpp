@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/png_writer.h"
 #include "hosts/common/quoted_input.h"

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/png_writer.h"
 #include "platform/display.h"

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/logbook.h"
 #include "hosts/realtime/input_event.h"

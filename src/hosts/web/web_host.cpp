@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/logbook.h"
 #include "hosts/flight/reader.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <utility>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/realtime/flight_recorder.h"
