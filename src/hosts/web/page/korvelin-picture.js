@@ -12,6 +12,8 @@
 import { kScreenHeight, kScreenWidth } from './korvelin-constants.js';
 
 export function createPicture({ canvas, stage, sharpButton, overStatus, readout, fullscreenChanged }) {
+  canvas.width = kScreenWidth;  // the machine's pixels, before the drawing is handed off
+  canvas.height = kScreenHeight;
   const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
   const context = surface.getContext('2d', { alpha: false });
   const image = context.createImageData(kScreenWidth, kScreenHeight);
