@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "hosts/common/free_name.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/png_writer.h"
 
@@ -20,6 +22,8 @@ using namespace platform;  // a host speaks the machine's terms throughout
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kMostInASecond = 9999;  // screenshots named in the same second, at most
 
 std::string EnvOr(const char* name, const std::string& otherwise) {
   const char* value = std::getenv(name);
@@ -76,12 +80,20 @@ ShotResult NewScreenshotPath() {
   localtime_r(&t, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "korvelin-%Y%m%d-%H%M%S", &local);
-  fs::path path = folder / (std::string(stamp) + ".png");
-  for (int n = 2; fs::exists(path, ec) || handedOut.count(path) != 0; ++n) {
-    path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+  const auto named = [&](int n) {
+    const std::string name = n == 1 ? std::string(stamp) : stamp + ("-" + std::to_string(n));
+    return (folder / (name + ".png")).string();
+  };
+  const auto taken = [&](const std::string& path) {
+    return fs::exists(path, ec) || handedOut.count(path) != 0;
+  };
+  const std::optional<std::string> path = FirstFreeName(kMostInASecond, named, taken);
+  if (!path) {
+    result.error = "no free name for a screenshot in " + folder.string();
+    return result;
   }
-  handedOut.insert(path);
-  result.path = path;
+  handedOut.insert(*path);
+  result.path = *path;
   return result;
 }
 

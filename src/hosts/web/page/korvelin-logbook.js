@@ -22,15 +22,17 @@ import { startText } from './korvelin-formats.js';
 
 /// The machine's ranking (LogbookAnswer of web_host.cpp), a line each, read: { kept (best
 /// first: { name, start, score, verdict, closingLine }), removed (names), flight (the one just
-/// flown: { name, line }, or null), top (lines), unread ([name, why]) }.
+/// flown: { name, line }, or null), top (lines), unkept (why the flight just flown is not kept),
+/// unread ([name, why]) }.
 export function readRanking(answer) {
-  const r = { kept: [], removed: [], flight: null, top: [], unread: [] };
+  const r = { kept: [], removed: [], flight: null, top: [], unkept: [], unread: [] };
   for (const line of answer.split('\n')) {
     const [kind, ...f] = line.split('\t');
     if (kind === 'kept') r.kept.push({ name: f[0], start: f[1], score: Number(f[2]), verdict: f[3], closingLine: f[4] });
     else if (kind === 'removed') r.removed.push(f[0]);
     else if (kind === 'new') r.flight = { name: f[0], line: f[1] };
     else if (kind === 'top') r.top.push(f[0]);
+    else if (kind === 'unkept') r.unkept.push(f[0]);
     else if (kind === 'unread') r.unread.push([f[0], f[1]]);
   }
   return r;
@@ -211,7 +213,8 @@ export function createLogbook({ offer, flown, readout }) {
     }
   }
   function store(answer) {
-    const { kept, removed, top, flight, unread } = readRanking(answer);
+    const { kept, removed, top, flight, unkept, unread } = readRanking(answer);
+    for (const reason of unkept) say(`The logbook could not keep this flight: ${reason}. Save flight saves it as a file.`);
     for (const [name, reason] of unread) console.warn(`KORVELIN's logbook holds ${name}, which does not read: ${reason}`);
     const keeping = flight && justFlown;
     const text = justFlown?.text;

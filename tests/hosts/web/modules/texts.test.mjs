@@ -44,6 +44,7 @@ test('the machine\'s ranking read line by line', () => {
     'kept\tkorvelin-20250130-100000.flight\t2025-01-30 10:00:00\t75\tNOVICE\tended=1 score=75',
     'removed\tkorvelin-20200101-000000.flight',
     'unread\tkorvelin-bad.flight\tthe name is not a flight\'s',
+    'unkept\tevery name of its start (2025-01-31 14:05:09) is taken',
     '',
   ].join('\n'));
   assert.deepEqual(got.flight, { name: 'korvelin-20250131-140509.flight', line: 'your flight ranks 1 of 2' });
@@ -53,7 +54,8 @@ test('the machine\'s ranking read line by line', () => {
   assert.deepEqual(got.removed, ['korvelin-20200101-000000.flight']);
   assert.deepEqual(got.top, ['>  1  2025-01-31 14:05  2125  ACE']);
   assert.deepEqual(got.unread, [['korvelin-bad.flight', 'the name is not a flight\'s']]);
-  assert.deepEqual(readRanking(''), { kept: [], removed: [], flight: null, top: [], unread: [] });
+  assert.deepEqual(got.unkept, ['every name of its start (2025-01-31 14:05:09) is taken']);
+  assert.deepEqual(readRanking(''), { kept: [], removed: [], flight: null, top: [], unkept: [], unread: [] });
 });
 
 test('the status says the speed, the pause and its cause, the sound and the mouse', () => {
