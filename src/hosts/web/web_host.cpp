@@ -30,7 +30,7 @@
 //               the page starts, and again with each finished flight in which a sortie was flown
 //               (not a replay, not a game stopped for one): its name, rank and the best lines,
 //               what is kept and removed; the page stores them
-// The page's side of each call is in korvelin-page.js (Module.page).
+// The page's side of each call is in korvelin-machine.js (Module.page).
 #include <emscripten.h>
 
 #include <array>

@@ -185,7 +185,7 @@ try {
   await openByFile(page, savedPath);
   await until(page, () => window.korvelin.replaying && window.korvelin.ended === null, null, 'the replay by file');
   await fastest(page);
-  let status = await textOf(page, '#status');
+  const status = await textOf(page, '#status');
   check(status.includes('replaying a flight') && status.includes('Esc ends the replay') && status.includes('speed 200%'),
         `the status in a replay: ${status}`);
   await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the replay at the title panel');

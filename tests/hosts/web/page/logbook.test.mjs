@@ -56,8 +56,6 @@ function replayHeadless(text) {
   return run.stdout.trim();
 }
 
-/// The index the next phase entered will have in korvelin.phases.
-const phaseCount = (page) => page.evaluate(() => window.korvelin.phases.length);
 /// Waits for `phase` entered after index `from`; returns the index after it.
 async function phaseAfter(page, phase, from, what, timeout = 120000) {
   return until(page, ([p, n]) => {
