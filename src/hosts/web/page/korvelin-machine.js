@@ -8,28 +8,51 @@
 //                meanwhile, keys are) and ends: the closing notice stays with the closing line
 //                (a replay's verdict) and a fly-again button
 //   offers     - a flight offered to the machine, taken at its next look at the input (a paused
-//                one looks at once), or at once from the closing notice
+//                one looks at once), or at once from the closing notice; the machine reads it a
+//                slice at a time, the page running between slices and showing how far it is
 //   readings   - the clock, the mouse, the phases and each picture, kept for the tests
-//   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
-//                first mouse read of that phase until korvelin.resume(); ?frames keeps each
-//                picture's refresh and a digest of it, and the refresh each phase began at
+//   test mode  - on the test suite's server only (korvelin-test-mode.js): ?start=HH:MM:SS
+//                starts the clock there; ?hold=PHASE holds the picture at the first mouse read
+//                of that phase until korvelin.resume(); ?frames keeps each picture's refresh and
+//                a digest of it, and the refresh each phase began at
 // Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, again,
-// labelChoose }) -> { page, send, offer, refuse, resume, endHold }; `player` is the player's
-// rules as the page runs them ({ state, step }).
+// labelChoose, progress }) -> { page, send, offer, refuse, resume, endHold }; `player` is the
+// player's rules as the page runs them ({ state, step }), `progress` shows a long read
+// (korvelin-progress.js).
 import { digest } from './korvelin-readout.js';
 import { scoreOfClosingLine } from './korvelin-formats.js';
+import { testModeGranted } from './korvelin-test-mode.js';
 
 const kRefusal = 'This flight cannot be replayed: ';
 
-export function createMachine({ query, readout, player, picture, sound, help, flights, status, again, labelChoose }) {
-  const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
-  const holdPhase = query.get('hold');
-  const keepFrames = query.has('frames');
+/// Resolves once the page has had its turn: the events waiting, and a picture when one is due
+/// (a message, unlike a timer, is not slowed down in a hidden page).
+const pageTurn = () => new Promise((done) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    done();
+  };
+  channel.port2.postMessage(null);
+});
+
+export function createMachine({ query, readout, player, picture, sound, help, flights, status, again, labelChoose, progress }) {
+  // The test mode's, once the server has granted it.
+  let testStart = null;
+  let holdPhase = null;
+  let keepFrames = false;
+  const testMode = testModeGranted(query, location.href).then((granted) => {
+    if (!granted) return;
+    testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
+    holdPhase = query.get('hold');
+    keepFrames = query.has('frames');
+  });
   const flightParam = query.get('flight');
 
   let queue = [];
   let inputCame = null;  // ends the machine's wait at once when input comes
-  let offered = null;  // the bytes of a flight for the machine to replay, until it takes them
+  let offered = null;  // the bytes of a flight for the machine to replay, until it reads them
+  let reading = null;  // the flight the machine reads: { bytes, at (the bytes it has) }
   let nextChoice = null;  // at the closing notice: resolves the machine's next() with 0 or 1
   let begun = false;  // a program has begun since the page loaded
   let holding = false;  // the test mode holds the picture of a phase
@@ -66,9 +89,10 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       choose(1);
     }
   }
-  // ?flight=URL is fetched before the first program (once the page's modules are all made).
-  const startup = flightParam === null ? Promise.resolve()
-    : Promise.resolve().then(() => flights.fetchFlight(flightParam));
+  // ?flight=URL is fetched before the first program (once the page's modules are all made), and
+  // the test mode asked of the server.
+  const startup = Promise.all([testMode, flightParam === null ? null
+    : Promise.resolve().then(() => flights.fetchFlight(flightParam))]);
 
   const page = {
     help(text) {
@@ -137,12 +161,22 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       if (!begun) return startup.then(() => (offered ? 1 : 0));  // at load: a game unless ?flight=
       return new Promise((done) => { nextChoice = done; });
     },
-    offeredSize() {
-      return offered ? offered.length : -1;
+    readOffered() {
+      if (!offered) return -1;
+      reading = { bytes: offered, at: 0 };
+      offered = null;  // another may be offered meanwhile
+      return reading.bytes.length;
     },
-    takeOffered(into) {
-      into.set(offered);
-      offered = null;
+    async offeredSlice(most) {
+      if (reading.at > 0) await pageTurn();
+      const bytes = reading.bytes.subarray(reading.at, reading.at + most);
+      reading.at += bytes.length;
+      if (reading.bytes.length > most) progress.show('read', 'Reading the flight', reading.at, reading.bytes.length);
+      return bytes;
+    },
+    offeredRead() {
+      reading = null;
+      progress.done('read');
     },
     refused(why) {
       refuse(why);

@@ -12,14 +12,19 @@
 //   korvelin-logbook.js   the logbook kept in this browser's storage
 //   korvelin-machine.js   the machine's calls (Module.page) and the test mode
 //   korvelin-start.js     korvelin.wasm loaded and started, or why it cannot be
+//   korvelin-progress.js  what the page waits for (the download, a flight fetched or read)
+//   korvelin-escaper.js   outside input in the page's messages, by the machine's escaper
+//   korvelin-test-mode.js the test mode's parameters, on the test suite's server only
 //   korvelin-formats.js   the flight's name, a start's text, the closing line's score
 //   korvelin-constants.js the values shared with the machine, written by the build from the C++
+import { createEscaper } from './korvelin-escaper.js';
 import { createFlights } from './korvelin-flights.js';
 import { createHelp } from './korvelin-help.js';
 import { createInput } from './korvelin-input.js';
 import { createLogbook } from './korvelin-logbook.js';
 import { createMachine } from './korvelin-machine.js';
 import { createPicture } from './korvelin-picture.js';
+import { createProgress } from './korvelin-progress.js';
 import { readout } from './korvelin-readout.js';
 import { initialState, next, speedOf } from './korvelin-rules.js';
 import { createSound } from './korvelin-sound.js';
@@ -76,13 +81,20 @@ const input = createInput({
     status();
   },
 });
+const progress = createProgress({
+  loading: byId('loading'), bar: byId('loading-bar'), text: byId('loading-text'), readout,
+  inStatus: (text) => {
+    if (!state.running) status(text);
+  },
+});
+const escaper = createEscaper();
 const flights = createFlights({
   saveButton: byId('save'), openButton: byId('open'), fileInput: byId('flight-file'),
-  offer: (bytes) => machine.offer(bytes), refuse: (why) => machine.refuse(why),
+  offer: (bytes) => machine.offer(bytes), refuse: (why) => machine.refuse(why), escaper, progress,
 });
 const machine = createMachine({
   query: new URLSearchParams(location.search), readout, player, picture, sound, help, flights, status,
-  again: byId('again'), labelChoose: (phase) => input.labelChoose(phase),
+  again: byId('again'), labelChoose: (phase) => input.labelChoose(phase), progress,
 });
 // The logbook's calls beside the machine's others.
 Object.assign(machine.page, logbook);
@@ -121,10 +133,6 @@ Object.assign(readout, {
 });
 render();
 start({
-  page: machine.page,
-  elements: {
-    loading: byId('loading'), loadingBar: byId('loading-bar'), loadingText: byId('loading-text'),
-    message: byId('message'), status: byId('status'),
-  },
-  readout, showStatus: status,
+  page: machine.page, message: byId('message'), progress, readout, showStatus: status,
+  running: (module) => escaper.use(module),
 });

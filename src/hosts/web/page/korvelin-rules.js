@@ -19,6 +19,9 @@ import { Button, Input, Shift, kSpeeds, kStartSpeed } from './korvelin-constants
 /// An Esc this soon after the lock ended is the one that ended it (ms).
 export const kLockEscapeMs = 250;
 
+// The events of a pointer moving (or a button let go), which decide nothing of the capture.
+const kMotions = new Set(['hover', 'motion', 'drag', 'unpress']);
+
 /// The state of a page that runs no program yet.
 export function initialState() {
   return {
@@ -40,7 +43,10 @@ export function initialState() {
     lockEndedAt: -Infinity,  // when the browser ended the pointer lock (ms)
     releasing: false,  // the page itself ends the lock, not the browser's Esc
     capturedAtFullscreen: false,  // leaving fullscreen takes a lost capture back
-    fullscreenLeftAt: -Infinity,  // when fullscreen was left with the capture to keep (ms)
+    // Fullscreen was left with the lock still on and the capture to keep: the browser's end of
+    // the lock that follows (before or after the player's next key or click, however late a busy
+    // machine tells of it) is taken back.
+    lockToKeep: false,
     speedIndex: kSpeeds.indexOf(kStartSpeed),
   };
 }
@@ -73,6 +79,9 @@ export const shiftState = (e) =>
 ///   begin {replaying}, end    a program begins; it ended
 export function next(state, event) {
   const s = { ...state };
+  // Anything but motion comes between fullscreen's end and the lock's: the player's own.
+  const lockToKeep = s.lockToKeep;
+  if (!kMotions.has(event.type)) s.lockToKeep = false;
   const input = [];
   const effects = [];
   let consumed = false;
@@ -215,12 +224,9 @@ export function next(state, event) {
           if (!s.releasing) s.lockEndedAt = event.now;
           liftButtons();
           s.mode = 'released';
-          // The browser may end the lock just after it tells of fullscreen's end.
-          if (!s.releasing && s.running && event.now - s.fullscreenLeftAt < kLockEscapeMs) {
-            s.fullscreenLeftAt = -Infinity;
-            s.lockEndedAt = -Infinity;
-            effects.push('capture');
-          }
+          // The browser may end the lock after it tells of fullscreen's end; an Esc that follows
+          // at once is still the one that ended it.
+          if (!s.releasing && s.running && lockToKeep) effects.push('capture');
         }
         s.releasing = false;
       }
@@ -241,7 +247,7 @@ export function next(state, event) {
       const lost = event.now - s.lockEndedAt < kLockEscapeMs;
       if (!event.full && s.running && (s.capturedAtFullscreen || lost)) {
         if (event.locked) {
-          s.fullscreenLeftAt = event.now;  // the lock's end, if it follows, is taken back
+          s.lockToKeep = true;  // the lock's end, if it follows, is taken back
         } else {
           s.lockEndedAt = -Infinity;
           effects.push('capture');

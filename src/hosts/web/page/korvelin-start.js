@@ -1,18 +1,16 @@
 // korvelin-start.js: the machine started: korvelin.wasm fetched with a loading bar, compiled and
 // run with the page's calls (Module.page); a page that cannot start says why in a player's words,
 // over the picture and in the status, and the program is never run.
-// Usage: start({ page, elements: { loading, loadingBar, loadingText, message, status }, readout,
-// showStatus }).
+// Usage: start({ page, message, progress, readout, showStatus, running }); `progress` shows the
+// download (korvelin-progress.js), `running(module)` once the machine runs.
 const kRebuild = 'Build the site again with make web, or reload the page.';
-const kilobytes = (n) => `${Math.round(n / 1024).toLocaleString('en')} KB`;
+const kLoading = 'Loading KORVELIN';
 
-export function start({ page, elements, readout, showStatus }) {
-  const { loading, loadingBar, loadingText, message, status } = elements;
-
+export function start({ page, message, progress, readout, showStatus, running }) {
   function cannotStart(text, detail) {
     if (detail !== undefined) console.warn('KORVELIN cannot start:', detail);
     readout.cannotStart = text;
-    loading.hidden = true;
+    progress.done('wasm');
     message.textContent = text;
     message.hidden = false;
     showStatus(text);
@@ -38,14 +36,9 @@ export function start({ page, elements, readout, showStatus }) {
     const parts = [];
     let got = 0;
     const shown = () => {
-      loadingBar.max = total || 1;
-      loadingBar.value = total ? got : 0;
-      loadingText.textContent = total ? `Loading KORVELIN: ${kilobytes(got)} of ${kilobytes(total)}`
-        : `Loading KORVELIN: ${kilobytes(got)}`;
-      status.textContent = loadingText.textContent;
+      progress.show('wasm', kLoading, got, total);
       readout.loaded = { got, total };
     };
-    loading.hidden = false;
     shown();
     try {
       const reader = response.body.getReader();
@@ -74,6 +67,7 @@ export function start({ page, elements, readout, showStatus }) {
     cannotStart(`KORVELIN cannot start: korvelin.js is missing from the site. ${kRebuild}`);
     return;
   }
+  progress.show('wasm', kLoading, 0, 0);  // before a flight's fetch, which goes on beside it
   const wasm = fetchWasm();
   createKorvelin({
     page,
@@ -90,12 +84,12 @@ export function start({ page, elements, readout, showStatus }) {
           throw new Error('KORVELIN cannot start: korvelin.wasm is damaged (it is not the ' +
                           `program this page runs). ${kRebuild}`, { cause: e });
         }
-        loading.hidden = true;
+        progress.done('wasm');
         take(made.instance, made.module);
       }).catch((e) => cannotStart(e.message, e.cause ?? e));
       return {};
     },
-  }).catch((e) => {
+  }).then(running, (e) => {
     if (!readout.cannotStart) cannotStart(`KORVELIN stopped. ${kRebuild}`, e);
   });
 }

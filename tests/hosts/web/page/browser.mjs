@@ -77,10 +77,11 @@ export function keepFlight(name, text) {
   writeFileSync(join(folder, `${name}.flight`), text);
 }
 
-/// Starts the server and the browser. `extraFlags` are added to Chromium's command line; the
-/// player has seen the help card before unless `firstVisit`.
-export async function openBrowser(siteDir, extraFlags = [], { firstVisit = false } = {}) {
-  const server = await serve(siteDir, 0);
+/// Starts the server (granting the page's test mode; `routes` answers some paths by the test's
+/// own handlers, tools/serve_web.mjs) and the browser. `extraFlags` are added to Chromium's
+/// command line; the player has seen the help card before unless `firstVisit`.
+export async function openBrowser(siteDir, extraFlags = [], { firstVisit = false, routes = {} } = {}) {
+  const server = await serve(siteDir, 0, { testMode: true, routes });
   const profile = mkdtempSync(join(tmpdir(), 'korvelin-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
