@@ -20,8 +20,8 @@
 //                  the touch version at 360x740 with a storage that throws
 //  11. ignored Esc - Num Lock, Caps Lock, Ctrl, Shift: the machine's words below the top 40 rows,
 //                  for a while; a plain Esc ends the game
-//  12. fullscreen - the status over the picture; leaving it keeps the mouse captured, and the next
-//                  Esc only releases
+//  12. fullscreen - the status over the picture; leaving it keeps the mouse captured, the page as
+//                  slow as on a busy machine, and the next Esc only releases
 //  13. sharp    - fit by default, the first picture at the settled fit (no jump as the page
 //                  loads); Sharp: the largest whole multiple of 640 device pixels wide, and where
 //                  not even 640x480 device pixels fit (a stage narrower than 640), fitted
@@ -397,7 +397,16 @@ try {
   await esc.close();
 
   // ---- 12. Fullscreen: the status over the picture; leaving keeps the capture -------------------------
-  const full = await openPage(session, '?start=12:00:00');
+  // The page as slow as on a busy machine: each change of fullscreen keeps it busy for 400 ms
+  // after the page's own handlers, so that the end of the lock the browser tells of with it comes
+  // that much later.
+  const full = await session.browser.newPage();
+  await full.evaluateOnNewDocument(() => {
+    window.addEventListener('fullscreenchange', () => {
+      for (const end = performance.now() + 400; performance.now() < end;);
+    });
+  });
+  await full.goto(`${session.url}?start=12:00:00`, { waitUntil: 'load' });
   await until(full, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the panel (fullscreen)');
   await full.mouse.move(...(await canvasPoint(full, 300, 97)));
   await click(full);
