@@ -31,7 +31,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -42,6 +41,7 @@
 #include <vector>
 
 #include "hosts/common/input_file.h"
+#include "hosts/common/operating_system.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/standard_files.h"
 #include "hosts/common/waiting_open.h"
@@ -79,11 +79,7 @@ struct Stats {
   long presents = 0;  // pictures that changed and were presented
   platform::Cycles emulatedSince = 0;
 
-  static double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-  }
+  static double CpuSeconds() { return hosts::ProcessCpuSeconds(); }
 
   void Tick(const HostLink& link, const AudioOut& audio, const GameWindow& window) {
     if (!on) return;
@@ -190,12 +186,6 @@ void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::
         break;
     }
   }
-}
-
-/// SIGHUP (the terminal went away) ends the game as SIGTERM does: SDL turns that one into a close
-/// request, which runs the closing screen.
-void OnHangUp(int) {
-  std::raise(SIGTERM);
 }
 
 /// Whether the user asked SDL for no sound (SDL_AUDIODRIVER=dummy or disk): then silence needs no
@@ -358,16 +348,7 @@ std::string OpenRecording(const std::string& path, bool stdoutClosed,
                           hosts::flight::ScriptRecorder& recorder) {
   // While a FIFO waits for its reader, Ctrl+C and SIGTERM end the program as they would before
   // the window, not through SDL's handlers, which only queue a close nobody takes yet.
-  struct sigaction plain {
-  }, sdlInterrupt{}, sdlTerminate{};
-  plain.sa_handler = SIG_DFL;
-  sigemptyset(&plain.sa_mask);
-  sigaction(SIGINT, &plain, &sdlInterrupt);
-  sigaction(SIGTERM, &plain, &sdlTerminate);
-  const bool open = recorder.Open(path);
-  sigaction(SIGINT, &sdlInterrupt, nullptr);
-  sigaction(SIGTERM, &sdlTerminate, nullptr);
-  if (!open) return recorder.error();
+  if (!hosts::WithPlainInterrupts([&] { return recorder.Open(path); })) return recorder.error();
   recorder.AlsoInMemory();  // for the logbook
   if (recorder.onStandardOutput() && stdoutClosed) {
     recorder.Abandon();
@@ -405,10 +386,8 @@ int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed)
     }
   }
   HandleX11Errors();
-  struct sigaction hangUp {};
-  hangUp.sa_handler = OnHangUp;
-  sigemptyset(&hangUp.sa_mask);
-  sigaction(SIGHUP, &hangUp, nullptr);
+  // SDL turns SIGTERM into a close request, which runs the closing screen.
+  hosts::HangUpEndsAsTerminate();
   const int status = RunWindowed(options, flight);
   HandleX11Errors();
   SDL_Quit();
@@ -432,8 +411,9 @@ bool FinishRecording(hosts::flight::ScriptRecorder& recorder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hosts::WriteToStartingConsole();
   const hosts::ClosedStandardFiles closed = hosts::ReserveStandardFiles();
-  std::signal(SIGPIPE, SIG_IGN);
+  hosts::IgnoreBrokenPipes();
   hosts::SetWaitingNoticeName("korvelin");
   CommandLine options;
   if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
