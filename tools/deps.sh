@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any are missing, and for the tests the npm
 # packages of tests/web from its lock file.
-# Usage: tools/deps.sh build|test|bench|fuzz|deb|web
+# Usage: tools/deps.sh build|test|bench|fuzz|deb|web|windows   (test with WINDOWS set: windows too)
 set -euo pipefail
 need=(cmake ninja-build g++ make pkgconf libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
       nlohmann-json3-dev libcli11-dev libsdl2-dev)
 # Building the Debian package and checking it (make deb, and the deb test in make test).
 deb=(build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
 web=(emscripten binaryen nodejs)  # the page and korvelin-sim for Node (make web)
+# The Windows build (make windows): mingw-w64's posix-threads compilers and its zlib, apt-get
+# source's unpacker, nsis for the installer; wine64 and Xvfb to run it in its tests.
+windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev nsis zip
+         wine wine64 xvfb xauth python3)
 case "${1:-build}" in
   # ccache: the tests' release builds share their objects (configure.sh uses it where installed).
   test) need+=(xvfb xauth xdotool clang-format python3 shellcheck ccache "${deb[@]}" "${web[@]}"
-               chromium) ;;
+               chromium)
+        if [ -n "${WINDOWS:-}" ]; then need+=("${windows[@]}"); fi ;;
   deb) need+=("${deb[@]}") ;;
   bench) need+=(valgrind time "${web[@]}" chromium) ;;  # perf stat too where linux-perf is installed
   fuzz) need+=(clang libclang-rt-dev) ;;
   web) need+=("${web[@]}") ;;
+  windows) need+=("${windows[@]}") ;;
 esac
 missing=()
 for p in "${need[@]}"; do

@@ -10,13 +10,15 @@
 #include <fstream>
 
 #ifdef _WIN32
+// windows.h first: the others build on its definitions.
+#include <windows.h>
+//
 #include <fcntl.h>
 #include <io.h>
 #include <knownfolders.h>
 #include <process.h>
 #include <shlobj.h>
 #include <sys/stat.h>
-#include <windows.h>
 #else
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -180,6 +182,10 @@ double ProcessCpuSeconds() {
                                f.dwLowDateTime);
   };
   return (ticks(kernel) + ticks(user)) * 1e-7;  // in 100 ns
+}
+
+void SetEnvironmentDefault(const char* name, const char* value) {
+  if (std::getenv(name) == nullptr) _putenv_s(name, value);
 }
 
 bool StandardFileClosed(int fd) {
@@ -390,6 +396,10 @@ double ProcessCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void SetEnvironmentDefault(const char* name, const char* value) {
+  setenv(name, value, 0);
 }
 
 bool StandardFileClosed(int fd) {

@@ -69,6 +69,8 @@ long ProcessId();
 std::tm LocalTime(std::time_t t);
 /// Processor seconds this process has used, on all its threads.
 double ProcessCpuSeconds();
+/// Sets the environment variable `name` to `value` unless it is set already (the user's own).
+void SetEnvironmentDefault(const char* name, const char* value);
 
 // ---- Standard files
 // ------------------------------------------------------------------------------

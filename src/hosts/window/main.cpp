@@ -196,6 +196,13 @@ bool SilenceAskedFor() {
          (std::string_view(driver) == "dummy" || std::string_view(driver) == "disk");
 }
 
+/// Whether SDL was built with the video driver `name`.
+bool HasVideoDriver(std::string_view name) {
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    if (name == SDL_GetVideoDriver(i)) return true;
+  return false;
+}
+
 /// SDL falls back to a video driver without a screen; that only counts when asked for by name.
 bool RealDisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -361,10 +368,13 @@ std::string OpenRecording(const std::string& path, bool stdoutClosed,
 /// exit status.
 int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed) {
   SDL_SetHint(SDL_HINT_APP_NAME, "KORVELIN");
-  // Without a Wayland session, trying Wayland only prints its own complaint.
-  if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
+  // Without a Wayland session, trying Wayland only prints its own complaint. (An SDL without
+  // X11, Windows', has one driver for its one system.)
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr && HasVideoDriver("x11"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetMainReady();  // main is the program's own on every system, never SDL's
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "korvelin: no display to open the window on (%s)\n", SDL_GetError());
     return 1;
