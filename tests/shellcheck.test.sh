@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # No finding of shellcheck, of any level, in the project's shell scripts: tools/*.sh, tests/*.sh,
-# tests/lib/*.sh and .ci/run. Where the code is right as it stands, the line
+# tests/lib/*.sh, tests/packaging/*.sh and .ci/run. Where the code is right as it stands, the line
 # carries a disable with its reason.
 # Usage: bash tests/shellcheck.test.sh BUILD_DIR SOURCE_DIR   (ctest runs it)
 set -uo pipefail
@@ -9,7 +9,7 @@ test_name="shellcheck test"
 source "$(dirname "$0")/lib/testkit.sh"
 need shellcheck
 cd "${2:?source folder}" || fail "no source folder $2"
-files=(tools/*.sh tests/*.sh tests/lib/*.sh .ci/run)
+files=(tools/*.sh tests/*.sh tests/lib/*.sh tests/packaging/*.sh .ci/run)
 for f in "${files[@]}"; do [ -f "$f" ] || fail "no scripts found: $f"; done
 # --external-sources: the sourced libraries are checked as the scripts that source them use them.
 shellcheck --external-sources "${files[@]}" || fail "shellcheck's findings above"

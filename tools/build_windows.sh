@@ -29,6 +29,7 @@ as_root() {
 # deb-src lines for the Debian archives the system installs from, in a file of their own.
 add_source_lines() {
   local entries
+  # shellcheck disable=SC2016  # apt's own $(FIELD) placeholders
   entries=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
     'Created-By: Packages' 'Origin: Debian' | sort -u)
   [ -n "$entries" ] || { echo "windows: apt lists no Debian archive to take sources from" >&2; exit 1; }
@@ -137,6 +138,7 @@ package() {
   windows_text /usr/share/doc/mingw-w64-x86-64-dev/copyright "$dir/licences/winpthreads.txt"
   check_imports "$dir"
   # What the uninstaller removes: the files installed, named one by one.
+  # shellcheck disable=SC2016  # $INSTDIR is the installer's own
   (cd "$dir" && find . -type f | sed 's#^\./##; s#/#\\#g' | sort |
     sed 's#.*#  Delete "$INSTDIR\\&"#') >"$build/package/installed-files.nsh"
   local zip=$build/korvelin-$version-windows-x64.zip

@@ -2,7 +2,8 @@
 ; Start menu entry, and an uninstaller in Windows' list of apps that removes the game and keeps
 ; the player's logbook (%APPDATA%\korvelin). The build gives VERSION, SOURCE (the folder the zip
 ; holds), ICON and OUTFILE; SOURCE\..\installed-files.nsh names each file the uninstaller removes.
-Unicode true
+; A 64-bit installer for a 64-bit game: it also runs where wine has no 32-bit side.
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KORVELIN"

@@ -11,6 +11,7 @@
 # shellcheck source=tests/lib/testkit.sh
 source "$(dirname "${BASH_SOURCE[0]}")/testkit.sh"
 
+# shellcheck disable=SC2034  # used by the tests that source this
 build=$(cd "${1:?build folder}" && pwd)
 windows=$(cd "${KORVELIN_WINDOWS:-${2:?source folder}/build-windows}" 2>/dev/null && pwd) ||
   skip "no Windows build in ${KORVELIN_WINDOWS:-$2/build-windows} (make windows)"
