@@ -5,7 +5,7 @@
 #   prefix/    SDL2 and libpng cross-built from them with mingw-w64's posix-threads compilers
 #   native/    korvelin-icon for this machine, which draws the icons as the cross build goes
 #   game/      korvelin.exe and korvelin-sim.exe (windows/toolchain.cmake; zlib from Debian's
-#              libz-mingw-w64-dev)
+#              libz-mingw-w64-dev), and korvelin_windows_tests.exe for the tests
 #   korvelin-VERSION-windows-x64.zip and korvelin-VERSION-setup.exe (nsis): the programs, the
 #              DLLs, README and the licences
 # Each step is skipped when what it makes is there from the same inputs.
@@ -94,8 +94,10 @@ build_game() {
   cmake --build "$build/native" -j "$jobs" --target korvelin-icon
   "$root/tools/configure.sh" "$build/game" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKORVELIN_WINDOWS_PREFIX="$prefix" \
-    -DKORVELIN_ICON_TOOL="$build/native/korvelin-icon" -DKORVELIN_TESTS=OFF >/dev/null
+    -DKORVELIN_ICON_TOOL="$build/native/korvelin-icon" -DKORVELIN_TESTS=ON >/dev/null
   cmake --build "$build/game" -j "$jobs"
+  # The tests of the calls on the system, which the Windows build's tests run under wine.
+  cmake --build "$build/game" -j "$jobs" --target korvelin_windows_tests
 }
 
 # Every DLL a program or DLL in DIR imports is there beside it or is one of Windows' own.

@@ -53,13 +53,14 @@ SectionEnd
 
 ; Only the files the installer put there: a folder the player chose may hold others. The
 ; player's logbook and screenshots are not in it and stay.
+; The folder goes last, so that its going means the uninstall is done.
 Section "Uninstall"
   SetShellVarContext all
+  Delete "$SMPROGRAMS\KORVELIN.lnk"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKLM "Software\KORVELIN"
   !include "${SOURCE}\..\installed-files.nsh"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR\licences"
   RMDir "$INSTDIR"
-  Delete "$SMPROGRAMS\KORVELIN.lnk"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
-  DeleteRegKey HKLM "Software\KORVELIN"
 SectionEnd

@@ -49,7 +49,8 @@ grep -qx 'korvelin [0-9.]*' "$work/version.txt" || fault "the installed korvelin
 grep -q '^ended=1 status=0 .*phase=ClosingScreen' "$work/pilot.txt" ||
   fault "the installed korvelin-sim.exe's game did not end: $(cat "$work/pilot.txt")"
 
-# The uninstaller copies itself away and runs from there: wait for the folder to go (60 s at most).
+# The uninstaller copies itself away and runs from there: wait for the folder to go, its last
+# step (60 s at most).
 wine "$folder/uninstall.exe" /S || fault "the silent uninstall ended with status $?"
 for _ in $(seq 600); do [ -e "$folder" ] || break; sleep 0.1; done
 [ -e "$folder" ] && fail "the uninstaller left $(cd "$folder" && find . | head -5 | tr '\n' ' ')"
