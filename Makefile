@@ -86,7 +86,7 @@ fuzz:
 	@tools/configure.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS) --target script_fuzzer
 	build-fuzz/script_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	  build-fuzz/corpus tests/fuzz/seeds
+	  build-fuzz/corpus tests/hosts/flight/fuzz/seeds
 
 # The release build of the game alone (no tests, no test libraries), installed stripped.
 # install-build makes it without installing (the tests build it once so, in a fixture).

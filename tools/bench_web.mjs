@@ -1,10 +1,12 @@
 // The web figures of make bench, one table row each (tools/bench.sh prints them after its own):
-//   wasm speed   korvelin-sim --pilot 1 (and 10) under Node (BUILD/korvelin-sim, as it is run)
+//   wasm speed   korvelin-sim --pilot 1 (10, 100) under Node (BUILD/korvelin-sim, as it is run)
 //                against the native one, 15 runs each taken in turns (KORVELIN_WASM_RUNS): the
-//                wasm program's run from its instantiation to its exit, the whole process, its
-//                start-up before the instantiation and its ending after the exit; min, median and
-//                max of the runs' ratios, the median judged; for scale, Node started with nothing
-//                to run. KORVELIN_WASM_BASELINE=WEB_BUILD measures that build's korvelin-sim too,
+//                wasm program's run from its instantiation to its exit against the native
+//                program's run (its process less its own start and end, `--version` timed in the
+//                same turns), the whole processes against each other (also at 100 games, where
+//                Node's start and the module's compile weigh little), the wasm start-up before
+//                the instantiation and its ending after the exit; min, median and max of the
+//                runs' ratios, the median judged; for scale, Node started with nothing to run. KORVELIN_WASM_BASELINE=WEB_BUILD measures that build's korvelin-sim too,
 //                in the same turns (another branch's, say), each of its rows marked "base".
 //   site size    every file of the site, gzipped at level 9
 //   first picture  page load (navigation start) to the game's first picture, loopback, 5 loads
@@ -52,22 +54,29 @@ function pilotRuns(games) {
   const wasmEnv = { ...process.env, KORVELIN_TIMING_FILE: timing,
                     NODE_OPTIONS: `${process.env.NODE_OPTIONS ?? ''} --require ${clock}`.trim() };
   const run = (program, side, env = process.env) => {
-    const result = spawnSync(program, ['--pilot', String(games), '--out', join(work, side)],
+    // An hour of emulated time is korvelin-sim's default bound; a pilot's game takes some minutes.
+    const limit = String(Math.max(3600, games * 600));
+    const result = spawnSync(program, ['--pilot', String(games), '--limit', limit, '--out', join(work, side)],
                              { encoding: 'utf8', env });
     if (!/^ended=1 status=0 /m.test(result.stdout ?? '')) throw new Error(`bench: the ${side} pilot's game did not end cleanly: ${result.stdout}${result.stderr}`);
     return result;
   };
   for (let i = 0; i < pilotRunCount; ++i) {
     let start = now();
+    spawnSync(nativeSim, ['--version']);
+    const nativeStartEndMs = now() - start;
+    start = now();
     const native = run(nativeSim, 'native');
     const nativeMs = now() - start;
+    // The native program's run alone: its process less what starting and ending one costs.
+    const nativeRanMs = Math.max(nativeMs - nativeStartEndMs, 0.001);
     builds.forEach((build, b) => {
       start = now();
       run(join(build.web, 'korvelin-sim'), 'wasm', wasmEnv);
       const processMs = now() - start;
       const [instantiatedAt, ranMs] = readFileSync(timing, 'utf8').split(' ').map(Number);
       const startMs = instantiatedAt - start;
-      runs[b].push({ nativeMs, processMs, ranMs, startMs, endMs: processMs - startMs - ranMs,
+      runs[b].push({ nativeMs, nativeRanMs, processMs, ranMs, startMs, endMs: processMs - startMs - ranMs,
                      emulated: Number(/seconds=([0-9.]+)/.exec(native.stdout)[1]) });
     });
   }
@@ -75,23 +84,25 @@ function pilotRuns(games) {
 }
 
 // Each figure: its runs' ratios (native time over the wasm time) or times, the median judged.
-const goals = { 1: { ranMs: 0.5 }, 10: { processMs: 0.4 } };
+const goals = { 1: { ranMs: 0.5 }, 10: { processMs: 0.4 }, 100: {} };
+// Like for like: a run against a run, a process against a process.
+const nativeOf = { ranMs: 'nativeRanMs', processMs: 'nativeMs' };
 const startUps = builds.map(() => []);
 row(`wasm figures: median (min-max) of ${pilotRunCount} runs`, '');
-for (const games of [1, 10]) {
+for (const games of [1, 10, 100]) {
   const all = pilotRuns(games);
   builds.forEach((build, b) => {
     const runs = all[b];
     startUps[b].push(...runs.map((r) => r.startMs));
     for (const [what, key] of [['from instantiation', 'ranMs'], ['as a process', 'processMs']]) {
-      const ratios = runs.map((r) => r.nativeMs / r[key]);
+      const ratios = runs.map((r) => r[nativeOf[key]] / r[key]);
       const goal = goals[games][key];
       row(`${build.name}wasm --pilot ${games} ${what} / native`, spread(ratios, 2), goal ? `>= ${goal}` : '',
           goal ? ok(median(ratios) >= goal) : '');
     }
     const ms = (key) => median(runs.map((r) => r[key])).toFixed(1);
-    row(`  ${build.name}start, run, end; process; native ms`,
-        `${ms('startMs')}, ${ms('ranMs')}, ${ms('endMs')}; ${ms('processMs')}; ${ms('nativeMs')}`);
+    row(`  ${build.name}start, run, end; process; native run, process ms`,
+        `${ms('startMs')}, ${ms('ranMs')}, ${ms('endMs')}; ${ms('processMs')}; ${ms('nativeRanMs')}, ${ms('nativeMs')}`);
     row(`  ${build.name}wasm emulated s / wall s of the run`, `${Math.round(runs[0].emulated / (ms('ranMs') / 1000))}x real time`);
   });
 }
@@ -119,7 +130,7 @@ for (const f of readdirSync(site)) gzipped += gzipSync(readFileSync(join(site, f
 row('site, gzipped (all files)', `${(gzipped / 1024).toFixed(1)} KiB`, '< 400 KiB', ok(gzipped < 400 * 1024));
 
 // The browser's driver is loaded only now, so that the wasm figures need none.
-const { openBrowser, openPage, until } = await import('../tests/web/browser.mjs');
+const { openBrowser, openPage, until } = await import('../tests/hosts/web/page/browser.mjs');
 const { measureFloor, measurePage } = await import('./page_figures.mjs');
 const session = await openBrowser(site);
 try {

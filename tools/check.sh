@@ -32,10 +32,10 @@ step() {
   esac
 }
 
-step format bash "$src/tests/format.test.sh" "$build" "$src"
+step format bash "$src/tests/checks/format.test.sh" "$build" "$src"
 step layers "$src/tools/check_layers.sh" "$src"
-step shellcheck bash "$src/tests/shellcheck.test.sh" "$build" "$src"
-step testkit bash "$src/tests/testkit.test.sh" "$build" "$src"
+step shellcheck bash "$src/tests/checks/shellcheck.test.sh" "$build" "$src"
+step testkit bash "$src/tests/lib/testkit.test.sh" "$build" "$src"
 if [ "$commit" -eq 0 ]; then
   if [ -x "$build/korvelin_tests" ]; then
     step "unit tests" ctest --test-dir "$build" -L unit -E '^Shards/' -j "${JOBS:-$(nproc)}" \

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The include rule of the layers: the platform includes nothing above it and only the C++
-# standard library; the game folders include no host; a host includes the game only through
-# flow/game.h, and of src/hosts/ only its own folder and the shared ones (common/, flight/,
-# realtime/); a system's own header (POSIX's, Windows') only in hosts/common/operating_system.cpp,
-# the one place the two differ. Prints one line for each include that breaks it and exits 1 if there is any.
+# standard library; the game (game/: flow, scene, combat, mouse) includes no host; a host
+# includes the game only through game/flow/game.h, and of src/hosts/ only its own folder and
+# the shared ones (common/, flight/, realtime/); a system's own header (POSIX's, Windows') only in
+# hosts/common/operating_system.cpp, the one place the two differ. Prints one line for each
+# include that breaks it and exits 1 if there is any.
 # Usage: tools/check_layers.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}/src"
@@ -29,7 +30,7 @@ awk '
       } else if (library) {
         say("the platform uses the C++ standard library alone")
       }
-    } else if (layer ~ /^(flow|scene|combat|mouse)$/) {
+    } else if (layer == "game") {
       if (quoted) {
         if (target ~ /^hosts\//) say("the game includes no host")
       } else if (library) {
@@ -42,8 +43,8 @@ awk '
           say("the system is called through hosts/common/operating_system.h")
       }
     } else if (layer == "hosts" && quoted) {
-      if (target ~ /^(flow|scene|combat|mouse)\// && target != "flow/game.h") {
-        say("a host meets the game through flow/game.h only")
+      if (target ~ /^game\// && target != "game/flow/game.h") {
+        say("a host meets the game through game/flow/game.h only")
       } else if (target ~ /^hosts\//) {
         split(target, wanted, "/")
         if (wanted[2] != folders[2] && wanted[2] !~ /^(common|flight|realtime)$/)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any are missing, and for the tests the npm
-# packages of tests/web from its lock file.
+# packages of tests/hosts/web/page from its lock file.
 # Usage: tools/deps.sh build|test|bench|fuzz|deb|web|windows   (test with WINDOWS set: windows too)
 set -euo pipefail
 need=(cmake ninja-build g++ make pkgconf libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
@@ -44,9 +44,9 @@ fi
 # The browser tests' driver, exactly as locked; it downloads no browser (Debian's chromium runs).
 case "${1:-build}" in
   test | bench)
-    modules=$(cd "$(dirname "$0")/../tests/web" && pwd)
+    modules=$(cd "$(dirname "$0")/../tests/hosts/web/page" && pwd)
     if ! cmp -s "$modules/package-lock.json" "$modules/node_modules/.korvelin-lock" 2>/dev/null; then
-      echo "Installing the npm packages of tests/web (package-lock.json)"
+      echo "Installing the npm packages of tests/hosts/web/page (package-lock.json)"
       (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
       cp "$modules/package-lock.json" "$modules/node_modules/.korvelin-lock"
     fi ;;

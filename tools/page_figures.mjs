@@ -19,7 +19,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { canvasPoint, flyLikeThePilot, openBrowser, openPage, tactic, until } from '../tests/web/browser.mjs';
+import { canvasPoint, flyLikeThePilot, openBrowser, openPage, tactic, until } from '../tests/hosts/web/page/browser.mjs';
 
 const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 

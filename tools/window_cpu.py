@@ -56,8 +56,7 @@ try:
 finally:
     game.terminate()
     game.wait()
-    xvfb.terminate()
-    xvfb.wait()
+    testkit.stop_xvfb(xvfb)
 audio = s.get("audio", "?")
 print(f"min {min(shares):.2f} median {statistics.median(shares):.2f} max {max(shares):.2f} (%) "
       f"windows {len(shares)} audio {audio} underruns {s.get('underruns', '?')} "

@@ -144,7 +144,7 @@ try:
         time.sleep(0.25 + 0.011 * (len(jet) % 5))
 finally:
     game.kill()
-    xvfb.kill()
+    testkit.stop_xvfb(xvfb)
 
 if pass_seconds:
     rates["evader pass, jet flying"] = pass_presents / pass_seconds

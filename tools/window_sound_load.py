@@ -146,7 +146,7 @@ try:
         after += u
         played += p
 finally:
-    xvfb.kill()
+    testkit.stop_xvfb(xvfb)
 print(f"underruns while loading {loading}, after loading {after} over {time.time() - begin:.0f} s "
       f"in {starts} starts ({played:.0f} s played after loading; load {load_from}-{load()}) audio {final.get('audio')} "
       f"resyncs {final.get('resyncs')} margin {final.get('margin')} kept {final.get('(kept')} "

@@ -275,8 +275,22 @@ def _start_xvfb_on(display, auth, log):
                 raise _DisplayTaken(display)  # another server holds it now
             raise RuntimeError(f"Xvfb :{display} did not start (status {server.returncode})")
         time.sleep(0.1)
-    server.kill()
+    stop_xvfb(server)
     raise RuntimeError(f"Xvfb :{display} did not answer")
+
+
+def stop_xvfb(server, timeout=10.0):
+    """Ends an X server started by start_xvfb so that it removes its lock file and socket (a
+    server killed outright leaves them, and the next server on that display cannot start): asked
+    to end, waited for, and killed only when it does not end within `timeout` seconds."""
+    if server.poll() is not None:
+        return
+    server.terminate()
+    try:
+        server.wait(timeout)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
 
 
 def xdotool(*args):

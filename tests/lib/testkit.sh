@@ -60,12 +60,12 @@ need() {
   done
 }
 
-# What a page test needs: node, Chromium, puppeteer-core installed in SRC/tests/web, and the site
+# What a page test needs: node, Chromium, puppeteer-core installed in SRC/tests/hosts/web/page, and the site
 # built in WEB/site. Usage: need_page SRC WEB
 need_page() {
   need node
   [ -x /usr/bin/chromium ] || [ -n "${CHROMIUM:-}" ] || skip "chromium is not installed (make test installs it)"
-  [ -d "$1/tests/web/node_modules/puppeteer-core" ] ||
+  [ -d "$1/tests/hosts/web/page/node_modules/puppeteer-core" ] ||
     skip "puppeteer-core is not installed (make test installs it)"
   { [ -f "$2/site/index.html" ] && [ -f "$2/site/korvelin.wasm" ]; } || skip "$2/site was not built (make web)"
 }

@@ -1,9 +1,10 @@
 """The test kit's PNG reader and picture comparison, on the game's own screenshot: a comparison
 that passed a wrong picture would pass every picture test with it.
-Usage: python3 tests/lib/testkit_test.py   (tests/testkit.test.sh runs it)
+Usage: python3 tests/lib/testkit_test.py   (tests/lib/testkit.test.sh runs it)
 """
 import os
 import random
+import shutil
 import struct
 import sys
 import tempfile
@@ -155,6 +156,20 @@ class ReadPngTest(unittest.TestCase):
                     f.write(data)
                 with self.assertRaises(ValueError):
                     testkit.read_png(self.path)
+
+
+@unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"), "needs Xvfb and xdotool")
+class XvfbTest(unittest.TestCase):
+    def test_a_stopped_server_leaves_its_display_free(self):
+        """A tool run twice on one display: the first server's lock and socket must be gone."""
+        server, display = testkit.start_xvfb(240)
+        testkit.stop_xvfb(server)
+        self.assertFalse(os.path.exists(f"/tmp/.X{display}-lock"))
+        self.assertFalse(os.path.exists(f"/tmp/.X11-unix/X{display}"))
+        again, display_again = testkit.start_xvfb(display)
+        testkit.stop_xvfb(again)
+        self.assertEqual(display_again, display)
+
 
 if __name__ == "__main__":
     unittest.main()

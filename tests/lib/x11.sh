@@ -51,11 +51,11 @@ export XDG_DATA_HOME=$work/data
 
 # ---- The closing notice ------------------------------------------------------------------------
 
-# The notice of the headless run with the options given, trailing empty rows dropped, in
+# The notice of the headless run with the options given, as the window prints it, in
 # $work/notice.txt: what check_notice holds the window's standard output against.
 expect_notice() {
-  "$sim" "$@" --out "$work/sim-notice" >/dev/null || fail "korvelin-sim $* did not run"
-  sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$work/sim-notice/final.txt" >"$work/notice.txt"
+  "$sim" "$@" --out "$work/sim-notice" --text-screen "$work/notice.txt" >/dev/null ||
+    fail "korvelin-sim $* did not run"
   [ -s "$work/notice.txt" ] || fail "no closing notice from korvelin-sim $*"
 }
 printf '1 key esc\n' >"$work/esc.script"

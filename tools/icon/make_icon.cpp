@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "icon_art.h"
 #include "platform/machine.h"
 #include "platform/sound.h"

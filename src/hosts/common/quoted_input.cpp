@@ -9,14 +9,24 @@ namespace {
 constexpr std::size_t kMostShown = 80;        // characters of the input a message quotes
 constexpr std::size_t kMostShownPath = 4096;  // characters of a path, PATH_MAX on Linux
 
-// The characters that print as nothing yet change what a terminal shows around them: the
-// direction marks, embeddings, overrides and isolates, zero-width ones, the line and paragraph
-// separators, and the byte order mark. Shown escaped, "\u202e".
+// The characters that print as nothing, or as blank space a reader cannot tell from none, yet
+// change or hide what a terminal or a page shows around them: every format character (the
+// direction marks, embeddings, overrides and isolates, zero-width ones, the soft hyphen, the
+// interlinear and the Arabic and Egyptian format marks, the tags), the others Unicode says to
+// ignore when not shown (the grapheme joiner, the Hangul fillers, variation selectors), the line
+// and paragraph separators, the blank braille cell and the byte order mark. Shown escaped,
+// "\u202e", "\U000e0041".
 struct CodePoints {
   char32_t first, last;
 };
 constexpr CodePoints kInvisible[] = {
-    {0x061C, 0x061C}, {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x2069}, {0xFEFF, 0xFEFF},
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
+    {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+    {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},
+    {0x2028, 0x202E},   {0x2060, 0x206F},   {0x2800, 0x2800},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},
+    {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
 };
 
 bool Invisible(char32_t c) {
@@ -79,8 +89,9 @@ std::string Escaped(std::string_view text, std::size_t most, std::size_t& used) 
       out += static_cast<char>(c);
     } else if (const std::size_t length = c >= 0x80 ? PrintableUtf8(text, at) : 0; length > 0) {
       if (const char32_t point = CodePointAt(text, at, length); Invisible(point)) {
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(point >> shift) & 15];
+        const bool wide = point > 0xFFFF;  // beyond four hex digits: \U and eight
+        out += wide ? "\\U" : "\\u";
+        for (int shift = wide ? 28 : 12; shift >= 0; shift -= 4) out += kHex[(point >> shift) & 15];
       } else {
         out.append(text.substr(at, length));
       }
@@ -116,6 +127,13 @@ std::string QuotedPath(std::string_view path) {
 std::string EscapedText(std::string_view text) {
   std::size_t used = 0;
   return Escaped(text, text.size(), used);
+}
+
+std::string ShortenedText(std::string_view text, std::size_t most) {
+  std::size_t used = 0;
+  std::string shown = Escaped(text, most, used);
+  if (used < text.size()) shown += "...";
+  return shown;
 }
 
 }  // namespace hosts

@@ -10,7 +10,7 @@
 #include <set>
 #include <tuple>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/flight/reader.h"
 
 namespace hosts::flight {
@@ -274,7 +274,7 @@ std::optional<NamedFlight> ReadFlightName(std::string_view name) {
   if (!rest.empty()) {
     if (rest.size() < 2 || rest[0] != '-' || rest[1] == '0') return std::nullopt;
     const std::optional<long long> number = WholeNumber(rest.substr(1), false);
-    if (!number || *number < 2 || *number > 9999) return std::nullopt;
+    if (!number || *number < 2 || *number > kMostFlightNumber) return std::nullopt;
     named.number = static_cast<int>(*number);
   }
   return named;

@@ -117,6 +117,8 @@ std::vector<std::string> TopLines(const std::vector<LogbookEntry>& byRank,
 
 // ---- 4. Naming -------------------------------------------------------------------------------
 
+/// Flights started in the same second that can be named, at most: the highest `number`.
+inline constexpr int kMostFlightNumber = 9999;
 /// A flight's name in the logbook: "korvelin-20250131-140509.flight", and with `number` above 1
 /// (a flight started in the same second as one kept) "korvelin-20250131-140509-2.flight".
 std::string FlightName(const StartTime& started, int number = 1);

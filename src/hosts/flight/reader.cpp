@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/common/quoted_input.h"
 #include "platform/machine.h"
 
@@ -26,6 +26,7 @@ constexpr std::size_t kLongestLine = 4096;  // characters of one line, its newli
 constexpr size_t kMostDecimals = 9;         // version 2: to the nanosecond, finer than one cycle
 constexpr std::int64_t kLeastPosition = -99'999;  // a move's X and Y (the driver clamps them)
 constexpr std::int64_t kMostPosition = 999'999;
+constexpr std::size_t kMostNoted = 200;  // characters of the end note kept, so it shows on a line
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's, before the first line
 
 /// "bad time 'WORD' (the bounds)" for a script of `version`.
@@ -412,11 +413,13 @@ ParsedScript ParseScript(std::istream& in) {
     if (event.command == Command::End) {
       result.endAt = event.at;
       std::istringstream noteWords(comment);
+      std::string note;
       // Appended piece by piece: GCC 12 at -O3 warns falsely of a literal plus a string.
       for (std::string word; noteWords >> word;) {
-        if (!result.endNote.empty()) result.endNote += ' ';
-        result.endNote += EscapedText(word);
+        if (!note.empty()) note += ' ';
+        note += word;
       }
+      result.endNote = ShortenedText(note, kMostNoted);
     }
     if (!line.name.empty()) {
       event.name = static_cast<std::uint32_t>(result.names.size());

@@ -50,7 +50,8 @@ struct ParsedScript {
   std::optional<std::int64_t> startCycleOfDay;  // start HH:MM:SS.F: cycles since midnight
   std::optional<bool> mouse;                    // mouse on|off: whether a mouse driver answers
   std::optional<std::int64_t> endAt;            // the end line's moment, cycles
-  std::string endNote;  // the end line's comment, trimmed, escaped as messages show input
+  std::string endNote;  // the end line's comment, trimmed, escaped as messages show input, and
+                        // at most 200 characters of it ("..." after when cut short)
 
   /// The snapshot name of a Snap, Shot or OnPhase event.
   const std::string& NameOf(const ScriptEvent& e) const { return names[e.name]; }

@@ -1,6 +1,6 @@
-// Replay feed. Implements: the machine of the flight's start and mouse lines, the recorded inputs
-// at their cycles through the same ApplyInput as korvelin-sim, the end line stopping a flight that
-// went otherwise.
+// Replay feed. Implements: the machine of the flight's start and mouse lines, the refusal of a
+// flight that does not read or has no input, the recorded inputs at their cycles through the same
+// ApplyInput as korvelin-sim, the end line stopping a flight that went otherwise.
 #include "hosts/flight/replay_feed.h"
 
 #include <algorithm>
@@ -19,6 +19,12 @@ MachineConfig ReplayConfig(const ParsedScript& script) {
   config.startCyclesIntoSecond = start % kCyclesPerSecond;
   config.mouseInstalled = script.mouse.value_or(true);
   return config;
+}
+
+std::string ReplayRefusal(const ParsedScript& script) {
+  if (script.error) return script.error->Message();
+  if (script.events.empty()) return "it has no timed line";
+  return "";
 }
 
 void ReplayFeed::FeedDue(Cycles now) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "hosts/flight/reader.h"
 #include "platform/machine.h"
@@ -15,6 +16,10 @@ using platform::Cycles;
 /// The machine `script` replays on: its start time of day (noon without a start line, as
 /// korvelin-sim runs it) and whether its mouse answers (yes without a mouse line).
 platform::MachineConfig ReplayConfig(const ParsedScript& script);
+
+/// Why `script` is not replayed, in words for the player: the reader's line-numbered message, or
+/// "it has no timed line" for a flight without input (the page's rule); "" when it is replayed.
+std::string ReplayRefusal(const ParsedScript& script);
 
 class ReplayFeed {
  public:

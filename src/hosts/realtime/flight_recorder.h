@@ -19,14 +19,14 @@ class FlightRecorder : public Recorder {
   explicit FlightRecorder(flight::ScriptRecorder& script) : script_(script) {}
 
   /// The flight's first lines, for the machine `config` starts.
-  void Begin(const platform::MachineConfig& config) {
+  void Begin(const platform::MachineConfig& config) final {
     script_.Begin(
         config.startSecondOfDay * platform::kCyclesPerSecond + config.startCyclesIntoSecond,
         config.mouseInstalled);
     AfterWrite();
   }
   /// The end line: the program ended at `at`, how it ended in `closingLine`.
-  void End(Cycles at, const std::string& closingLine) {
+  void End(Cycles at, const std::string& closingLine) final {
     script_.End(at, closingLine);
     AfterWrite();
   }

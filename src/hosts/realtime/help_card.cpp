@@ -1,5 +1,5 @@
-// The help card. Implements: the card's words, and their layout in two columns with the second
-// wrapped at spaces (a word longer than the column is cut into pieces).
+// The help card. Implements: the card's words, their layout in two columns with the second
+// wrapped at spaces (a word longer than the column is cut into pieces), and the page's rows.
 #include "hosts/realtime/help_card.h"
 
 #include <algorithm>
@@ -33,6 +33,24 @@ constexpr HelpRow kWindowKeys[] = {
     {"Ctrl+F10", "releases the mouse (or a middle click); a click takes it back"},
 };
 
+constexpr HelpRow kPageKeys[] = {
+    {"KEYS", ""},
+    {"? or How to fly", "this card; Esc, ? or a click closes it"},
+    {"P or Pause", "pause and resume"},
+    {"M", "sound off and on"},
+    {"Page Up/Down", "speed, 50% to 200%"},
+    {"F", "fullscreen and back"},
+    {"Esc or middle click", "releases the mouse; a click on the picture takes it back"},
+};
+
+/// How to fly by touch: the touch that does what `input` does.
+std::string_view TouchInput(std::string_view input) {
+  if (input == "Mouse") return "Drag";
+  if (input == "Left button") return "FIRE";
+  if (input == "Right button") return "TAKE OFF / CHOOSE";
+  return input;
+}
+
 }  // namespace
 
 std::vector<std::string> WrapWords(std::string_view text, std::size_t most) {
@@ -62,6 +80,25 @@ std::span<const HelpRow> HowToFly() {
 
 std::span<const HelpRow> WindowKeys() {
   return kWindowKeys;
+}
+
+std::span<const HelpRow> PageKeys() {
+  return kPageKeys;
+}
+
+std::string PageHelpRows() {
+  std::string rows;
+  const auto add = [&rows](std::string_view card, std::string_view input, std::string_view does) {
+    rows.append(card).append("\t").append(input).append("\t").append(does).append("\n");
+  };
+  for (const HelpRow& r : HowToFly()) {
+    add("fly", r.input, r.does);
+    if (r.input != "Esc") add("touch", TouchInput(r.input), r.does);
+  }
+  for (const HelpRow& r : kPageKeys) add("keys", r.input, r.does);
+  add("touch", "PAUSE", "pause and resume");
+  add("touch", "SOUND", "sound off and on");
+  return rows;
 }
 
 std::vector<std::string> CardLines(std::span<const HelpRow> rows, int columns) {

@@ -1,6 +1,6 @@
 // The card that tells a new player how the game is flown, written once for every real-time host:
 // the game's own controls (the same wherever it runs), a host's keys beside them, and the layout
-// of both as lines of text of a given width.
+// of both as lines of text of a given width, or as the rows the page lays out itself.
 #pragma once
 
 #include <span>
@@ -22,6 +22,15 @@ std::span<const HelpRow> HowToFly();
 /// The window's keys: the card itself, pause, sound, speed, fullscreen, screenshot, the mouse
 /// released and taken back.
 std::span<const HelpRow> WindowKeys();
+
+/// The page's keys: the card itself, pause, sound, speed, fullscreen, the mouse released and
+/// taken back.
+std::span<const HelpRow> PageKeys();
+
+/// The page's card as text for its script, a row a line: "CARD\tINPUT\tDOES", CARD "fly" for
+/// HowToFly, "keys" for PageKeys, "touch" for how to fly by touch (HowToFly's words beside the
+/// touch that does each, Esc left out as no touch does it, then the page's touch buttons).
+std::string PageHelpRows();
 
 /// `text` cut at spaces into lines of at most `most` characters (`most` above 0); a word longer
 /// than that is cut into pieces.

@@ -10,12 +10,17 @@
 //               pause, close and screenshot, applied in their order; each change recorded
 //   sound     - rendered as the wall clock passes, in the host's batches
 //   pictures  - each completed scan shown when it differs, with the rectangle that did
+//   replay    - a flight's input fed at its cycles (flight/replay_feed.h), at each service and
+//               before each mouse read, the machine woken for its next line
+//   the run   - the machine started, the recording begun, the program run, the recording ended
+//               with the closing line, the final frame; whether a sortie was flown
 #include "hosts/realtime/realtime_host.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
+#include "hosts/flight/closing_line.h"
 #include "platform/event_trap.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -25,15 +30,41 @@ namespace hosts::realtime {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
-RealtimeHost::RealtimeHost(WallClock& clock, Pacing pacing, SoundSink* sound, Recorder* recorder)
+RealtimeHost::RealtimeHost(WallClock& clock, Pacing pacing, SoundSink* sound, Recorder* recorder,
+                           const flight::ParsedScript* replay)
     : clock_(clock),
       pacing_(pacing),
       sound_(sound),
       recorder_(recorder),
       pacer_(clock),
-      clicks_([this](int bit, bool down) { SetButton(bit, down); }) {}
+      clicks_([this](int bit, bool down) { SetButton(bit, down); }),
+      replayed_(replay) {
+  if (replay != nullptr) replay_.emplace(*replay);
+}
+
+Flown RealtimeHost::Fly(const MachineConfig& config, const std::function<void()>& program,
+                        bool scanned) {
+  if (recorder_ != nullptr) recorder_->Begin(config);
+  SetSoundRendering(sound_ != nullptr);
+  StartMachine(*this, config);
+  SetScanning(scanned);
+  if (sound_ != nullptr) sound_->SetFlowing(true);
+  Flown flown;
+  flown.result = RunProgram(program);
+  if (sound_ != nullptr) sound_->SetFlowing(false);
+  flown.closingLine =
+      flight::ClosingLine(flown.result, SecondsOf(Now()), CurrentPhase(), flow::game.score);
+  if (recorder_ != nullptr) recorder_->End(Now(), flown.closingLine);
+  ServeFinalFrame();
+  if (replayed_ != nullptr)
+    flown.verdict = flight::ReplayVerdict(replayed_->endNote, flown.closingLine);
+  flown.sortieFlown = sortieFlown_;
+  SetSoundRendering(true);  // the power-on setting, for whatever runs next in this process
+  return flown;
+}
 
 Cycles RealtimeHost::Service(Cycles now) {
+  if (replay_) replay_->FeedDue(now);
   if (!started_) {
     started_ = true;
     pacer_.Rebase(now);
@@ -53,14 +84,20 @@ Cycles RealtimeHost::Service(Cycles now) {
     TakeAndApply();
     HoldWhenAsked(now);
   }
-  if (!pacing_.sleepsUntilDue || closing_) return now + kServiceEvery;
-  return SleepUntilDue(now, heard);
+  const Cycles next =
+      !pacing_.sleepsUntilDue || closing_ ? now + kServiceEvery : SleepUntilDue(now, heard);
+  return replay_ ? std::min(next, replay_->NextAt()) : next;
 }
 
 void RealtimeHost::BeforeMouseRead() {
+  if (replay_) replay_->FeedDue(Now());
   if (Now() - lastRead_ > kLongestReadGap) lastActive_ = Now();
   lastRead_ = Now();
   clicks_.BeforeMouseRead();
+}
+
+void RealtimeHost::PhaseEntered(std::string_view name) {
+  if (name == flow::phase::kSortieLoop) sortieFlown_ = true;
 }
 
 void RealtimeHost::ScanCompleted(const ScannedPicture& picture) {
@@ -100,7 +137,8 @@ Cycles RealtimeHost::SleepUntilDue(Cycles now, Cycles heard) {
   // The next picture is made a service ahead of its moment, as a host served every millisecond
   // makes it, and shown then.
   const Cycles picture = gScanNextRowAt == kNever ? kNever : NextPictureAt();
-  const Cycles wake = Quiet(now)          ? std::min({NextSecondEvent(), NextFedAt()})
+  const Cycles fed = replay_ ? replay_->NextAt() : kNever;
+  const Cycles wake = Quiet(now)          ? std::min(NextSecondEvent(), fed)
                       : picture != kNever ? picture - kServiceEvery
                                           : kNever;
   double until = wall + pacing_.longestWaitMs;

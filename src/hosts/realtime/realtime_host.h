@@ -1,18 +1,27 @@
 // The machine's side of a host that shows the game as it runs (the window's machine thread, the
 // page): the platform's host that paces the program to a wall clock and applies the player's
-// input by one set of rules, so that the same input gives the same game in every such host. A
-// host derives from it and supplies its devices alone: where input comes from, how it waits
-// while held, where pictures go.
+// input by one set of rules, so that the same input gives the same game in every such host; a
+// flight replayed at its recorded cycles, the flight flown recorded from its first line to its
+// end line, and the program's run from the machine's start to the final frame. A host derives
+// from it and supplies its devices alone: where input comes from, how it waits while held, where
+// pictures go.
 //
 //   1. Recorder      - where a host keeps each change the input made, at its cycle
 //   2. Pacing        - a host's own parameters of the waits
-//   3. RealtimeHost  - the service loop, input, pictures, the final frames
+//   3. Flown         - how a program run ended
+//   4. RealtimeHost  - the run, the service loop, input, replay, pictures, the final frames
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "hosts/flight/reader.h"
+#include "hosts/flight/replay_feed.h"
 #include "hosts/realtime/clicks.h"
 #include "hosts/realtime/input_event.h"
 #include "hosts/realtime/pacer.h"
@@ -32,6 +41,11 @@ using platform::Cycles;
 class Recorder {
  public:
   virtual ~Recorder() = default;
+  /// The machine `config` starts (a flight's first lines); nothing by default.
+  virtual void Begin(const platform::MachineConfig& /*config*/) {}
+  /// The program ended at `at`, how it ended in `closingLine` (a flight's end line); nothing by
+  /// default.
+  virtual void End(Cycles /*at*/, const std::string& /*closingLine*/) {}
   /// The driver's position after the mouse moved at `at`.
   virtual void MouseAt(Cycles at, int x, int y) = 0;
   /// A button of the driver (its bit) went down or up at `at`.
@@ -57,7 +71,17 @@ struct Pacing {
   bool sleepsUntilDue = false;
 };
 
-// ---- 3. RealtimeHost -------------------------------------------------------------------------
+// ---- 3. Flown --------------------------------------------------------------------------------
+
+/// How a program run by RealtimeHost::Fly ended.
+struct Flown {
+  platform::RunResult result;
+  std::string closingLine;   // flight::ClosingLine of the run
+  std::string verdict;       // a replay's, flight::ReplayVerdict; "" when the player flew
+  bool sortieFlown = false;  // a sortie was flown: a flight the logbook keeps
+};
+
+// ---- 4. RealtimeHost -------------------------------------------------------------------------
 
 class RealtimeHost : public platform::Host {
  public:
@@ -69,15 +93,27 @@ class RealtimeHost : public platform::Host {
   /// Mouse reads further apart than this: the program did more than wait for input between.
   static constexpr Cycles kLongestReadGap = platform::kRefreshCycles / 4;
 
-  /// Paced to `clock` with `pacing`; `sound` (none: no sound rendered) and `recorder` (none:
-  /// nothing recorded) outlive the host.
-  RealtimeHost(WallClock& clock, Pacing pacing, SoundSink* sound, Recorder* recorder);
+  /// Paced to `clock` with `pacing`; `sound` (none: no sound rendered), `recorder` (none:
+  /// nothing recorded) and `replay` (none: the player's input alone) outlive the host.
+  RealtimeHost(WallClock& clock, Pacing pacing, SoundSink* sound, Recorder* recorder,
+               const flight::ParsedScript* replay = nullptr);
 
-  /// Takes and applies the input, holds while paused, scans the display, plays the sound due and
-  /// waits until the wall clock reaches `now`. A host that overrides it calls it.
+  /// Runs `program` on a freshly started machine set up by `config`, the display scanned unless
+  /// `scanned` is false (a replay checked unseen): the recording begun before and ended with the
+  /// closing line after, the sound flowing meanwhile (rendered only with a sink), then the final
+  /// frame served.
+  Flown Fly(const platform::MachineConfig& config, const std::function<void()>& program,
+            bool scanned = true);
+
+  /// Feeds the replay's input due, takes and applies the input, holds while paused, scans the
+  /// display, plays the sound due and waits until the wall clock reaches `now` (or the replay's
+  /// next input). A host that overrides it calls it.
   Cycles Service(Cycles now) override;
-  /// Lets the held clicks that a read has seen go up. A host that overrides it calls it.
+  /// Feeds the replay's input due, as korvelin-sim feeds a version 2 script, and lets the held
+  /// clicks that a read has seen go up. A host that overrides it calls it.
   void BeforeMouseRead() override;
+  /// Notes a sortie flown. A host that overrides it calls it.
+  void PhaseEntered(std::string_view name) override;
   /// Shows the completed picture when it differs from the one shown before. A host that
   /// overrides it calls it.
   void ScanCompleted(const platform::ScannedPicture& picture) override;
@@ -111,8 +147,6 @@ class RealtimeHost : public platform::Host {
 
   /// Shows a picture of the host's own making whole, changed or not (the page's test mode).
   void ShowAlways(const platform::Page& pixels, const Palette& rgb);
-  /// The next moment input of the host's own is due (a replay's next line); kNever by default.
-  virtual Cycles NextFedAt() const { return platform::kNever; }
 
  private:
   void NoteActivity(Cycles now);
@@ -135,8 +169,11 @@ class RealtimeHost : public platform::Host {
   bool started_ = false;
   bool closing_ = false;
   bool holdAsked_ = false;
-  std::vector<InputEvent> taken_;  // input taken from the host, being applied
-  Cycles rendered_ = 0;            // sound rendered up to here
+  bool sortieFlown_ = false;                    // the program entered the sortie loop
+  const flight::ParsedScript* const replayed_;  // the flight replayed, if any
+  std::optional<flight::ReplayFeed> replay_;    // its input, fed at its cycles
+  std::vector<InputEvent> taken_;               // input taken from the host, being applied
+  Cycles rendered_ = 0;                         // sound rendered up to here
   std::vector<std::int16_t> samples_;
   // Sleeping (Pacing::sleepsUntilDue):
   Cycles lastActive_ = 0;     // the last moment input, a device's event or the program's work came

@@ -185,6 +185,10 @@ int main(int argc, char** argv) {
                  "into DIR: frame-N.pix and .png, N the refresh, 60 a second (default: none)")
       ->expected(3)
       ->option_text("FROM TO DIR");
+  app.add_option("--text-screen", options.textScreenPath,
+                 "write the text screen the run ended on to FILE as korvelin prints it (empty "
+                 "after the graphics screen; default: none)")
+      ->type_name("FILE");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

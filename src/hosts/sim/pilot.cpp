@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/sim/pilot_tactic.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"

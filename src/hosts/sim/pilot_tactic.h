@@ -1,6 +1,7 @@
 // The test pilot's tactic in numbers: where it chooses on a panel and how it herds an evader into
 // the hit window. The page's tests fly the same tactic and read these numbers from this file
-// (tests/web/browser.mjs), so each stands once: one `constexpr int kName = NUMBER;` a line.
+// (tests/hosts/web/page/browser.mjs), so each stands once: one `constexpr int kName = NUMBER;` a
+// line.
 #pragma once
 
 namespace hosts::sim::tactic {

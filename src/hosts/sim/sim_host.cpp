@@ -1,7 +1,7 @@
 // The headless host. Implements: input from the script (mouse, keys, locks, window close), the
 // snapshots (on time and on phase entry), the time limit, the trace, the sound file streamed as it
-// is made, the sprite dump, the test pilot, the scanned frames (on past the program's end), and a
-// stop at the first file that cannot be written.
+// is made, the sprite dump, the test pilot, the scanned frames (on past the program's end), the
+// text screen the run ended on, and a stop at the first file that cannot be written.
 // Nothing here waits for the wall clock.
 #include "hosts/sim/sim_host.h"
 
@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/png_writer.h"
 #include "hosts/common/quoted_input.h"
+#include "hosts/common/text_screen.h"
 #include "hosts/common/wav_writer.h"
 #include "hosts/flight/input.h"
 #include "hosts/sim/pilot.h"
@@ -127,6 +128,7 @@ class SimHost final : public Host {
     ScanUpTo(Now());
     if (run.ended) ScanPastTheEnd();
     Snap("final", run.ended ? std::optional<int>(run.exitStatus) : std::nullopt);
+    if (!options_.textScreenPath.empty() && !failed()) WriteTextScreen();
     if (cockpitBegun_ && !spritesWritten_ && flow::CapturedImages().back().image->width > 0)
       WriteSprites();
     if (wav_ && !failed()) {
@@ -190,6 +192,15 @@ class SimHost final : public Host {
     if (!frames_.wanted() || failed() || Now() > frames_.stopAfter()) return;
     SetScanning(true);
     ScanUpTo(std::min(Now() + kScanPastTheEnd, frames_.stopAfter()));
+  }
+
+  // As the window prints it: nothing after the graphics screen.
+  void WriteTextScreen() {
+    const std::string text =
+        Display().graphics ? "" : TextScreenLines(Display().text, EmptyRowsAtEnd::Dropped);
+    Fail(WriteWholeFile(options_.textScreenPath, [&text](std::FILE* file) {
+      return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    }));
   }
 
   void Snap(const std::string& name, std::optional<int> exitStatus = std::nullopt) {

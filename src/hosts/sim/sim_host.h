@@ -28,6 +28,7 @@ struct SimOptions {
   std::string framesDir;           // the scanned pictures go here, when not empty,
   double framesFrom = 0;           //   those of the refreshes starting from this many
   double framesTo = 0;             //   emulated seconds to this many
+  std::string textScreenPath;      // the text screen the run ended on, when not empty
 };
 
 /// A snapshot of the script that the run ended before.

@@ -6,9 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/png_writer.h"
+#include "hosts/common/text_screen.h"
 #include "platform/display.h"
 #include "platform/event_trap.h"
 #include "platform/machine.h"
@@ -68,14 +69,7 @@ std::string PixText() {
 }
 
 std::string ScreenText() {
-  std::string out;
-  for (const auto& row : Display().text) {
-    std::string line(row.begin(), row.end());
-    line.erase(line.find_last_not_of(' ') + 1);
-    out += line;
-    out += '\n';
-  }
-  return out;
+  return TextScreenLines(Display().text, EmptyRowsAtEnd::Kept);
 }
 
 std::string StateJson(std::optional<int> exitStatus) {

@@ -11,40 +11,37 @@
 //               a refresh (800 samples: the worklet gathers 2048 before it plays, so that a wake
 //               up to 26 ms late is heard as none)
 //   clock     - TimerSeconds starts at the local time of day (or at the page's test start)
-//   record    - every flight flown recorded into memory as the window records into a file
-//               (flight/writer.h), each batch's new lines handed to the page as they are made,
-//               the end line with the closing line when the program ends
-//   replay    - a flight the page offers read (flight/reader.h) before anything else changes: a
-//               bad one is refused with the reader's line-numbered message and the game goes on;
-//               a good one stops the running program without its closing screen and plays on a
-//               freshly started machine at its own start and mouse (flight/replay_feed.h), the
-//               verdict on how it ended said at the end
+//   record    - every flight flown recorded by the shared host into memory as the window records
+//               into a file (flight/writer.h), each batch's new lines handed to the page as they
+//               are made, the end line with the closing line when the program ends
+//   replay    - a flight the page offers read (flight/reader.h) before anything else changes: one
+//               the page does not replay is refused in the words of flight/replay_feed.h
+//               (ReplayRefusal) and the game goes on; a good one stops the running program
+//               without its closing screen and plays on a freshly started machine at its own
+//               start and mouse, fed by the shared host, the verdict on how it ended said at the
+//               end
 //   the end   - the closing notice stays with the closing line; the page's fly-again starts a
 //               new program on a freshly started machine
 //   help      - the help card's words (realtime/help_card.h) handed to the page at start: how to
 //               fly, the page's keys, and how to fly by touch
 //   ignored   - an Esc the game's rule ignores named to the page in the window's words
 //               (realtime/ignored_esc.h)
-//   logbook   - the page's stored flights ranked by the logbook's rules (flight/logbook.h) as
+//   logbook   - the page's stored flights ranked by flight/logbook_answer.h as
 //               the page starts, and again with each finished flight in which a sortie was flown
 //               (not a replay, not a game stopped for one): its name, rank and the best lines,
 //               what is kept and removed; the page stores them
 // The page's side of each call is in korvelin-page.js (Module.page).
 #include <emscripten.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "flow/game.h"
-#include "hosts/flight/closing_line.h"
-#include "hosts/flight/logbook.h"
+#include "game/flow/game.h"
+#include "hosts/flight/logbook_answer.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
@@ -129,7 +126,7 @@ EM_ASYNC_JS(int, PageLogbookRead, (int flown), { return await Module.page.logboo
 // Moves the text PageLogbookRead told of, `n` bytes, into `into`.
 EM_JS(void, PageLogbookTake, (char* into, int n),
       { Module.page.logbookTake(HEAPU8.subarray(into, into + n)); });
-// The logbook as ranked, for the page to store and show (LogbookAnswer says its lines).
+// The logbook as ranked, for the page to store and show (flight/logbook_answer.h says its lines).
 EM_JS(void, PageLogbookRanked, (const char* text),
       { Module.page.logbookRanked(UTF8ToString(text)); });
 
@@ -141,43 +138,6 @@ constexpr hosts::realtime::Pacing kPacing{
     .longestWaitMs = 250, .soundBatch = kCyclesPerSecond / 10, .sleepsUntilDue = true};
 constexpr int kInputBatch = 64;
 
-using hosts::realtime::HelpRow;
-
-// The page's keys, beside the game's own controls on its help card.
-constexpr HelpRow kPageKeys[] = {
-    {"KEYS", ""},
-    {"? or How to fly", "this card; Esc, ? or a click closes it"},
-    {"P or Pause", "pause and resume"},
-    {"M", "sound off and on"},
-    {"Page Up/Down", "speed, 50% to 200%"},
-    {"F", "fullscreen and back"},
-    {"Esc or middle click", "releases the mouse; a click on the picture takes it back"},
-};
-
-// How to fly by touch: the same words, the touch that does each (Esc has none).
-std::string_view TouchInput(std::string_view input) {
-  if (input == "Mouse") return "Drag";
-  if (input == "Left button") return "FIRE";
-  if (input == "Right button") return "TAKE OFF / CHOOSE";
-  return input;
-}
-
-/// The help card's rows for the page.
-std::string HelpRows() {
-  std::string rows;
-  const auto add = [&rows](std::string_view card, std::string_view input, std::string_view does) {
-    rows.append(card).append("\t").append(input).append("\t").append(does).append("\n");
-  };
-  for (const HelpRow& r : hosts::realtime::HowToFly()) {
-    add("fly", r.input, r.does);
-    if (r.input != "Esc") add("touch", TouchInput(r.input), r.does);
-  }
-  for (const HelpRow& r : kPageKeys) add("keys", r.input, r.does);
-  add("touch", "PAUSE", "pause and resume");
-  add("touch", "SOUND", "sound off and on");
-  return rows;
-}
-
 /// The flight the page offers, read; none, with the page told why, when it cannot be replayed.
 std::unique_ptr<ParsedScript> ReadOfferedFlight() {
   const int size = PageOfferedSize();
@@ -186,12 +146,7 @@ std::unique_ptr<ParsedScript> ReadOfferedFlight() {
   PageTakeOffered(bytes.data(), size);
   std::istringstream in(bytes);
   auto script = std::make_unique<ParsedScript>(hosts::flight::ParseScript(in));
-  std::string why;
-  if (script->error) {
-    why = script->error->Message();
-  } else if (script->events.empty()) {
-    why = "it has no timed line";
-  }
+  const std::string why = hosts::flight::ReplayRefusal(*script);
   if (why.empty()) return script;
   PageRefused(why.c_str());
   return nullptr;
@@ -234,18 +189,9 @@ class WebHost final : public hosts::realtime::RealtimeHost {
   /// Replays `replay` (outliving the host) or, without one, records into `recorder`.
   WebHost(PageWallClock& clock, PageSound& sound, const ParsedScript* replay,
           PageRecorder* recorder)
-      : RealtimeHost(clock, kPacing, &sound, recorder) {
-    if (replay != nullptr) replay_.emplace(*replay);
-  }
-
-  Cycles Service(Cycles now) override {
-    if (replay_) replay_->FeedDue(now);
-    const Cycles next = RealtimeHost::Service(now);
-    return replay_ ? std::min(next, replay_->NextAt()) : next;
-  }
+      : RealtimeHost(clock, kPacing, &sound, recorder, replay) {}
 
   void BeforeMouseRead() override {
-    if (replay_) replay_->FeedDue(Now());  // as korvelin-sim feeds a version 2 script
     RealtimeHost::BeforeMouseRead();
     if (holdAtRead_) {
       // The page's test mode: the picture of this very moment (as korvelin-sim's snapshots take
@@ -265,19 +211,13 @@ class WebHost final : public hosts::realtime::RealtimeHost {
     RealtimeHost::ScanCompleted(picture);
   }
 
-  void PhaseEntered(std::string_view) override {
+  void PhaseEntered(std::string_view name) override {
+    RealtimeHost::PhaseEntered(name);
     if (PagePhase(CurrentPhase()) != 0) holdAtRead_ = true;
-    if (std::string_view(CurrentPhase()) == flow::phase::kSortieLoop) sortieFlown_ = true;
   }
-
-  /// Whether a sortie was flown in this program (a flight the logbook keeps).
-  bool sortieFlown() const { return sortieFlown_; }
 
   /// The flight the page offered and the program was stopped for, if any.
   std::unique_ptr<ParsedScript> TakeOffered() { return std::move(offered_); }
-
- protected:
-  Cycles NextFedAt() const override { return replay_ ? replay_->NextAt() : kNever; }
 
  private:
   void TakeInput(std::vector<InputEvent>& into) override {
@@ -334,85 +274,14 @@ class WebHost final : public hosts::realtime::RealtimeHost {
     }
   }
 
-  std::optional<hosts::flight::ReplayFeed> replay_;
   std::unique_ptr<ParsedScript> offered_;  // the flight the program was stopped for
   bool holdAtRead_ = false;                // hold at the next mouse read (the page's test mode)
-  bool sortieFlown_ = false;               // a sortie was flown in this program
   Page moment_{};                          // the test mode's picture of a moment
   std::array<int, 6> seen_{-1};            // the mouse and the game as last reported to the page
   std::array<std::uint32_t, kScreenWidth * kScreenHeight> rgbaPixels_{};
 };
 
 // ---- The logbook ------------------------------------------------------------------------------
-
-using hosts::flight::LogbookEntry;
-
-/// The page's logbook ranked by the shared rules. `asked` is the page's text (PageLogbookRead);
-/// `closingLine` is that of the flight just flown, or "" when the page only lists its flights.
-/// The answer, a line each, fields separated by tabs:
-///   new      NAME LINE                      the flight just flown: its name (the first free of
-///                                           its start) and the line saying its rank
-///                                           (LastFlightLine)
-///   top      LINE                           a line of the best flights (TopLines)
-///   kept     NAME START SCORE VERDICT CLOSING-LINE   a kept flight, best first
-///   removed  NAME                           a flight the logbook no longer keeps
-///   unread   NAME WHY                       a stored flight whose name or closing line does not
-///                                           read: neither kept nor removed
-std::string LogbookAnswer(std::string_view asked, const std::string& closingLine) {
-  std::vector<LogbookEntry> entries;
-  std::optional<hosts::flight::StartTime> started;
-  std::string answer;
-  const auto add = [&answer](std::initializer_list<std::string_view> fields) {
-    for (const std::string_view& f : fields) {
-      if (&f != fields.begin()) answer += '\t';
-      answer.append(f);
-    }
-    answer += '\n';
-  };
-  while (!asked.empty()) {
-    const std::string_view line = asked.substr(0, asked.find('\n'));
-    asked.remove_prefix(std::min(asked.size(), line.size() + 1));
-    const std::string_view word = line.substr(0, line.find(' '));
-    const std::string_view rest = line.substr(std::min(line.size(), word.size() + 1));
-    if (word == "start") started = hosts::flight::StartOfText(rest);
-    if (word != "stored") continue;
-    const std::string_view name = rest.substr(0, rest.find(' '));
-    const std::string_view closing = rest.substr(std::min(rest.size(), name.size() + 1));
-    const auto named = hosts::flight::ReadFlightName(name);
-    const auto score = hosts::flight::ScoreOfClosingLine(closing);
-    if (!named || !score) {
-      add({"unread", name, !named ? "the name is not a flight's" : "no closing line"});
-      continue;
-    }
-    entries.push_back(LogbookEntry{std::string(name), named->started, *score, std::string(closing),
-                                   hosts::flight::VerdictWords(*score)});
-  }
-  std::string newest;
-  const auto score = hosts::flight::ScoreOfClosingLine(closingLine);
-  if (started && score) {
-    const auto taken = [&entries](const std::string& name) {
-      return std::any_of(entries.begin(), entries.end(),
-                         [&name](const LogbookEntry& e) { return e.file == name; });
-    };
-    for (int n = 1; newest.empty() || taken(newest); ++n)
-      newest = hosts::flight::FlightName(*started, n);
-    entries.push_back(
-        LogbookEntry{newest, *started, *score, closingLine, hosts::flight::VerdictWords(*score)});
-  }
-  const hosts::flight::Kept kept = hosts::flight::KeepBestAndLast(std::move(entries), newest);
-  if (!newest.empty()) {
-    const int rank = hosts::flight::RankOf(kept.kept, newest);
-    const LogbookEntry& flown = kept.kept[static_cast<std::size_t>(rank - 1)];
-    add({"new", newest,
-         hosts::flight::LastFlightLine(flown.score, rank, static_cast<int>(kept.kept.size()))});
-    for (const std::string& line : hosts::flight::TopLines(kept.kept, newest)) add({"top", line});
-  }
-  for (const LogbookEntry& e : kept.kept)
-    add({"kept", e.file, hosts::flight::StartText(e.started), std::to_string(e.score), e.verdict,
-         e.closingLine});
-  for (const LogbookEntry& e : kept.removed) add({"removed", e.file});
-  return answer;
-}
 
 /// The page's logbook ranked and handed back to it: with `closingLine` the flight just flown
 /// kept, without it (null) the stored flights listed. Nothing when the page's storage is
@@ -422,7 +291,8 @@ void RankLogbook(const std::string* closingLine) {
   if (size < 0) return;
   std::string asked(static_cast<std::size_t>(size), '\0');
   PageLogbookTake(asked.data(), size);
-  PageLogbookRanked(LogbookAnswer(asked, closingLine != nullptr ? *closingLine : "").c_str());
+  PageLogbookRanked(
+      hosts::flight::LogbookAnswer(asked, closingLine != nullptr ? *closingLine : "").c_str());
 }
 
 /// One program on a freshly started machine: `replay` played, or a game flown and recorded.
@@ -439,29 +309,20 @@ std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
     config = hosts::flight::ReplayConfig(*replay);
   } else {
     config.startSecondOfDay = PageStartSecond();
-    recorder.Begin(config);
   }
-  StartMachine(*host, config);
-  SetScanning(true);
-  const RunResult result = RunProgram(flow::Program);
-  const std::string closingLine =
-      hosts::flight::ClosingLine(result, SecondsOf(Now()), CurrentPhase(), flow::game.score);
-  if (replay == nullptr) recorder.End(Now(), closingLine);
-  host->ServeFinalFrame();
+  const hosts::realtime::Flown flown = host->Fly(config, flow::Program);
   std::unique_ptr<ParsedScript> offered = host->TakeOffered();
-  const std::string verdict =
-      replay != nullptr ? hosts::flight::ReplayVerdict(replay->endNote, closingLine) : "";
-  PageEnded(result.ended ? 1 : 0, result.exitStatus, closingLine.c_str(), verdict.c_str(),
-            offered != nullptr ? 1 : 0);
+  PageEnded(flown.result.ended ? 1 : 0, flown.result.exitStatus, flown.closingLine.c_str(),
+            flown.verdict.c_str(), offered != nullptr ? 1 : 0);
   // A game stopped for the offered flight is not finished: Save flight still has it.
-  if (replay == nullptr && host->sortieFlown() && offered == nullptr) RankLogbook(&closingLine);
+  if (replay == nullptr && flown.sortieFlown && offered == nullptr) RankLogbook(&flown.closingLine);
   return offered;
 }
 
 }  // namespace
 
 int main() {
-  PageHelp(HelpRows().c_str());
+  PageHelp(hosts::realtime::PageHelpRows().c_str());
   RankLogbook(nullptr);
   PageWallClock clock;
   PageSound sound;

@@ -29,49 +29,6 @@ namespace hosts::window {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
-// ---- 1. SampleRing ---------------------------------------------------------------------------
-
-std::size_t SampleRing::Push(const std::int16_t* samples, std::size_t n) {
-  const std::size_t head = head_.load(std::memory_order_relaxed);
-  const std::size_t tail = tail_.load(std::memory_order_acquire);
-  n = std::min(n, kCapacity - (head - tail));
-  for (std::size_t i = 0; i < n; ++i) data_[(head + i) % kCapacity] = samples[i];
-  head_.store(head + n, std::memory_order_release);
-  return n;
-}
-
-std::size_t SampleRing::Pop(std::int16_t* out, std::size_t n) {
-  const std::size_t tail = tail_.load(std::memory_order_relaxed);
-  const std::size_t head = head_.load(std::memory_order_acquire);
-  n = std::min(n, head - tail);
-  for (std::size_t i = 0; i < n; ++i) out[i] = data_[(tail + i) % kCapacity];
-  tail_.store(tail + n, std::memory_order_release);
-  return n;
-}
-
-void SampleRing::Drop(std::size_t n) {
-  const std::size_t tail = tail_.load(std::memory_order_relaxed);
-  const std::size_t head = head_.load(std::memory_order_acquire);
-  tail_.store(tail + std::min(n, head - tail), std::memory_order_release);
-}
-
-// ---- 2. Resampler ----------------------------------------------------------------------------
-
-void Resampler::Process(const std::vector<std::int16_t>& in, double step,
-                        std::vector<std::int16_t>& out) {
-  for (const std::int16_t sample : in) {
-    const double next = sample;
-    for (; position_ < 1.0; position_ += step) {
-      out.push_back(
-          static_cast<std::int16_t>(std::lround(previous_ + (next - previous_) * position_)));
-    }
-    position_ -= 1.0;
-    previous_ = next;
-  }
-}
-
-// ---- 3. AudioOut -----------------------------------------------------------------------------
-
 namespace {
 
 constexpr int kFadeSamples = 64;  // a gap in the stream fades out instead of clicking

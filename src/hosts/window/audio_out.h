@@ -1,9 +1,7 @@
-// The sound device: the machine thread renders the shared synthesis and hands the samples over a
-// lock-free ring to SDL's audio callback (48000 Hz mono, 1024 frames a call).
-//
-//   1. SampleRing  - single-producer single-consumer ring of samples
-//   2. Resampler   - emulated samples to device samples at the machine's speed
-//   3. AudioOut    - the device, mute, and the fill control that keeps latency steady
+// The sound device: the machine thread renders the shared synthesis, resamples it
+// (resampler.h) and hands the samples over a lock-free ring (sample_ring.h) to SDL's audio
+// callback (48000 Hz mono, 1024 frames a call); mute, and the fill control that keeps latency
+// steady.
 #pragma once
 
 #include <SDL.h>
@@ -14,48 +12,12 @@
 
 #include "hosts/realtime/sound_sink.h"
 #include "hosts/window/gain_ramp.h"
+#include "hosts/window/resampler.h"
+#include "hosts/window/sample_ring.h"
 #include "hosts/window/sound_feed.h"
 #include "hosts/window/sound_margin.h"
 
 namespace hosts::window {
-
-// ---- 1. SampleRing ---------------------------------------------------------------------------
-
-class SampleRing {
- public:
-  static constexpr std::size_t kCapacity = 1 << 14;  // samples, about a third of a second
-
-  /// Samples waiting; either side may ask.
-  std::size_t Filled() const {
-    return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire);
-  }
-  /// Producer: appends as many of `n` samples as fit; returns how many did.
-  std::size_t Push(const std::int16_t* samples, std::size_t n);
-  /// Consumer: takes up to `n` samples into `out`; returns how many it took.
-  std::size_t Pop(std::int16_t* out, std::size_t n);
-  /// Consumer: drops the oldest `n` samples (at most all of them).
-  void Drop(std::size_t n);
-
- private:
-  std::int16_t data_[kCapacity] = {};
-  std::atomic<std::size_t> head_{0};  // written by the producer
-  std::atomic<std::size_t> tail_{0};  // written by the consumer
-};
-
-// ---- 2. Resampler ----------------------------------------------------------------------------
-
-/// Linear interpolation by a step of input samples per output sample; a step of exactly 1 passes
-/// the input through unchanged (one sample late).
-class Resampler {
- public:
-  void Process(const std::vector<std::int16_t>& in, double step, std::vector<std::int16_t>& out);
-
- private:
-  double previous_ = 0;
-  double position_ = 0;  // between previous_ (0) and the next input sample (1)
-};
-
-// ---- 3. AudioOut -----------------------------------------------------------------------------
 
 class AudioOut final : public realtime::SoundSink {
  public:

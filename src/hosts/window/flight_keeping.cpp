@@ -5,7 +5,9 @@
 #include "hosts/window/flight_keeping.h"
 
 #include <filesystem>
+#include <optional>
 
+#include "hosts/common/free_name.h"
 #include "hosts/common/operating_system.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/quoted_input.h"
@@ -24,14 +26,17 @@ std::string SaveElsewhere(std::string_view text, const flight::StartTime& starte
   std::error_code ec;
   const fs::path folder = fs::temp_directory_path(ec);
   if (ec) return "It is lost: there is no temporary folder either (" + ec.message() + ").";
-  fs::path path = folder / flight::FlightName(started);
-  for (int n = 2; fs::exists(path, ec) && n < 100; ++n)
-    path = folder / flight::FlightName(started, n);
-  const std::string error = WriteWholeFile(path.string(), [&](std::FILE* file) {
+  const std::optional<std::string> path = FirstFreeName(
+      flight::kMostFlightNumber,
+      [&](int n) { return (folder / flight::FlightName(started, n)).string(); },
+      [&](const std::string& name) { return fs::exists(name, ec); });
+  if (!path)
+    return "It is lost: there is no free name for it in " + QuotedPath(folder.string()) + ".";
+  const std::string error = WriteWholeFile(*path, [&](std::FILE* file) {
     return std::fwrite(text.data(), 1, text.size(), file) == text.size();
   });
   if (!error.empty()) return "It is lost: " + error + ".";
-  return "It is saved as " + QuotedPath(path.string()) + ".";
+  return "It is saved as " + QuotedPath(*path) + ".";
 }
 
 }  // namespace

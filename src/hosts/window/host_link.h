@@ -69,12 +69,12 @@ struct HostLink {
   std::deque<ShotOutcome> shotOutcomes;  // saved or not, for the recording; under `lock`
   std::string recordingError;  // why the recording stopped, once it did, else ""; under `lock`
 
-  /// Whether a sortie has begun: then the flight is kept in the logbook.
-  std::atomic<bool> sortieFlown{false};
-
   std::atomic<bool> done{false};  // RunProgram has returned
   platform::RunResult result;     // valid once `done`
   std::string closingLine;        // valid once `done`: "ended=1 status=0 seconds=..."
+  std::string verdict;            // valid once `done`: a replay's, beside the flight's; else ""
+  /// Valid once `done`: whether a sortie was flown, so that the flight is kept in the logbook.
+  std::atomic<bool> sortieFlown{false};
 
   /// Queues input for the machine's next service call.
   void Send(InputEvent e) {

@@ -9,8 +9,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string_view>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
+#include "hosts/common/decimal_number.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/realtime/pacer.h"
@@ -24,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBestOfWord = "best:";
+constexpr long long kMostRank = 1'000'000'000;  // a rank beyond this is no rank at all
 
 /// A wall clock that never waits: each wait passes at once, so the machine runs flat out.
 class InstantClock final : public realtime::WallClock {
@@ -100,10 +104,11 @@ std::string ResolveReplay(const std::string& asked, LogbookStore& store, std::st
   std::size_t rank = 1;
   const bool last = asked == kLastWord;
   if (asked.starts_with(kBestOfWord)) {
-    const std::string number = asked.substr(kBestOfWord.size());
-    const bool digits = !number.empty() && number.size() <= 4 &&
-                        number.find_first_not_of("0123456789") == std::string::npos;
-    rank = digits ? std::stoul(number) : 0;
+    // Decimal as every number of the command line, leading zeros and all; a rank past what the
+    // logbook keeps is told how many it keeps.
+    const std::optional<long long> number =
+        ParseWholeNumber(std::string_view(asked).substr(kBestOfWord.size()), kMostRank);
+    rank = number ? static_cast<std::size_t>(*number) : 0;
     if (rank == 0) return "--replay best:N wants a rank N from 1 on, not " + QuotedInput(asked);
   } else if (asked != kBestWord && !last) {
     return "";  // a file's name

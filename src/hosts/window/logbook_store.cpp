@@ -12,8 +12,10 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "hosts/common/free_name.h"
 #include "hosts/common/operating_system.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/quoted_input.h"
@@ -25,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using flight::LogbookEntry;
 
-constexpr int kMostNumbers = 9999;  // flights started in the same second, at most
+constexpr int kMostSetAside = 9999;  // damaged flights of one name set aside, at most
 
 std::string Quoted(const fs::path& path) {
   return QuotedPath(path.string());
@@ -125,33 +127,46 @@ void LogbookStore::SetAside(const std::string& file, const std::string& why) {
   const fs::path damaged = folder_ / kDamagedName;
   std::error_code ec;
   fs::create_directories(damaged, ec);
-  fs::path to = damaged / file;
-  for (int n = 2; !ec && fs::exists(to, ec); ++n) to = damaged / (file + "." + std::to_string(n));
-  if (!ec) fs::rename(from, to, ec);
-  if (ec) {
+  const auto named = [&](int n) {
+    return (damaged / (n == 1 ? file : file + "." + std::to_string(n))).string();
+  };
+  // A name that cannot be looked at ends the search, with ec saying why.
+  const std::optional<std::string> to =
+      ec ? std::nullopt : FirstFreeName(kMostSetAside, named, [&](const std::string& path) {
+        return fs::exists(path, ec);
+      });
+  if (!ec && to) fs::rename(from, *to, ec);
+  if (ec || !to) {
     notes_.push_back("the logbook's flight " + Quoted(from) + " is damaged (" + why +
-                     ") and could not be set aside: " + ec.message());
+                     ") and could not be set aside: " +
+                     (ec ? ec.message() : "no free name for it in " + Quoted(damaged)));
     return;
   }
   notes_.push_back("the logbook's flight " + Quoted(from) + " is damaged (" + why +
-                   "): set aside as " + Quoted(to));
+                   "): set aside as " + Quoted(*to));
 }
 
 fs::path LogbookStore::ReserveName(const flight::StartTime& started) {
-  for (int number = 1; number <= kMostNumbers; ++number) {
-    const fs::path path = folder_ / flight::FlightName(started, number);
-    const int fd = CreateNewFile(path.string());
-    if (fd >= 0) {
-      CloseDescriptor(fd);
-      return path;
-    }
-    if (errno != EEXIST) {
-      Fail("cannot write " + Quoted(path) + ": " + std::strerror(errno));
-      return {};
-    }
+  int failed = 0;  // errno of a create that failed for another reason than the name taken
+  // Each name is claimed as it is asked: created, unless a file has it.
+  const auto claimed = [&](const std::string& path) {
+    const int fd = CreateNewFile(path);
+    if (fd >= 0) CloseDescriptor(fd);
+    if (fd < 0 && errno != EEXIST) failed = errno;
+    return fd < 0 && errno == EEXIST;
+  };
+  const std::optional<std::string> path = FirstFreeName(
+      flight::kMostFlightNumber,
+      [&](int n) { return (folder_ / flight::FlightName(started, n)).string(); }, claimed);
+  if (!path) {
+    Fail("no free name for a flight in " + Quoted(folder_));
+    return {};
   }
-  Fail("no free name for a flight in " + Quoted(folder_));
-  return {};
+  if (failed != 0) {
+    Fail("cannot write " + Quoted(*path) + ": " + std::strerror(failed));
+    return {};
+  }
+  return *path;
 }
 
 std::string LogbookStore::Keep(std::string_view text, const flight::StartTime& started) {

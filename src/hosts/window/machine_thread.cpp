@@ -10,12 +10,12 @@
 //   clock      - TimerSeconds starts at the local time of day (to the cycle), or the one asked for
 //   screenshot - the display's last completed scan at the moment the machine takes the request,
 //                handed to the window thread to save
-//   record     - every change of the driver's buttons and place, and every Esc with its shift
-//                state, written into the recording at the cycle it happened; flushed after each
-//                batch of input; a screenshot's line once the window thread has saved it; the
-//                first write that fails handed to the window thread to show
-//   replay     - a recording's inputs fed at their cycles (flight/replay_feed.cpp); its start
-//                and mouse
+//   record     - the flight as the shared host records it (a screenshot's line once the window
+//                thread has saved it); the first write that fails handed to the window thread
+//                to show
+//   replay     - a recording's start and mouse, unless the command line says otherwise; its
+//                inputs fed by the shared host
+//   the end    - how the run ended handed to the window thread
 #include "hosts/window/machine_thread.h"
 
 #include <algorithm>
@@ -25,9 +25,8 @@
 #include <string>
 #include <utility>
 
-#include "flow/game.h"
+#include "game/flow/game.h"
 #include "hosts/common/operating_system.h"
-#include "hosts/flight/closing_line.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/realtime/flight_recorder.h"
 #include "hosts/realtime/realtime_host.h"
@@ -121,36 +120,29 @@ class MachineHost final : public realtime::RealtimeHost {
  public:
   MachineHost(HostLink& link, realtime::WallClock& clock, realtime::SoundSink* sound,
               WindowRecorder* recorder, Flight flight)
-      : RealtimeHost(clock, kPacing, sound, recorder),
+      : RealtimeHost(clock, kPacing, sound, recorder, flight.replay),
         link_(link),
         script_(flight.recorder),
-        recorder_(recorder) {
-    if (flight.replay != nullptr) replay_.emplace(*flight.replay);
-  }
+        recorder_(recorder) {}
 
   Cycles Service(Cycles now) override {
-    if (replay_) replay_->FeedDue(now);
     const Cycles next = RealtimeHost::Service(now);
     link_.stalls.store(stalls());
     link_.emulatedNow.store(now);
-    return replay_ ? std::min(next, replay_->NextAt()) : next;
+    return next;
   }
 
   void BeforeMouseRead() override {
-    if (replay_) replay_->FeedDue(Now());  // as korvelin-sim feeds a version 2 script
     RealtimeHost::BeforeMouseRead();
     if (EventLog::Get().on()) EventLog::Get().Write("read");
   }
 
   void PhaseEntered(std::string_view name) override {
+    RealtimeHost::PhaseEntered(name);
     link_.phase.store(CurrentPhase());
     if (name == flow::phase::kTitleMenu) ++link_.titleMenus;
-    if (name == flow::phase::kSortieLoop) link_.sortieFlown.store(true);
     if (EventLog::Get().on()) EventLog::Get().Write("phase " + std::string(name));
   }
-
- protected:
-  Cycles NextFedAt() const override { return replay_ ? replay_->NextAt() : kNever; }
 
  private:
   void TakeInput(std::vector<realtime::InputEvent>& into) override {
@@ -205,7 +197,6 @@ class MachineHost final : public realtime::RealtimeHost {
   HostLink& link_;
   hosts::flight::ScriptRecorder* script_;
   WindowRecorder* recorder_;  // over script_, when there is one
-  std::optional<hosts::flight::ReplayFeed> replay_;
 };
 
 }  // namespace
@@ -216,19 +207,11 @@ void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& o
   std::optional<WindowRecorder> recorder;
   if (flight.recorder != nullptr) recorder.emplace(*flight.recorder, link);
   MachineHost host(link, clock, sound, recorder ? &*recorder : nullptr, flight);
-  const MachineConfig config = ConfigFor(options, flight.replay);
-  if (recorder) recorder->Begin(config);
-  SetSoundRendering(sound != nullptr);
-  StartMachine(host, config);
-  SetScanning(!unseen);
-  if (sound != nullptr) sound->SetFlowing(true);
-  const RunResult result = RunProgram(program);
-  if (sound != nullptr) sound->SetFlowing(false);
-  link.closingLine =
-      hosts::flight::ClosingLine(result, SecondsOf(Now()), CurrentPhase(), flow::game.score);
-  if (recorder) recorder->End(Now(), link.closingLine);
-  host.ServeFinalFrame();
-  link.result = result;
+  const realtime::Flown flown = host.Fly(ConfigFor(options, flight.replay), program, !unseen);
+  link.closingLine = flown.closingLine;
+  link.verdict = flown.verdict;
+  link.sortieFlown.store(flown.sortieFlown);
+  link.result = flown.result;
   link.done.store(true);
   link.wake.notify_all();
   link.notify();

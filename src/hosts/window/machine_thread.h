@@ -24,7 +24,8 @@ struct Flight {
 /// `options` (its clock, its mouse; a replay's own where the options leave them), paced to
 /// `clock`, the sound played into `sound` (none: no sound rendered), its pictures handed to the
 /// link unless `unseen` (then the display is not scanned: a replay checked headless). Sets
-/// `link.done`, `link.result` and `link.closingLine` when the program has ended.
+/// `link.done`, `link.result`, `link.closingLine`, `link.verdict` and `link.sortieFlown` when the
+/// program has ended.
 void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& options,
                 Flight flight, realtime::WallClock& clock, const std::function<void()>& program,
                 bool unseen = false);

@@ -44,8 +44,8 @@
 #include "hosts/common/operating_system.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/standard_files.h"
+#include "hosts/common/text_screen.h"
 #include "hosts/common/waiting_open.h"
-#include "hosts/flight/closing_line.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
 #include "hosts/window/audio_out.h"
@@ -134,25 +134,6 @@ void LogPresent(const Frame& frame) {
                         std::to_string(cursorY) + " jet " + std::to_string(jetX));
 }
 
-/// The text screen's rows, trailing blanks trimmed and trailing empty rows dropped.
-std::string TextScreenRows() {
-  const auto& text = platform::Display().text;
-  std::string out, pendingEmpty;
-  for (const auto& row : text) {
-    std::string_view line(row.data(), row.size());
-    const auto end = line.find_last_not_of(' ');
-    if (end == std::string_view::npos) {
-      pendingEmpty += '\n';
-      continue;
-    }
-    out += pendingEmpty;
-    pendingEmpty.clear();
-    out.append(line.substr(0, end + 1));
-    out += '\n';
-  }
-  return out;
-}
-
 /// Shows the final picture until a key, a click or the close button, with a line that says so
 /// and `lines` under the closing notice (the logbook's).
 void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::string>& lines) {
@@ -229,12 +210,6 @@ std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& re
   replay = hosts::flight::ParseScript(in);
   if (replay.error) return hosts::QuotedPath(path) + ": " + replay.error->Message();
   return "";
-}
-
-/// After a replay: how it ended beside how the recorded flight had.
-void SayHowTheReplayEnded(const HostLink& link, const hosts::flight::ParsedScript& replay) {
-  std::fprintf(stderr, "korvelin: %s\n",
-               hosts::flight::ReplayVerdict(replay.endNote, link.closingLine).c_str());
 }
 
 /// Keeps the flight just flown in the logbook, says so on standard error and returns the lines to
@@ -327,7 +302,8 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   std::vector<std::string> logbookLines;
   if (flight.recorder != nullptr && link.sortieFlown.load())
     logbookLines = KeepInLogbook(*flight.recorder, started, options.recordPath);
-  if (flight.replay != nullptr) SayHowTheReplayEnded(link, *flight.replay);
+  // After a replay: how it ended beside how the recorded flight had.
+  if (flight.replay != nullptr) std::fprintf(stderr, "korvelin: %s\n", link.verdict.c_str());
   audio.Close();
   TakeFrame(link, frame, serial);
   controls.LetGo();
@@ -337,7 +313,8 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     // Standard output may be the recording, which must hold nothing else.
     std::FILE* to =
         flight.recorder != nullptr && flight.recorder->onStandardOutput() ? stderr : stdout;
-    const std::string rows = TextScreenRows();
+    const std::string rows =
+        hosts::TextScreenLines(platform::Display().text, hosts::EmptyRowsAtEnd::Dropped);
     std::fwrite(rows.data(), 1, rows.size(), to);
     std::fflush(to);
     if (!controls.closeRequested()) ShowUntilDismissed(window, frame, logbookLines);

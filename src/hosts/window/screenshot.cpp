@@ -5,9 +5,11 @@
 #include "hosts/window/screenshot.h"
 
 #include <ctime>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "hosts/common/free_name.h"
 #include "hosts/common/operating_system.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/png_writer.h"
@@ -17,6 +19,12 @@ namespace hosts::window {
 using namespace platform;  // a host speaks the machine's terms throughout
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMostInASecond = 9999;  // screenshots named in the same second, at most
+
+}  // namespace
 
 fs::path PicturesFolder() {
   return PlayerPicturesFolder().path;
@@ -40,12 +48,20 @@ ShotResult NewScreenshotPath() {
   const std::tm local = LocalTime(t);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "korvelin-%Y%m%d-%H%M%S", &local);
-  fs::path path = folder / (std::string(stamp) + ".png");
-  for (int n = 2; fs::exists(path, ec) || handedOut.count(path) != 0; ++n) {
-    path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+  const auto named = [&](int n) {
+    const std::string name = n == 1 ? std::string(stamp) : stamp + ("-" + std::to_string(n));
+    return (folder / (name + ".png")).string();
+  };
+  const auto taken = [&](const std::string& path) {
+    return fs::exists(path, ec) || handedOut.count(path) != 0;
+  };
+  const std::optional<std::string> path = FirstFreeName(kMostInASecond, named, taken);
+  if (!path) {
+    result.error = "no free name for a screenshot in " + folder.string();
+    return result;
   }
-  handedOut.insert(path);
-  result.path = path;
+  handedOut.insert(*path);
+  result.path = *path;
   return result;
 }
 

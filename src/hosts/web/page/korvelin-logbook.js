@@ -207,6 +207,7 @@ window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
       else if (kind === 'removed') removed.push(f[0]);
       else if (kind === 'new') flight = { name: f[0], line: f[1] };
       else if (kind === 'top') top.push(f[0]);
+      else if (kind === 'unkept') say(`The logbook could not keep this flight: ${f[0]}. Save flight saves it as a file.`);
       else if (kind === 'unread') console.warn(`KORVELIN's logbook holds ${f[0]}, which does not read: ${f[1]}`);
     }
     const keeping = flight && justFlown;

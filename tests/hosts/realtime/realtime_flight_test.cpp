@@ -1,0 +1,153 @@
+// A program's run on the shared real-time host, as the window's machine thread and the page run
+// it: the flight recorded from its first line to its end line with the closing line, the sound
+// flowing only while the program runs, whether a sortie was flown, and the recording replayed on
+// a fresh host to the same reads and the same end, with the verdict that says so.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fake_wall_clock.h"
+#include "game/flow/game.h"
+#include "hosts/flight/reader.h"
+#include "hosts/flight/replay_feed.h"
+#include "hosts/flight/writer.h"
+#include "hosts/realtime/flight_recorder.h"
+#include "hosts/realtime/realtime_host.h"
+#include "input_timeline.h"
+#include "mouse_reads.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+
+namespace {
+
+using hosts::realtime::InputEvent;
+using Kind = InputEvent::Kind;
+using testing_support::MouseRead;
+namespace button = platform::button;
+
+constexpr hosts::realtime::Pacing kPacing{.longestWaitMs = 250, .sleepsUntilDue = true};
+
+/// Whether the samples flow, as the host said: "+" and "-" in turn.
+class FlowSink final : public hosts::realtime::SoundSink {
+ public:
+  void Play(const std::vector<std::int16_t>&, int) override {}
+  void SetFlowing(bool on) override { flowing += on ? "+" : "-"; }
+  std::string flowing;
+};
+
+/// A flight recorded into memory.
+class MemoryRecorder final : public hosts::realtime::FlightRecorder {
+ public:
+  explicit MemoryRecorder(hosts::flight::ScriptRecorder& script) : FlightRecorder(script) {
+    script.OpenInMemory();
+  }
+
+ private:
+  void AfterWrite() override {}
+};
+
+/// The shared host over a timeline of input at wall-clock moments; it keeps each mouse read.
+class FlyingHost final : public hosts::realtime::RealtimeHost {
+ public:
+  FlyingHost(testing_support::FakeWallClock& clock, hosts::realtime::SoundSink* sound,
+             hosts::realtime::Recorder* recorder, const hosts::flight::ParsedScript* replay)
+      : RealtimeHost(clock, kPacing, sound, recorder, replay), clock_(clock) {
+    clock.inputAt = [this] {
+      return timeline.empty() ? std::numeric_limits<double>::infinity() : timeline.begin()->first;
+    };
+  }
+
+  void BeforeMouseRead() override {
+    RealtimeHost::BeforeMouseRead();
+    reads.push_back({testing_support::MsOf(platform::Now()), platform::MouseDriver().buttons});
+  }
+
+  testing_support::InputTimeline timeline;
+  std::vector<MouseRead> reads;
+
+ private:
+  void TakeInput(std::vector<InputEvent>& into) override {
+    testing_support::TakeDue(timeline, clock_.now, [&](const InputEvent& e) { into.push_back(e); });
+  }
+  void WaitHeld() override { clock_.now += 5; }
+  void Show(const platform::Page&, const hosts::realtime::Palette&, bool,
+            const hosts::realtime::Rect&) override {}
+
+  testing_support::FakeWallClock& clock_;
+};
+
+/// A program that enters `phases` and reads the mouse every 20 ms for 400 ms.
+std::function<void()> Program(std::vector<const char*> phases) {
+  return [phases] {
+    for (const char* phase : phases) platform::EnterPhase(phase);
+    std::vector<MouseRead> reads;
+    testing_support::ReadTheMouse(20, 400, reads);
+  };
+}
+
+TEST(RealtimeFlight, AFlightIsRecordedToItsEndLineAndReplaysToTheSameEnd) {
+  testing_support::FakeWallClock clock;
+  FlowSink sound;
+  hosts::flight::ScriptRecorder script;
+  MemoryRecorder recorder(script);
+  FlyingHost flying(clock, &sound, &recorder, nullptr);
+  // Held fire, a click between two reads (up at the read after the one that saw it), a move, Esc.
+  flying.timeline = {{105, {Kind::ButtonDown, button::kLeft}},
+                     {151, {Kind::ButtonUp, button::kLeft}},
+                     {200, {Kind::MoveTo, 100, 50}},
+                     {221, {Kind::ButtonDown, button::kRight}},
+                     {222, {Kind::ButtonUp, button::kRight}},
+                     {250, {Kind::EscPress, platform::shift::kLeftShift}}};
+  platform::MachineConfig config;
+  config.startSecondOfDay = 9 * 3600;
+  const auto phases = {flow::phase::kTitleMenu, flow::phase::kSortieLoop};
+  const hosts::realtime::Flown flown = flying.Fly(config, Program(phases));
+  EXPECT_TRUE(flown.result.ended);
+  EXPECT_EQ(flown.closingLine.rfind("ended=1 status=0 seconds=0.4", 0), 0u) << flown.closingLine;
+  EXPECT_NE(flown.closingLine.find("phase=SortieLoop"), std::string::npos) << flown.closingLine;
+  EXPECT_EQ(flown.verdict, "") << "the player flew it";
+  EXPECT_TRUE(flown.sortieFlown);
+  EXPECT_EQ(sound.flowing, "+-") << "flowing while the program runs, not after";
+
+  std::istringstream text(script.text());
+  const hosts::flight::ParsedScript recorded = hosts::flight::ParseScript(text);
+  ASSERT_FALSE(recorded.error) << recorded.error->Message();
+  EXPECT_EQ(recorded.startCycleOfDay, 9 * 3600 * platform::kCyclesPerSecond);
+  EXPECT_EQ(recorded.endNote, flown.closingLine) << "the end line keeps the closing line";
+  ASSERT_GE(recorded.events.size(), 6u) << script.text();
+
+  testing_support::FakeWallClock replayClock;
+  FlyingHost replaying(replayClock, nullptr, nullptr, &recorded);
+  const hosts::realtime::Flown replayed =
+      replaying.Fly(hosts::flight::ReplayConfig(recorded), Program(phases));
+  EXPECT_EQ(replayed.closingLine, flown.closingLine);
+  EXPECT_EQ(replayed.verdict.rfind("the replay ended as the flight did", 0), 0u)
+      << replayed.verdict;
+  ASSERT_EQ(replaying.reads.size(), flying.reads.size());
+  for (std::size_t i = 0; i < flying.reads.size(); ++i) {
+    EXPECT_EQ(replaying.reads[i].emulatedMs, flying.reads[i].emulatedMs) << i;
+    EXPECT_EQ(replaying.reads[i].buttons, flying.reads[i].buttons)
+        << "the read at " << flying.reads[i].emulatedMs;
+  }
+}
+
+TEST(RealtimeFlight, ASortieFlownIsNotedWhateverCameBefore) {
+  struct {
+    std::vector<const char*> phases;
+    bool sortieFlown;
+  } cases[] = {
+      {{}, false},
+      {{flow::phase::kTitleMenu}, false},
+      {{flow::phase::kTitleMenu, flow::phase::kSortieLoop}, true},
+      {{flow::phase::kSortieLoop, flow::phase::kTitleMenu}, true},
+  };
+  for (const auto& c : cases) {
+    testing_support::FakeWallClock clock;
+    FlyingHost host(clock, nullptr, nullptr, nullptr);
+    EXPECT_EQ(host.Fly({}, Program(c.phases)).sortieFlown, c.sortieFlown) << c.phases.size();
+  }
+}
+
+}  // namespace
