@@ -49,7 +49,9 @@ ShotResult NewScreenshotPath() {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "korvelin-%Y%m%d-%H%M%S", &local);
   const auto named = [&](int n) {
-    const std::string name = n == 1 ? std::string(stamp) : stamp + ("-" + std::to_string(n));
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of "-" + a string.
+    std::string name = stamp;
+    if (n != 1) name.append("-").append(std::to_string(n));
     return (folder / (name + ".png")).string();
   };
   const auto taken = [&](const std::string& path) {
