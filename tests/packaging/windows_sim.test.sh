@@ -83,7 +83,9 @@ run flight --script "$work/flight.script" --limit 20
 { [ -f "$work/windows/flight/title-1.pix" ] && [ -f "$work/windows/flight/fired.json" ]; } ||
   fault "the scripted run took no snapshots"
 runs=2
-for seed in "$src"/tests/fuzz/seeds/*.script; do
+seeds=("$src"/tests/hosts/flight/fuzz/seeds/*.script)
+[ -f "${seeds[0]}" ] || fail "no seed scripts in $src/tests/hosts/flight/fuzz/seeds"
+for seed in "${seeds[@]}"; do
   name=seed-$(basename "$seed" .script)
   cp "$seed" "$work/$name.script"
   run "$name" --script "$work/$name.script" --limit 30
