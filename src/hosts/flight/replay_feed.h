@@ -17,8 +17,10 @@ using platform::Cycles;
 /// korvelin-sim runs it) and whether its mouse answers (yes without a mouse line).
 platform::MachineConfig ReplayConfig(const ParsedScript& script);
 
-/// Why `script` is not replayed, in words for the player: the reader's line-numbered message, or
-/// "it has no timed line" for a flight without input (the page's rule); "" when it is replayed.
+/// Why a real-time host (the window, the page) does not replay `script`, in words for the
+/// player: the reader's line-numbered message, or "it has no timed line" for a flight with
+/// neither input nor an end (an empty file, a flight killed at once), which would only wait on
+/// the title with the player's mouse unused; "" when it is replayed.
 std::string ReplayRefusal(const ParsedScript& script);
 
 class ReplayFeed {

@@ -1,5 +1,6 @@
-// The help card. Implements: the card's words, their layout in two columns with the second
-// wrapped at spaces (a word longer than the column is cut into pieces), and the page's rows.
+// The help card. Implements: the card's words (the controls, what each jet is worth and what ends
+// a game, the keys), their layout in two columns with the second wrapped at spaces (a word longer
+// than the column is cut into pieces), and the page's rows.
 #include "hosts/realtime/help_card.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@ constexpr HelpRow kHowToFly[] = {
      "moves against it"},
     {"Left button", "fires: hold it down and lead the jet into the sight"},
     {"Right button", "takes off (on a panel either button chooses)"},
+    {"Evader", "the first jet of each sortie: 50 points when you shoot it down"},
+    {"Attacker", "the second fires at you, then closes on the sight: 75 points"},
+    {"Game over", "the attacker shoots you down, or 17 sorties have been flown"},
     {"Esc",
      "ends the game, but not while Num Lock or Caps Lock is on or Shift, Ctrl or Alt is held: "
      "the game's own rule"},
@@ -24,7 +28,7 @@ constexpr HelpRow kHowToFly[] = {
 
 constexpr HelpRow kWindowKeys[] = {
     {"KEYS", ""},
-    {"F1", "this card; F1, Esc or a click closes it"},
+    {"F1 or ?", "this card; F1, ?, Esc or a click closes it"},
     {"P or Pause", "pause and resume"},
     {"M", "sound off and on"},
     {"Page Up/Down", "speed, 50% to 200%"},

@@ -16,7 +16,8 @@ struct HelpRow {
   std::string_view does;
 };
 
-/// How the game is flown: the mouse, its buttons and Esc, in every host with a mouse.
+/// How the game is flown: the mouse, its buttons, what each jet is worth, what ends a game, and
+/// Esc, in every host with a mouse.
 std::span<const HelpRow> HowToFly();
 
 /// The window's keys: the card itself, pause, sound, speed, fullscreen, screenshot, the mouse

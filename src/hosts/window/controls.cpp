@@ -1,52 +1,40 @@
-// The window's input. Implements:
-//   capture   - the pointer followed until the first left or right click (which the game gets
-//               too), then relative motion at the same scale; Ctrl+F10, a middle click or losing
-//               focus releases it; the click that captures it again is the window's alone
-//   mapping   - the pointer's place through the picture's letterbox, not the whole window
-//   keyboard  - Esc with SDL's live modifier and lock state, and a notice naming the lock or key
-//               when the game ignores it; Alt+Enter fullscreen; Ctrl+F5 screenshot; Page Up/Down
-//               speed; P or Pause; M mute
-//   help      - F1 opens the card and pauses the machine; F1, Esc or a click closes it (neither
-//               that Esc nor that click is the game's); "F1: how to fly" for a few seconds each
-//               time the title menu opens, until the card has been opened
-//   refusal   - a fullscreen asked for (--fullscreen, Alt+Enter) that the window system did not
-//               grant within 1.5 s is taken back, and a notice says so
-//   minimise  - the game pauses while the window is minimised, and goes on at the player's next
-//               click or key (which does nothing else), not by itself when the window comes back
-//   title     - speed, pause, mute, how to release the mouse, where a screenshot went, why the
-//               recording stopped
-//   overlay   - the same drawn over the picture, the newest one, for two seconds after each
-//               change and all through a pause, so it shows in fullscreen too
-//   close     - the window's close button (and SIGINT/SIGTERM) ends the program at its next step
-//   replay    - while a recorded flight plays, the mouse is not passed on
-//   shots     - Ctrl+F5 asks the machine for its picture; the window thread saves it
+// The window's input, as the player's rules (realtime/player_rules.h) decide it. Implements:
+//   events     - SDL's window, key, text, motion and button events as the rules' events; "?" is
+//                the text a key typed, so that it is found on every keyboard layout
+//   mapping    - the pointer's place through the picture's letterbox, not the whole window, and
+//                relative motion at the picture's scale
+//   capture    - SDL's relative mouse mode when the rules ask for the capture, the desktop's
+//                pointer when they release it
+//   refusal    - a fullscreen asked for (--fullscreen, Alt+Enter) that the window system did not
+//                grant within 1.5 s is taken back, and the rules told so
+//   scale      - a --scale the window does not hold told to the rules, which say so
+//   title      - the rules' status words, where a screenshot went, why the recording stopped
+//   overlay    - the rules' notices drawn over the picture, the newest one, so they show in
+//                fullscreen too
+//   hint       - each time the title menu opens, the rules told of it
+//   shots      - Ctrl+F5 asks the machine for its picture; the window thread saves it
 #include "hosts/window/controls.h"
 
 #include <algorithm>
-#include <cmath>
-#include <iterator>
 
 #include "hosts/realtime/help_card.h"
-#include "hosts/realtime/ignored_esc.h"
-#include "hosts/realtime/pacer.h"
 #include "hosts/window/event_log.h"
 #include "hosts/window/screenshot.h"
 #include "platform/display.h"
-#include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
 namespace hosts::window {
 
 using namespace platform;  // a host speaks the machine's terms throughout
+using realtime::PlayerEvent;
+namespace mod = realtime::mod;
 
 namespace {
 
 constexpr auto kNoticeFor = std::chrono::seconds(6);
-constexpr auto kHintFor = std::chrono::seconds(5);
 // How long the window system may take to make the window fullscreen before it counts as refused.
 constexpr auto kFullscreenGrace = std::chrono::milliseconds(1500);
 constexpr int kCardColumns = 76;  // letters of a line of the help card
-constexpr const char* kHint = "F1: how to fly";
 
 int ButtonBit(Uint8 sdlButton) {
   switch (sdlButton) {
@@ -61,58 +49,143 @@ int ButtonBit(Uint8 sdlButton) {
   }
 }
 
-}  // namespace
-
-std::uint8_t ShiftStateOf(SDL_Keymod mod) {
-  std::uint8_t s = 0;
-  if (mod & KMOD_RSHIFT) s |= shift::kRightShift;
-  if (mod & KMOD_LSHIFT) s |= shift::kLeftShift;
-  if (mod & KMOD_CTRL) s |= shift::kCtrl;
-  if (mod & KMOD_ALT) s |= shift::kAlt;
-  if (mod & KMOD_SCROLL) s |= shift::kScrollLock;
-  if (mod & KMOD_NUM) s |= shift::kNumLock;
-  if (mod & KMOD_CAPS) s |= shift::kCapsLock;
-  return s;
+realtime::Key KeyOf(SDL_Keycode sym) {
+  using realtime::Key;
+  switch (sym) {
+    case SDLK_ESCAPE:
+      return Key::Esc;
+    case SDLK_F1:
+      return Key::F1;
+    case SDLK_p:
+      return Key::P;
+    case SDLK_PAUSE:
+      return Key::Pause;
+    case SDLK_m:
+      return Key::M;
+    case SDLK_f:
+      return Key::F;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_F5:
+      return Key::F5;
+    case SDLK_F10:
+      return Key::F10;
+    case SDLK_PAGEUP:
+      return Key::PageUp;
+    case SDLK_PAGEDOWN:
+      return Key::PageDown;
+    case SDLK_LSHIFT:
+      return Key::LeftShift;
+    case SDLK_RSHIFT:
+      return Key::RightShift;
+    default:
+      return Key::Other;
+  }
 }
 
+// SDL's modifier and lock state, with a modifier key's own press counted as held.
+std::uint16_t ModsOf(SDL_Keymod sdl, SDL_Keycode sym) {
+  std::uint16_t m = 0;
+  if ((sdl & KMOD_LSHIFT) || sym == SDLK_LSHIFT) m |= mod::kLeftShift;
+  if ((sdl & KMOD_RSHIFT) || sym == SDLK_RSHIFT) m |= mod::kRightShift;
+  if ((sdl & KMOD_CTRL) || sym == SDLK_LCTRL || sym == SDLK_RCTRL) m |= mod::kCtrl;
+  if ((sdl & KMOD_ALT) || sym == SDLK_LALT || sym == SDLK_RALT) m |= mod::kAlt;
+  if ((sdl & KMOD_GUI) || sym == SDLK_LGUI || sym == SDLK_RGUI) m |= mod::kMeta;
+  if (sdl & KMOD_SCROLL) m |= mod::kScrollLock;
+  if (sdl & KMOD_NUM) m |= mod::kNumLock;
+  if (sdl & KMOD_CAPS) m |= mod::kCapsLock;
+  return m;
+}
+
+Overlay::Clock::duration NoticeDuration(int ms) {
+  return std::chrono::milliseconds(ms);
+}
+
+}  // namespace
+
 Controls::Controls(HostLink& link, GameWindow& window, AudioOut& audio, int speedPercent,
-                   bool muted)
-    : link_(link), window_(window), audio_(audio), speed_(speedPercent) {
+                   bool muted, bool replaying)
+    : link_(link),
+      window_(window),
+      audio_(audio),
+      state_(realtime::StartingState(realtime::HostKind::Window, muted)) {
   SDL_ShowCursor(SDL_DISABLE);
   if (window_.FullscreenAsked()) {
     fullscreenPending_ = true;
     fullscreenBy_ = std::chrono::steady_clock::now() + kFullscreenGrace;
   }
-  if (speed_ != 100) link_.Send({InputEvent::Kind::Speed, speed_});
   if (muted) audio_.ToggleMute();
+  Do({.kind = Event::Kind::Begin, .replay = replaying, .value = speedPercent});
+  if ((SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_INPUT_FOCUS) == 0) {
+    Do({.kind = Event::Kind::FocusLost});
+  }
+  Do({.kind = Event::Kind::ScaleShown, .value = window_.scale(), .shown = window_.ScaleShown()});
+}
+
+void Controls::Do(Event e) {
+  e.ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+  const realtime::PlayerStep step = realtime::Next(state_, e);
+  state_ = step.state;
+  for (const realtime::InputEvent& input : step.input) link_.Send(input);
+  for (const realtime::NoticeChange& n : step.notices) {
+    if (n.text.empty()) {
+      overlay_.Clear(n.topic);
+    } else if (n.ms == 0) {
+      overlay_.Hold(n.topic, n.text);
+    } else {
+      overlay_.Show(n.topic, n.text, Overlay::Clock::now(), NoticeDuration(n.ms));
+    }
+  }
+  if (step.tasks.cardChanged) {
+    forcePresent_ = true;
+    if (EventLog::Get().on()) EventLog::Get().Write(state_.card ? "card open" : "card closed");
+  }
+  if (step.tasks.muteChanged && audio_.muted() != state_.muted) audio_.ToggleMute();
+  if (step.tasks.release) {
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_ShowCursor(SDL_ENABLE);
+  }
+  if (step.tasks.capture && SDL_SetRelativeMouseMode(SDL_TRUE) == 0) {
+    Do({.kind = Event::Kind::CaptureGranted});
+  }
+  if (step.tasks.toggleFullscreen) ToggleFullscreen();
 }
 
 void Controls::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      Close();
+      Do({.kind = Event::Kind::Close});
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          Close();
+          Do({.kind = Event::Kind::Close});
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          Release();
-          LiftButtons();
+          Do({.kind = Event::Kind::FocusLost});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          Do({.kind = Event::Kind::FocusGained});
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
-          Release();
-          LiftButtons();
-          PauseWhileMinimised();
+          Do({.kind = Event::Kind::Hidden});
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          if (fullscreenPending_ && window_.CoversDisplay()) fullscreenPending_ = false;
+          if (fullscreenPending_ && window_.CoversDisplay()) {
+            fullscreenPending_ = false;
+            Do({.kind = Event::Kind::FullscreenChanged, .value = 1});
+          }
+          forcePresent_ = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          Do({.kind = Event::Kind::Shown});
           forcePresent_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
           forcePresent_ = true;
           break;
         default:
@@ -127,14 +200,38 @@ void Controls::Handle(const SDL_Event& e) {
       forcePresent_ = true;
       break;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
       Key(e.key);
       break;
-    case SDL_MOUSEMOTION:
-      Motion(e.motion);
+    case SDL_TEXTINPUT:
+      if (std::string_view(e.text.text) == "?") {
+        Do({.kind = Event::Kind::Key,
+            .key = realtime::Key::Question,
+            .repeat = keyRepeats_,
+            .mods = ModsOf(SDL_GetModState(), SDLK_UNKNOWN)});
+      }
       break;
-    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION: {
+      if (EventLog::Get().on()) EventLog::Get().Write("motion");
+      // A focus that came before SDL told of it (the window system's order) counts at once.
+      if (!state_.focused && (SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+        Do({.kind = Event::Kind::FocusGained});
+      }
+      Event motion = Pointer(Event::Kind::Motion, e.motion.x, e.motion.y);
+      const SDL_Rect box = window_.PictureBox();
+      motion.dx = e.motion.xrel * static_cast<double>(kScreenWidth) / std::max(box.w, 1);
+      motion.dy = e.motion.yrel * static_cast<double>(kScreenHeight) / std::max(box.h, 1);
+      Do(motion);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+      Event press = Pointer(Event::Kind::Press, e.button.x, e.button.y);
+      press.button = ButtonBit(e.button.button);
+      Do(press);
+      break;
+    }
     case SDL_MOUSEBUTTONUP:
-      Button(e.button);
+      Do({.kind = Event::Kind::Release, .button = ButtonBit(e.button.button)});
       break;
     default:
       break;
@@ -142,255 +239,67 @@ void Controls::Handle(const SDL_Event& e) {
 }
 
 void Controls::Key(const SDL_KeyboardEvent& key) {
-  if (pausedWhileMinimised_) {
-    if (!key.repeat) ResumeFromMinimised();
-    return;
-  }
-  const SDL_Keymod mod = static_cast<SDL_Keymod>(key.keysym.mod);
-  if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-    if (cardOpen_) {
-      if (!key.repeat) CloseCard();
-      return;
-    }
-    // Every press counts, repeats included: the trap decides.
-    const std::uint8_t shiftState = ShiftStateOf(mod);
-    link_.Send({InputEvent::Kind::EscPress, shiftState});
-    if (std::string ignored = realtime::IgnoredEscNotice(shiftState); !ignored.empty()) {
-      overlay_.Show(Overlay::Kind::Esc, std::move(ignored), Overlay::Clock::now());
-    }
-    return;
-  }
-  if (key.repeat) return;
-  const bool ctrl = (mod & KMOD_CTRL) != 0;
-  switch (key.keysym.sym) {
-    case SDLK_F1:
-      if (cardOpen_) {
-        CloseCard();
-      } else {
-        OpenCard();
-      }
-      break;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      if (mod & KMOD_ALT) ToggleFullscreen();
-      break;
-    case SDLK_F5:
-      if (ctrl) Screenshot();
-      break;
-    case SDLK_F10:
-      if (ctrl) Release();
-      break;
-    case SDLK_PAGEUP:
-    case SDLK_PAGEDOWN: {
-      // The next step up or down from the speed now (which the command line may have set between
-      // two steps).
-      int next = speed_;
-      if (key.keysym.sym == SDLK_PAGEUP) {
-        for (auto it = std::rbegin(realtime::kSpeeds); it != std::rend(realtime::kSpeeds); ++it) {
-          if (*it > speed_) next = *it;
-        }
-      } else {
-        for (const int s : realtime::kSpeeds) {
-          if (s < speed_) next = s;
-        }
-      }
-      if (next == speed_) break;
-      speed_ = next;
-      link_.Send({InputEvent::Kind::Speed, speed_});
-      overlay_.Show(Overlay::Kind::Speed, "Speed " + std::to_string(speed_) + "%",
-                    Overlay::Clock::now());
-      break;
-    }
-    case SDLK_p:
-    case SDLK_PAUSE:
-      paused_ = !paused_;
-      SendPause();
-      if (paused_) {
-        overlay_.Hold(Overlay::Kind::Pause, "Paused: P resumes");
-      } else {
-        overlay_.Show(Overlay::Kind::Pause, "Resumed", Overlay::Clock::now());
-      }
-      break;
-    case SDLK_m:
-      audio_.ToggleMute();
-      overlay_.Show(Overlay::Kind::Sound, audio_.muted() ? "Sound off: M turns it on" : "Sound on",
-                    Overlay::Clock::now());
-      break;
-    default:
-      break;
-  }
+  const bool down = key.type == SDL_KEYDOWN;
+  if (down) keyRepeats_ = key.repeat != 0;
+  const SDL_Keycode sym = key.keysym.scancode == SDL_SCANCODE_ESCAPE ? SDLK_ESCAPE : key.keysym.sym;
+  Do({.kind = Event::Kind::Key,
+      .key = KeyOf(sym),
+      .down = down,
+      .repeat = key.repeat != 0,
+      .mods = ModsOf(static_cast<SDL_Keymod>(key.keysym.mod), down ? sym : SDLK_UNKNOWN)});
 }
 
-void Controls::Motion(const SDL_MouseMotionEvent& motion) {
-  if (EventLog::Get().on()) EventLog::Get().Write("motion");
-  if (paused_ || cardOpen_ || replaying_) return;
+// The window's pixel (windowX, windowY) as a point of the 640x200 screen, through the letterbox.
+PlayerEvent Controls::Pointer(Event::Kind kind, int windowX, int windowY) const {
   const SDL_Rect box = window_.PictureBox();
-  if (mode_ == MouseMode::Captured) {
-    carryX_ += motion.xrel * static_cast<double>(kScreenWidth) / std::max(box.w, 1);
-    carryY_ += motion.yrel * static_cast<double>(kScreenHeight) / std::max(box.h, 1);
-    const int dx = static_cast<int>(std::trunc(carryX_));
-    const int dy = static_cast<int>(std::trunc(carryY_));
-    carryX_ -= dx;
-    carryY_ -= dy;
-    if (dx != 0 || dy != 0) link_.Send({InputEvent::Kind::MoveBy, dx, dy});
-  } else if (mode_ == MouseMode::Following && Focused()) {
-    int x = 0, y = 0;
-    ScreenPoint(motion.x, motion.y, x, y);
-    link_.Send({InputEvent::Kind::MoveTo, x, y});
-  }
-}
-
-void Controls::Button(const SDL_MouseButtonEvent& b) {
-  if (pausedWhileMinimised_) {
-    if (b.type == SDL_MOUSEBUTTONDOWN) ResumeFromMinimised();
-    return;
-  }
-  const int bit = ButtonBit(b.button);
-  if (bit == 0) return;
-  if (cardOpen_ && b.type == SDL_MOUSEBUTTONDOWN) {
-    CloseCard();  // the click is the card's alone, and so is its release
-    return;
-  }
-  if (replaying_) return;
-  if (b.type == SDL_MOUSEBUTTONUP) {
-    if ((held_ & bit) == 0) return;
-    held_ &= ~bit;
-    link_.Send({InputEvent::Kind::ButtonUp, bit});
-    return;
-  }
-  if (bit == button::kMiddle && mode_ == MouseMode::Captured) {
-    Release();
-    return;
-  }
-  if (paused_) return;
-  if (mode_ == MouseMode::Released) {
-    // This click only takes the mouse back; its release is not the game's either.
-    Capture();
-    return;
-  }
-  if (mode_ == MouseMode::Following) {
-    int x = 0, y = 0;
-    ScreenPoint(b.x, b.y, x, y);
-    link_.Send({InputEvent::Kind::MoveTo, x, y});
-  }
-  held_ |= bit;
-  link_.Send({InputEvent::Kind::ButtonDown, bit});
-  if (bit != button::kMiddle) Capture();
-}
-
-void Controls::Capture() {
-  if (mode_ == MouseMode::Captured) return;
-  if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) return;
-  mode_ = MouseMode::Captured;
-  carryX_ = carryY_ = 0;
-  overlay_.Show(Overlay::Kind::Mouse, "Ctrl+F10 or a middle click releases the mouse",
-                Overlay::Clock::now());
-}
-
-void Controls::Release() {
-  if (mode_ != MouseMode::Captured) return;
-  SDL_SetRelativeMouseMode(SDL_FALSE);
-  SDL_ShowCursor(SDL_ENABLE);
-  mode_ = MouseMode::Released;
-  overlay_.Show(Overlay::Kind::Mouse, "Mouse released: click in the window to take it back",
-                Overlay::Clock::now());
-}
-
-void Controls::LiftButtons() {
-  for (const int bit : {button::kLeft, button::kRight, button::kMiddle}) {
-    if (held_ & bit) link_.Send({InputEvent::Kind::ButtonUp, bit});
-  }
-  held_ = 0;
-}
-
-void Controls::LetGo() {
-  Release();
-  // Over the closing notice, no pointer: the game draws its cursor on graphics screens only.
-  SDL_ShowCursor(SDL_DISABLE);
-  paused_ = pausedWhileMinimised_ = cardOpen_ = machinePaused_ = false;
-}
-
-void Controls::Close() {
-  if (closeSent_) return;
-  closeSent_ = true;
-  paused_ = pausedWhileMinimised_ = cardOpen_ = machinePaused_ = false;
-  link_.Send({InputEvent::Kind::Close});  // ends a pause too
-}
-
-void Controls::SendPause() {
-  const bool pause = paused_ || cardOpen_;
-  if (pause == machinePaused_) return;
-  machinePaused_ = pause;
-  link_.Send({InputEvent::Kind::Pause, pause ? 1 : 0});
-}
-
-void Controls::OpenCard() {
-  cardOpen_ = true;
-  cardSeen_ = true;
-  overlay_.Clear(Overlay::Kind::Hint);
-  SendPause();
-  forcePresent_ = true;
-  if (EventLog::Get().on()) EventLog::Get().Write("card open");
-}
-
-void Controls::CloseCard() {
-  cardOpen_ = false;
-  SendPause();
-  forcePresent_ = true;
-  if (EventLog::Get().on()) EventLog::Get().Write("card closed");
-}
-
-std::vector<std::string> Controls::Card() const {
-  if (!cardOpen_) return {};
-  std::vector<realtime::HelpRow> rows(realtime::HowToFly().begin(), realtime::HowToFly().end());
-  rows.insert(rows.end(), realtime::WindowKeys().begin(), realtime::WindowKeys().end());
-  return realtime::CardLines(rows, kCardColumns);
+  return {.kind = kind,
+          .x = (windowX - box.x) * static_cast<double>(kScreenWidth) / std::max(box.w, 1),
+          .y = (windowY - box.y) * static_cast<double>(kScreenHeight) / std::max(box.h, 1)};
 }
 
 void Controls::ToggleFullscreen() {
   std::string error;
   forcePresent_ = true;
   if (!window_.ToggleFullscreen(error)) {
-    overlay_.Show(Overlay::Kind::Fullscreen, "Fullscreen refused: " + error, Overlay::Clock::now());
+    Do({.kind = Event::Kind::FullscreenRefused, .why = error});
     return;
   }
   fullscreenPending_ = window_.FullscreenAsked();
   fullscreenBy_ = std::chrono::steady_clock::now() + kFullscreenGrace;
-  if (!fullscreenPending_) overlay_.Clear(Overlay::Kind::Fullscreen);
+  if (EventLog::Get().on()) {
+    EventLog::Get().Write(fullscreenPending_ ? "fullscreen asked" : "fullscreen left");
+  }
+  if (!fullscreenPending_) Do({.kind = Event::Kind::FullscreenChanged, .value = 0});
 }
 
 void Controls::Update() {
   const auto now = std::chrono::steady_clock::now();
   if (const int titles = link_.titleMenus.load(); titles != titleMenusSeen_) {
     titleMenusSeen_ = titles;
-    if (!cardSeen_) overlay_.Show(Overlay::Kind::Hint, kHint, now, kHintFor);
+    Do({.kind = Event::Kind::TitleMenu});
   }
   if (fullscreenPending_ && now >= fullscreenBy_) {
     fullscreenPending_ = false;
     if (window_.FullscreenAsked() && !window_.CoversDisplay()) {
       window_.ForgetFullscreen();
-      overlay_.Show(Overlay::Kind::Fullscreen, "The window system did not grant fullscreen", now);
+      Do({.kind = Event::Kind::FullscreenRefused});
       forcePresent_ = true;
     }
   }
 }
 
-void Controls::Screenshot() {
-  link_.Send({InputEvent::Kind::Screenshot});
+void Controls::LetGo() {
+  Do({.kind = Event::Kind::End});
+  // Over the closing notice, no pointer: the game draws its cursor on graphics screens only.
+  SDL_SetRelativeMouseMode(SDL_FALSE);
+  SDL_ShowCursor(SDL_DISABLE);
 }
 
-// A pause the player asked for (P) stays as it is: P ends it.
-void Controls::PauseWhileMinimised() {
-  if (paused_ || closeSent_) return;
-  paused_ = pausedWhileMinimised_ = true;
-  SendPause();
-  overlay_.Hold(Overlay::Kind::Pause, "Paused while minimised: a click or a key resumes");
-}
-
-void Controls::ResumeFromMinimised() {
-  paused_ = pausedWhileMinimised_ = false;
-  SendPause();
-  overlay_.Show(Overlay::Kind::Pause, "Resumed", Overlay::Clock::now());
+std::vector<std::string> Controls::Card() const {
+  if (!state_.card) return {};
+  std::vector<realtime::HelpRow> rows(realtime::HowToFly().begin(), realtime::HowToFly().end());
+  rows.insert(rows.end(), realtime::WindowKeys().begin(), realtime::WindowKeys().end());
+  return realtime::CardLines(rows, kCardColumns);
 }
 
 void Controls::TakeRecordingFailure() {
@@ -418,16 +327,6 @@ std::string Controls::Notice() const {
   return overlay_.Newest(Overlay::Clock::now());
 }
 
-bool Controls::Focused() const {
-  return (SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
-
-void Controls::ScreenPoint(int windowX, int windowY, int& x, int& y) const {
-  const SDL_Rect box = window_.PictureBox();
-  x = std::clamp((windowX - box.x) * kScreenWidth / std::max(box.w, 1), 0, kScreenWidth - 1);
-  y = std::clamp((windowY - box.y) * kScreenHeight / std::max(box.h, 1), 0, kScreenHeight - 1);
-}
-
 bool Controls::TakeForcePresent() {
   const bool force = forcePresent_;
   forcePresent_ = false;
@@ -435,19 +334,15 @@ bool Controls::TakeForcePresent() {
 }
 
 std::string Controls::Title() const {
-  std::string title = replaying_ ? "KORVELIN - replay" : "KORVELIN";
-  if (speed_ != 100) title += " - speed " + std::to_string(speed_) + "%";
-  if (cardOpen_) title += " - how to fly (F1 closes it)";
-  if (paused_) {
-    title +=
-        pausedWhileMinimised_ ? " - paused (a click or a key resumes)" : " - paused (P resumes)";
-  }
-  if (audio_.muted()) title += " - muted (M)";
-  if (mode_ == MouseMode::Captured) title += " - Ctrl+F10 or middle click releases the mouse";
-  if (!notice_.empty() && std::chrono::steady_clock::now() < noticeUntil_) {
-    title += " - " + notice_;
-  }
-  if (!recordingStopped_.empty()) title += " - recording stopped: " + recordingStopped_;
+  realtime::StatusWords status = realtime::Status(state_);
+  std::vector<std::string> own;
+  if (!notice_.empty() && std::chrono::steady_clock::now() < noticeUntil_) own.push_back(notice_);
+  if (!recordingStopped_.empty()) own.push_back("recording stopped: " + recordingStopped_);
+  std::vector<std::string>& words = status.words;
+  words.insert(words.begin() + static_cast<std::ptrdiff_t>(status.hostWordsAt), own.begin(),
+               own.end());
+  std::string title = "KORVELIN";
+  for (const std::string& w : words) title += " - " + w;
   return title;
 }
 

@@ -1,14 +1,15 @@
-// What the player does at the window: the mouse (followed, captured, released), Esc, the hotkeys,
-// the help card, and the window title and the notices that tell the state.
+// What the player does at the window, translated into the player's rules (realtime/
+// player_rules.h) and their answer carried out: the mouse's capture, the machine's input, the
+// help card, the notices and the window title that tell the state.
 #pragma once
 
 #include <SDL.h>
 
 #include <chrono>
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "hosts/realtime/player_rules.h"
 #include "hosts/window/audio_out.h"
 #include "hosts/window/host_link.h"
 #include "hosts/window/overlay.h"
@@ -16,18 +17,13 @@
 
 namespace hosts::window {
 
-/// The keyboard's shift-state byte from SDL's modifier and lock state.
-std::uint8_t ShiftStateOf(SDL_Keymod mod);
-
 class Controls {
  public:
   /// Starts with the mouse followed and the system pointer hidden over the window, the machine
-  /// at `speedPercent` (realtime::kSpeeds' range) and the sound muted when `muted`.
-  Controls(HostLink& link, GameWindow& window, AudioOut& audio, int speedPercent, bool muted);
-
-  /// A recorded flight plays: the mouse is not passed on (Esc, the close button and the hotkeys
-  /// are).
-  void SetReplaying() { replaying_ = true; }
+  /// at `speedPercent` (realtime::kSpeeds' range), the sound muted when `muted`, and the
+  /// mouse not passed on while `replaying` a recorded flight.
+  Controls(HostLink& link, GameWindow& window, AudioOut& audio, int speedPercent, bool muted,
+           bool replaying);
 
   /// Saves the screenshots the machine has taken since the last call (on the window's thread).
   void SaveTakenShots();
@@ -52,53 +48,28 @@ class Controls {
   std::vector<std::string> Card() const;
 
   /// The user asked to close the window.
-  bool closeRequested() const { return closeSent_; }
+  bool closeRequested() const { return state_.closing; }
 
   /// The program has ended: the pointer goes back to the desktop.
   void LetGo();
 
  private:
-  enum class MouseMode : std::uint8_t {
-    Following,  // not captured yet: the pointer's place over the window is the mouse's place
-    Captured,   // relative motion, pointer kept in the window
-    Released,   // the pointer is the desktop's; motion is not applied
-  };
+  using Event = realtime::PlayerEvent;
 
+  /// Hands `e` to the rules and carries out their answer.
+  void Do(Event e);
   void Key(const SDL_KeyboardEvent& key);
-  void Motion(const SDL_MouseMotionEvent& motion);
-  void Button(const SDL_MouseButtonEvent& button);
-  void Capture();
-  void Release();
-  void LiftButtons();
-  void Close();
-  void Screenshot();
   void ToggleFullscreen();
-  void OpenCard();
-  void CloseCard();
-  /// Tells the machine whether it is paused: by P, while minimised, or while the card is open.
-  void SendPause();
-  void PauseWhileMinimised();
-  void ResumeFromMinimised();
-  bool Focused() const;
-  void ScreenPoint(int windowX, int windowY, int& x, int& y) const;
+  realtime::PlayerEvent Pointer(Event::Kind kind, int windowX, int windowY) const;
 
   HostLink& link_;
   GameWindow& window_;
   AudioOut& audio_;
-  MouseMode mode_ = MouseMode::Following;
-  double carryX_ = 0, carryY_ = 0;  // relative motion not yet a whole screen pixel
-  int held_ = 0;                    // button bits passed down and not yet up
-  int speed_ = 100;                 // percent
-  bool replaying_ = false;
-  bool paused_ = false;                // by P, or while minimised
-  bool pausedWhileMinimised_ = false;  // a click or any key resumes, and does nothing else
-  bool cardOpen_ = false;
-  bool cardSeen_ = false;           // once opened, the title's hint is not shown again
-  bool machinePaused_ = false;      // as last sent
+  realtime::PlayerState state_;
+  bool keyRepeats_ = false;         // the last key down was a repeat (its text is one too)
   int titleMenusSeen_ = 0;          // of link_.titleMenus
   bool fullscreenPending_ = false;  // asked for, not yet seen granted
   std::chrono::steady_clock::time_point fullscreenBy_{};
-  bool closeSent_ = false;
   bool forcePresent_ = true;
   std::string notice_;  // a screenshot's path, shown for a while
   std::chrono::steady_clock::time_point noticeUntil_{};

@@ -47,6 +47,7 @@
 #include "hosts/common/text_screen.h"
 #include "hosts/common/waiting_open.h"
 #include "hosts/flight/reader.h"
+#include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
 #include "hosts/window/audio_out.h"
 #include "hosts/window/command_line.h"
@@ -208,7 +209,8 @@ std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& re
     return "cannot read the recording " + hosts::QuotedPath(path) + ": " + file.error();
   std::istream in(&file);
   replay = hosts::flight::ParseScript(in);
-  if (replay.error) return hosts::QuotedPath(path) + ": " + replay.error->Message();
+  if (const std::string why = hosts::flight::ReplayRefusal(replay); !why.empty())
+    return hosts::QuotedPath(path) + ": " + why;
   return "";
 }
 
@@ -245,8 +247,8 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     e.type = frameEvent;
     SDL_PushEvent(&e);
   };
-  Controls controls(link, window, audio, options.speedPercent, options.mute);
-  if (flight.replay != nullptr) controls.SetReplaying();
+  Controls controls(link, window, audio, options.speedPercent, options.mute,
+                    flight.replay != nullptr);
   const hosts::flight::StartTime started = LocalStartTime(std::time(nullptr));
   // The machine renders the sound the device takes: on a busy machine it must not wait behind
   // other programs for the processor longer than the ring lasts, so it runs at the priority SDL

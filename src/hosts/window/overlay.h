@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/realtime/picture_changes.h"
+#include "hosts/realtime/player_rules.h"
 #include "hosts/window/picture_box.h"
 #include "platform/display.h"
 
@@ -21,21 +22,10 @@ class Overlay {
  public:
   using Clock = std::chrono::steady_clock;
   /// How long a notice stays after the change it tells of.
-  static constexpr auto kShowFor = std::chrono::seconds(2);
+  static constexpr auto kShowFor = std::chrono::milliseconds(realtime::kNoticeMs);
 
   /// What a notice is about; a new notice of a kind replaces the one before it.
-  enum class Kind : std::uint8_t {
-    Speed,
-    Pause,
-    Sound,
-    Mouse,
-    Screenshot,
-    Esc,
-    Fullscreen,
-    Hint,
-    Recording,
-    kCount
-  };
+  using Kind = realtime::NoticeTopic;
 
   /// Shows `text` for `showFor` from `now`.
   void Show(Kind kind, std::string text, Clock::time_point now, Clock::duration showFor = kShowFor);

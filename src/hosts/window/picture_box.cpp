@@ -29,13 +29,20 @@ ScreenPixel ScreenPixelAt(int scale) {
   return {scale, (scale * 12 + 2) / 5};
 }
 
-realtime::Rect PictureBox(int width, int height, int scale) {
+int ScaleShown(int width, int height, int scale) {
   for (int s = std::min(scale, kMostScale); s >= 1; --s) {
     const ScreenPixel p = ScreenPixelAt(s);
-    const int w = p.w * kScreenWidth, h = p.h * kScreenHeight;
-    if (w <= width && h <= height) return {(width - w) / 2, (height - h) / 2, w, h};
+    if (p.w * kScreenWidth <= width && p.h * kScreenHeight <= height) return s;
   }
-  return Fit(width, height);
+  return 0;
+}
+
+realtime::Rect PictureBox(int width, int height, int scale) {
+  const int s = ScaleShown(width, height, scale);
+  if (s == 0) return Fit(width, height);
+  const ScreenPixel p = ScreenPixelAt(s);
+  const int w = p.w * kScreenWidth, h = p.h * kScreenHeight;
+  return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
 }  // namespace hosts::window

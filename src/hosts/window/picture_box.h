@@ -25,4 +25,8 @@ ScreenPixel ScreenPixelAt(int scale);
 /// that fits the output; where not even scale 1 fits, it fits.
 realtime::Rect PictureBox(int width, int height, int scale);
 
+/// The whole-pixel scale PictureBox shows the picture at for `scale` in that output: `scale`, a
+/// smaller one, or 0 (it fits).
+int ScaleShown(int width, int height, int scale);
+
 }  // namespace hosts::window

@@ -348,6 +348,12 @@ bool GameWindow::PresentOnSurface(const Frame& frame, const NoticeLayout& notice
   return true;
 }
 
+int GameWindow::ScaleShown() const {
+  int outW = 1, outH = 1;
+  OutputSize(outW, outH);
+  return hosts::window::ScaleShown(outW, outH, scale_);
+}
+
 SDL_Rect GameWindow::PictureBox() const {
   int outW = 1, outH = 1, width = 1, height = 1;
   OutputSize(outW, outH);

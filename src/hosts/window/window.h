@@ -77,6 +77,10 @@ class GameWindow {
   /// picture_box.h in the window's output pixels), with black bars around it.
   SDL_Rect PictureBox() const;
 
+  /// The whole-pixel scale asked for (0: fit) and the one the window's output holds now.
+  int scale() const { return scale_; }
+  int ScaleShown() const;
+
  private:
   /// The output's size in pixels (more than the window's in points on a high-density display).
   void OutputSize(int& width, int& height) const;

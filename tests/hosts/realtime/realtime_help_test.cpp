@@ -52,7 +52,8 @@ TEST(RealtimeHelpTest, TheWindowsCardFitsItsPicture) {
   for (const std::string& l : lines) EXPECT_LE(l.size(), 76u) << l;
   std::string all;
   for (const std::string& l : lines) all += l + "\n";
-  for (const char* said : {"Left button", "Right button", "Esc", "F1", "Ctrl+F10"}) {
+  for (const char* said : {"Left button", "Right button", "Esc", "F1 or ?", "Ctrl+F10", "50 points",
+                           "75 points", "17 sorties"}) {
     EXPECT_NE(all.find(said), std::string::npos) << said;
   }
 }

@@ -51,6 +51,7 @@ extra|extra
 --scale 0x2|--scale wants a whole number from 1 to 10, not '0x2'
 --scale 0|--scale wants a whole number from 1 to 10, not '0'
 --replay /nonexistent|cannot read the recording '/nonexistent': No such file or directory
+--replay /dev/null|'/dev/null': it has no timed line
 --speed fast|--speed
 --speed 1.5|--speed
 --speed|--speed

@@ -11,6 +11,7 @@
 #   run 6: --window larger than the desktop is shrunk to fit it, keeping its shape
 #   run 7: minimised, the game pauses and says so; back, it stays paused until a click, which
 #          only resumes it (the click on EXIT does not end the game)
+#   run 8: minimised, Alt+Enter resumes and does not ask for fullscreen; the next one does
 # Usage: window.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with CI=true a
 # skip is a failure.
 set -uo pipefail
@@ -146,5 +147,24 @@ kill -0 "$game" 2>/dev/null || fail "run 7: the click that resumed the game reac
 close_window "$wid"
 wait_for_end 7
 echo "run 7: minimised, the game paused and said so; back, it waited for a click, which only resumed it"
+
+# ---- Run 8: minimised, Alt+Enter resumes and does nothing else ---------------------------------
+
+start_game 8
+wait_for_panel 8
+wait_for_log 8 ' notice $'
+minimise_window "$wid" on
+wait_for_log 8 ' notice Paused while minimised' "$found"
+minimise_window "$wid" off
+xdotool key alt+Return  # Alt resumes; Enter, pressed while Alt is held, does nothing
+wait_for_log 8 ' notice Resumed' "$found"
+resumed=$found
+xdotool key alt+Return  # Alt let go since: asks for fullscreen (which Xvfb does not grant)
+wait_for_log 8 ' fullscreen asked$' "$resumed"
+[ "$(grep -c ' fullscreen asked$' "$work/log8.txt")" -eq 1 ] ||
+  fail "run 8: the Alt+Enter that resumed the game also asked for fullscreen"
+close_window "$wid"
+wait_for_end 8
+echo "run 8: minimised, Alt+Enter only resumed; the next Alt+Enter asked for fullscreen"
 
 finish

@@ -3,12 +3,12 @@
 #   card       - the title menu's hint "F1: how to fly" at the picture's bottom; F1 opens the
 #                card over the picture and pauses the machine, a screenshot meanwhile is the
 #                game's picture alone; a click on BEGIN closes it and does not choose BEGIN; Esc
-#                closes it and does not end the game; F1 closes it too
+#                closes it and does not end the game; F1 closes it too, and ? opens and closes it
 #   esc        - Esc with Num Lock on, and with Shift held, is ignored and says why at the bottom,
 #                clear of the top 40 rows; plain Esc ends the game
 #   letterbox  - in a window taller than 4:3 the notice stands in the bar below the picture
 #   scale      - --scale 2 draws each screen pixel as a block of 2x5 window pixels, --scale 1 as
-#                1x2 in a window of 640x400
+#                1x2 in a window of 640x400; --scale 10 says it does not fit, and shows scale 1
 #   fullscreen - Xvfb has no window manager to grant fullscreen: --fullscreen and Alt+Enter say
 #                so, and the picture is whole in the window the server kept
 # KORVELIN_TEST_SHOTS=DIR keeps the X server's pictures of the window (hint, card, esc,
@@ -71,6 +71,11 @@ xdotool key F1
 wait_for_log card 'card closed' "$found"
 [ "$(check_window)" = panel ] || fail "card: the title panel is not back after F1"
 echo "card: Esc and F1 close it, the Esc not ending the game"
+xdotool key question  # the key that types ?, with its Shift
+wait_for_log card 'card open' "$found"
+xdotool key question
+wait_for_log card 'card closed' "$found"
+echo "card: ? opens and closes it too"
 close_window "$wid"
 wait_for_end card
 
@@ -129,6 +134,13 @@ verdict=$(even_blocks 1 2)
 close_window "$wid"
 wait_for_end scale1
 echo "scale: --scale 2 in blocks of 2x5 pixels, --scale 1 a 640x400 window in blocks of 1x2"
+start_game scale10 --scale 10  # 6400x4800 on a 1280x1024 desktop
+wait_for_log scale10 ' notice Scale 10 does not fit: the picture is at scale 1, the largest the window holds$'
+verdict=$(even_blocks 1 2)
+[ "$verdict" = even ] || fail "scale10: the picture is not in blocks of 1x2: $verdict"
+close_window "$wid"
+wait_for_end scale10
+echo "scale: --scale 10 on a smaller desktop says it does not fit, and shows scale 1"
 
 # ---- Fullscreen that is not granted -------------------------------------------------------------
 

@@ -6,6 +6,8 @@
 #               program's mouse reads after the last click, not clicks later
 #   letterbox - in a wide window (black bars left and right) the pointer over BEGIN is over
 #               BEGIN: the click there starts the take-off
+#   held      - the left button held through P, P and then through a middle click that releases
+#               the mouse: each time the recording has its release only when the button comes up
 # Usage: window_mouse.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with
 # CI=true a skip is a failure.
 set -uo pipefail
@@ -93,5 +95,50 @@ echo "letterbox: the click over BEGIN in a 1200x500 window chose BEGIN"
 close_window "$wid"
 wait_for_end letterbox
 [ "$status" -eq 0 ] || fail "letterbox: exit status $status after closing the window"
+
+# ---- Held: a button held through a pause and through a release of the mouse ------------------------
+
+# How many lines of the recording of run held match $1.
+recorded() { grep -c -- "$1" "$work/held.flight" 2>/dev/null; }
+# Waits until the recording of run held has $2 lines matching $1 (30 s at most).
+wait_recorded() {
+  for _ in $(seq 300); do
+    [ "$(recorded "$1")" -ge "$2" ] && return 0
+    kill -0 "$game" 2>/dev/null || fail "held: korvelin ended while waiting for '$1'"
+    sleep 0.1
+  done
+  fail "held: not $2 lines '$1' in the recording within 30 s"
+}
+# Waits for a mouse read of run held after the log's line $1: the machine took what came before.
+wait_for_read_after() { wait_for_log held ' read$' "$1"; }
+
+start_game held --record "$work/held.flight"
+wait_for_panel held
+point_at 309 95  # between the labels: a press there chooses nothing
+sleep 0.3
+xdotool mousedown 1
+wait_recorded " press left$" 1
+xdotool key p
+wait_for_log held ' notice Paused: P resumes'
+xdotool key p
+wait_for_log held ' notice Resumed' "$found"
+wait_for_read_after "$found"
+[ "$(recorded " release left$")" -eq 0 ] || fail "held: P, P let the left button go up"
+xdotool mouseup 1
+wait_recorded " release left$" 1
+echo "held: the left button stayed down through P, P and went up at its own release"
+xdotool mousedown 1
+wait_recorded " press left$" 2
+xdotool click 2  # the middle click releases the mouse
+wait_for_log held ' notice Mouse released' "$found"
+wait_for_read_after "$found"
+[ "$(recorded " release left$")" -eq 1 ] || fail "held: the release of the mouse let the button go up"
+xdotool mouseup 1
+wait_recorded " release left$" 2
+close_window "$wid"
+wait_for_end held
+[ "$(grep -cE " (press|release) " "$work/held.flight")" -eq 4 ] ||
+  fail "held: not only two presses and releases of the left button: $(grep -E " (press|release) " "$work/held.flight")"
+echo "held: the left button stayed down through a release of the mouse and went up at its own release"
 
 finish

@@ -124,7 +124,7 @@ minimise_window "$wid" on  # a pause of its own, which does not enter the record
 sleep 1
 minimise_window "$wid" off
 sleep 0.5
-click 1  # resumes the game, and does nothing else
+xdotool click 1  # resumes the game, and does nothing else
 xdotool key shift+Escape  # Esc with Shift held is not the trap's key: the flight goes on
 fly 1 25
 kill -0 "$game" 2>/dev/null || fail "flight 1: Shift+Esc or the sorties ended the game"

@@ -1,0 +1,643 @@
+// The player's rules. Implements:
+//   buttons  - a press over the picture goes to the game (the first left or right one also asks
+//              for the capture); its release goes to the game wherever the pointer is, paused or
+//              not; a lost focus or a hidden window lets every held button go up
+//   capture  - a middle click, Ctrl+F10 (the window) or Esc (the page) releases it; a click of
+//              any button while released takes it back and does nothing else
+//   pause    - P or Pause, the card, the window minimised or the page hidden; the click or key
+//              that ends a pause away does nothing else, nor do the keys of its chord
+//   keys     - Esc with each Shift its own bit; F1 and ? the card; Page Up/Down the speed; M the
+//              sound; Alt+Enter or F fullscreen; Ctrl+F5 a screenshot
+//   words    - every notice and the status line, in each host's keys
+#include "hosts/realtime/player_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "hosts/realtime/ignored_esc.h"
+#include "hosts/realtime/pacer.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+
+namespace hosts::realtime {
+
+using namespace platform;  // a host speaks the machine's terms throughout
+
+namespace {
+
+// An Esc this soon after the system ended the capture is the Esc that ended it (a browser's).
+constexpr double kCaptureEscMs = 250;
+constexpr std::uint16_t kChordMods =
+    mod::kLeftShift | mod::kRightShift | mod::kShift | mod::kCtrl | mod::kAlt | mod::kMeta;
+
+bool IsButton(int bit) {
+  return bit == button::kLeft || bit == button::kRight || bit == button::kMiddle;
+}
+
+/// One step in the making: the state before, and the answer so far.
+class Stepper {
+ public:
+  Stepper(const PlayerState& before, const PlayerEvent& e) : before_(before), e_(e) {
+    out_.state = before;
+  }
+
+  PlayerStep Take();
+
+ private:
+  PlayerState& s() { return out_.state; }
+  void Input(InputEvent::Kind kind, int a = 0, int b = 0) { out_.input.push_back({kind, a, b}); }
+  void Notice(NoticeTopic topic, std::string text, int ms = kNoticeMs) {
+    out_.notices.push_back({topic, std::move(text), ms});
+  }
+  bool Window() const { return before_.host == HostKind::Window; }
+
+  void OnBegin();
+  void OnEnd();
+  void OnClose();
+  void OnPress();
+  void OnRelease();
+  void OnMotion();
+  void OnTouchDown();
+  void OnTouchButton();
+  void OnKey();
+  void OnAsk();
+  void OnFocusLost();
+  void OnHidden();
+  void OnCaptureGranted();
+  void OnCaptureLost();
+  void OnFullscreenChanged();
+  void OnFullscreenRefused();
+  void OnTitleMenu();
+  void OnScaleShown();
+
+  void MoveTo();
+  void MoveBy(double dx, double dy);
+  void ReleaseMouse();
+  void SayReleased();
+  void LiftButtons();
+  void Resume();
+  void TogglePause();
+  void ToggleCard();
+  void ToggleMute();
+  void ToggleFullscreen();
+  void StepSpeed(bool up);
+  void Esc();
+
+  const PlayerState& before_;
+  const PlayerEvent& e_;
+  PlayerStep out_;
+};
+
+PlayerStep Stepper::Take() {
+  switch (e_.kind) {
+    case PlayerEvent::Kind::Begin:
+      OnBegin();
+      break;
+    case PlayerEvent::Kind::End:
+      OnEnd();
+      break;
+    case PlayerEvent::Kind::Close:
+      OnClose();
+      break;
+    case PlayerEvent::Kind::Press:
+      OnPress();
+      break;
+    case PlayerEvent::Kind::Release:
+      OnRelease();
+      break;
+    case PlayerEvent::Kind::Motion:
+      OnMotion();
+      break;
+    case PlayerEvent::Kind::TouchDown:
+      OnTouchDown();
+      break;
+    case PlayerEvent::Kind::TouchDrag:
+      if (s().running && !s().replaying && !MachinePaused(s())) MoveBy(e_.dx, e_.dy);
+      break;
+    case PlayerEvent::Kind::TouchButton:
+      OnTouchButton();
+      break;
+    case PlayerEvent::Kind::TouchSeen:
+      s().touch = true;
+      break;
+    case PlayerEvent::Kind::Key:
+      OnKey();
+      break;
+    case PlayerEvent::Kind::Ask:
+      OnAsk();
+      break;
+    case PlayerEvent::Kind::FocusLost:
+      OnFocusLost();
+      break;
+    case PlayerEvent::Kind::FocusGained:
+      s().focused = true;
+      break;
+    case PlayerEvent::Kind::Hidden:
+      OnHidden();
+      break;
+    case PlayerEvent::Kind::Shown:
+      break;  // a pause away waits for the player's click or key, not for the window
+    case PlayerEvent::Kind::CaptureGranted:
+      OnCaptureGranted();
+      break;
+    case PlayerEvent::Kind::CaptureLost:
+      OnCaptureLost();
+      break;
+    case PlayerEvent::Kind::FullscreenChanged:
+      OnFullscreenChanged();
+      break;
+    case PlayerEvent::Kind::FullscreenRefused:
+      OnFullscreenRefused();
+      break;
+    case PlayerEvent::Kind::TitleMenu:
+      OnTitleMenu();
+      break;
+    case PlayerEvent::Kind::ScaleShown:
+      OnScaleShown();
+      break;
+  }
+  // The machine is told of its pause only while a program runs and the window is not closing
+  // (Close ends a pause itself, and the machine takes nothing after its end).
+  const bool was = before_.running && !before_.closing && MachinePaused(before_);
+  const bool is = MachinePaused(s());
+  if (s().running && !s().closing && was != is) Input(InputEvent::Kind::Pause, is ? 1 : 0);
+  out_.tasks.pauseChanged = MachinePaused(before_) != MachinePaused(s());
+  out_.tasks.cardChanged = before_.card != s().card;
+  out_.tasks.muteChanged = before_.muted != s().muted;
+  return std::move(out_);
+}
+
+// A program starts on a fresh machine: not paused, no button down, the mouse followed. The card
+// stays as it was (the page shows it on a first visit), and then holds the new program too.
+void Stepper::OnBegin() {
+  s().running = true;
+  s().replaying = e_.replay;
+  s().closing = false;
+  s().pause = PauseCause::None;
+  s().held = 0;
+  s().carryX = s().carryY = 0;
+  if (s().mouse == MouseMode::Captured) out_.tasks.release = true;
+  s().mouse = MouseMode::Following;
+  s().speed = e_.value > 0 ? e_.value : 100;
+  if (s().speed != 100) Input(InputEvent::Kind::Speed, s().speed);
+}
+
+// The closing notice stays on its own: the card and the pauses go with the program, and the
+// buttons need no release (the machine takes no more input).
+void Stepper::OnEnd() {
+  s().running = false;
+  s().pause = PauseCause::None;
+  s().card = false;
+  s().held = 0;
+  if (s().mouse == MouseMode::Captured) {
+    s().mouse = MouseMode::Released;
+    out_.tasks.release = true;
+  }
+}
+
+void Stepper::OnClose() {
+  if (s().closing) return;
+  s().closing = true;
+  s().pause = PauseCause::None;
+  s().card = false;
+  if (s().running) Input(InputEvent::Kind::Close);  // the machine ends a pause of its own
+}
+
+void Stepper::OnPress() {
+  const int bit = e_.button;
+  // The click that ends a pause away only ends it: the player may not see what it would hit.
+  if (s().pause == PauseCause::Away) {
+    Resume();
+    return;
+  }
+  if (!IsButton(bit)) return;
+  if (s().card) {  // the click that closes the card is the card's alone, and so is its release
+    ToggleCard();
+    return;
+  }
+  if (!s().running || s().replaying) return;
+  if (s().mouse == MouseMode::Captured && bit == button::kMiddle) {
+    ReleaseMouse();
+    return;
+  }
+  // A click of any button, the middle one too, takes a released mouse back and only does that,
+  // paused or not: the player clicked to have the mouse again, not to fire or choose. The pause
+  // is the game's and the capture the host's, so that P then resumes with the mouse in hand.
+  if (s().mouse == MouseMode::Released) {
+    out_.tasks.capture = true;
+    return;
+  }
+  // Paused, the game gets no press: a left or right click over the followed picture still
+  // captures, as it does when released.
+  if (MachinePaused(s())) {
+    if (s().mouse == MouseMode::Following && bit != button::kMiddle) out_.tasks.capture = true;
+    return;
+  }
+  if (s().mouse == MouseMode::Following) MoveTo();
+  s().held |= bit;
+  Input(InputEvent::Kind::ButtonDown, bit);
+  if (bit != button::kMiddle && s().mouse == MouseMode::Following) out_.tasks.capture = true;
+}
+
+// A button held goes up at its own release, whatever happened meanwhile: a pause (P, P), the card
+// or a release of the mouse leave it held, because the host still sees the button and the player
+// still holds it down. Only a host that can no longer see it (a lost focus, a hidden window) lets
+// it go up without its release (LiftButtons).
+void Stepper::OnRelease() {
+  const int bit = e_.button;
+  if ((s().held & bit) == 0 || !IsButton(bit)) return;
+  s().held &= ~bit;
+  Input(InputEvent::Kind::ButtonUp, bit);
+}
+
+void Stepper::OnMotion() {
+  if (!s().running || s().replaying || MachinePaused(s())) return;
+  if (s().mouse == MouseMode::Captured) {
+    MoveBy(e_.dx, e_.dy);
+  } else if (s().mouse == MouseMode::Following && s().focused && e_.over) {
+    MoveTo();
+  }
+}
+
+// The followed mouse goes to the screen pixel under the pointer.
+void Stepper::MoveTo() {
+  Input(InputEvent::Kind::MoveTo,
+        static_cast<int>(std::clamp(std::floor(e_.x), 0.0, double{kScreenWidth - 1})),
+        static_cast<int>(std::clamp(std::floor(e_.y), 0.0, double{kScreenHeight - 1})));
+}
+
+// Relative motion at the picture's scale, whole screen pixels out and the rest carried.
+void Stepper::MoveBy(double dx, double dy) {
+  s().carryX += dx;
+  s().carryY += dy;
+  const int x = static_cast<int>(std::trunc(s().carryX));
+  const int y = static_cast<int>(std::trunc(s().carryY));
+  s().carryX -= x;
+  s().carryY -= y;
+  if (x != 0 || y != 0) Input(InputEvent::Kind::MoveBy, x, y);
+}
+
+void Stepper::OnTouchDown() {
+  s().touch = true;
+  if (s().pause == PauseCause::Away) {
+    Resume();
+  } else if (s().card) {
+    ToggleCard();
+  }
+}
+
+void Stepper::OnTouchButton() {
+  const int bit = e_.button;
+  if (!e_.down) {
+    OnRelease();
+    return;
+  }
+  s().touch = true;
+  if (s().pause == PauseCause::Away) {
+    Resume();
+    return;
+  }
+  if (!IsButton(bit) || !s().running || s().replaying || MachinePaused(s()) || (s().held & bit))
+    return;
+  s().held |= bit;
+  Input(InputEvent::Kind::ButtonDown, bit);
+}
+
+void Stepper::OnKey() {
+  // The modifiers held when a key ended a pause away: until they are let go, the keys pressed
+  // with them do nothing.
+  const bool chord = (e_.mods & s().swallowMods) != 0;
+  if (!chord) s().swallowMods = 0;
+  if (e_.key == Key::LeftShift || e_.key == Key::RightShift) {
+    const std::uint8_t bit = e_.key == Key::LeftShift ? shift::kLeftShift : shift::kRightShift;
+    s().shiftKeys = static_cast<std::uint8_t>(e_.down ? s().shiftKeys | bit : s().shiftKeys & ~bit);
+  }
+  if (!e_.down) {
+    if (e_.key == s().swallowKey) s().swallowKey = Key::Other;
+    return;
+  }
+  // The key that ended a pause away does nothing else: neither its repeats nor the keys pressed
+  // while the modifiers held then are still held (Alt+Enter resumes and does not go fullscreen).
+  if ((e_.repeat && e_.key == s().swallowKey) || chord) return;
+  s().swallowKey = Key::Other;
+  if (s().pause == PauseCause::Away) {
+    if (e_.repeat) return;
+    Resume();
+    s().swallowKey = e_.key;
+    s().swallowMods = e_.mods & kChordMods;
+    return;
+  }
+  if (e_.key == Key::Esc) {
+    Esc();
+    return;
+  }
+  if (e_.repeat) return;
+  // The hotkeys without Ctrl, Alt or Meta, which the desktop's and the browser's own keys use.
+  const bool plain = (e_.mods & (mod::kCtrl | mod::kAlt | mod::kMeta)) == 0;
+  const bool ctrl = (e_.mods & mod::kCtrl) != 0;
+  switch (e_.key) {
+    // F1 and ? both open and close the card, wherever the platform lets a page have them.
+    case Key::F1:
+      ToggleCard();
+      break;
+    case Key::Question:
+      if (plain) ToggleCard();
+      break;
+    case Key::Enter:
+      if (Window() && (e_.mods & mod::kAlt)) ToggleFullscreen();
+      break;
+    case Key::F:
+      if (!Window() && plain) ToggleFullscreen();
+      break;
+    case Key::F5:
+      if (Window() && ctrl && s().running) Input(InputEvent::Kind::Screenshot);
+      break;
+    case Key::F10:
+      if (Window() && ctrl) ReleaseMouse();
+      break;
+    case Key::PageUp:
+    case Key::PageDown:
+      if (plain) StepSpeed(e_.key == Key::PageUp);
+      break;
+    case Key::P:
+    case Key::Pause:
+      if (plain) TogglePause();
+      break;
+    case Key::M:
+      if (plain) ToggleMute();
+      break;
+    default:
+      break;
+  }
+}
+
+// Every press counts, repeats included: the game's rule decides. The page's browser keeps Esc for
+// ending a capture, so there the first Esc releases the mouse and the game gets the next one.
+void Stepper::Esc() {
+  if (s().card) {
+    if (!e_.repeat) ToggleCard();
+    return;
+  }
+  if (!Window() && s().mouse == MouseMode::Captured) {
+    ReleaseMouse();
+    return;
+  }
+  if (e_.ms - s().captureLostAtMs < kCaptureEscMs) return;
+  if (!s().running) return;
+  const std::uint8_t shiftState = ShiftStateOf(e_.mods, s());
+  Input(InputEvent::Kind::EscPress, shiftState);
+  if (std::string ignored = IgnoredEscNotice(shiftState); !ignored.empty()) {
+    Notice(NoticeTopic::Esc, std::move(ignored));
+  }
+}
+
+void Stepper::OnAsk() {
+  switch (e_.ask) {
+    case Ask::Card:
+      ToggleCard();
+      break;
+    case Ask::Mute:
+      ToggleMute();
+      break;
+    case Ask::Fullscreen:
+      ToggleFullscreen();
+      break;
+  }
+}
+
+// Another window has the keyboard and the mouse: the capture ends and every held button goes up,
+// since their releases will not come here.
+void Stepper::OnFocusLost() {
+  s().focused = false;
+  s().shiftKeys = 0;
+  ReleaseMouse();
+  LiftButtons();
+}
+
+// Nobody is shot down while away. A pause made with P stays as it is: P ends it.
+void Stepper::OnHidden() {
+  ReleaseMouse();
+  LiftButtons();
+  if (!s().running || s().closing || s().pause != PauseCause::None) return;
+  s().pause = PauseCause::Away;
+  Notice(NoticeTopic::Pause,
+         Window()    ? "Paused while minimised: a click or a key resumes"
+         : s().touch ? "Paused while the page was hidden: a touch resumes"
+                     : "Paused while the page was hidden: a click or a key resumes",
+         0);
+}
+
+void Stepper::OnCaptureGranted() {
+  if (s().mouse == MouseMode::Captured) return;
+  s().mouse = MouseMode::Captured;
+  s().carryX = s().carryY = 0;
+  Notice(NoticeTopic::Mouse, Window() ? "Ctrl+F10 or a middle click releases the mouse"
+                                      : "Esc or a middle click releases the mouse");
+}
+
+// The buttons stay as they are: the host still has the focus and sees their releases.
+void Stepper::OnCaptureLost() {
+  if (s().mouse != MouseMode::Captured) return;
+  s().mouse = MouseMode::Released;
+  s().captureLostAtMs = e_.ms;
+  SayReleased();
+}
+
+// Leaving fullscreen leaves the mouse as it was: a capture the system ended on the way (a
+// browser's Esc ends both) is asked for again.
+void Stepper::OnFullscreenChanged() {
+  s().fullscreen = e_.value != 0;
+  if (!s().fullscreen) {
+    out_.notices.push_back({NoticeTopic::Fullscreen, "", 0});
+    const bool lost = e_.ms - s().captureLostAtMs < kCaptureEscMs;
+    if (s().running && (s().capturedAtFullscreen || lost) && s().mouse != MouseMode::Captured) {
+      s().captureLostAtMs = -std::numeric_limits<double>::infinity();
+      out_.tasks.capture = true;
+    }
+  }
+  s().capturedAtFullscreen = false;
+}
+
+void Stepper::OnFullscreenRefused() {
+  s().fullscreen = false;
+  s().capturedAtFullscreen = false;
+  if (!e_.why.empty()) {
+    Notice(NoticeTopic::Fullscreen, "Fullscreen refused: " + std::string(e_.why));
+  } else {
+    Notice(NoticeTopic::Fullscreen, Window() ? "The window system did not grant fullscreen"
+                                             : "The browser did not grant fullscreen");
+  }
+}
+
+void Stepper::OnTitleMenu() {
+  if (s().cardSeen) return;
+  Notice(NoticeTopic::Hint, Window() ? "F1: how to fly" : "F1 or ?: how to fly", kLongNoticeMs);
+}
+
+// A whole-pixel scale the desktop (or the window asked for) cannot hold is not kept quietly.
+void Stepper::OnScaleShown() {
+  const int asked = e_.value;
+  if (asked <= 0 || e_.shown == asked) return;
+  const std::string said = "Scale " + std::to_string(asked) + " does not fit: ";
+  Notice(NoticeTopic::Scale,
+         e_.shown > 0 ? said + "the picture is at scale " + std::to_string(e_.shown) +
+                            ", the largest the window holds"
+                      : said + "the picture fits the window instead",
+         kLongNoticeMs);
+}
+
+void Stepper::ReleaseMouse() {
+  if (s().mouse != MouseMode::Captured) return;
+  s().mouse = MouseMode::Released;
+  out_.tasks.release = true;
+  SayReleased();
+}
+
+void Stepper::SayReleased() {
+  Notice(NoticeTopic::Mouse, Window() ? "Mouse released: click in the window to take it back"
+                                      : "Mouse released: click the picture to take it back");
+}
+
+void Stepper::LiftButtons() {
+  for (const int bit : {button::kLeft, button::kRight, button::kMiddle}) {
+    if (s().held & bit) Input(InputEvent::Kind::ButtonUp, bit);
+  }
+  s().held = 0;
+}
+
+void Stepper::Resume() {
+  s().pause = PauseCause::None;
+  Notice(NoticeTopic::Pause, "Resumed");
+}
+
+// A held button stays down through the pause: see Release.
+void Stepper::TogglePause() {
+  if (!s().running || s().closing) return;
+  if (s().pause == PauseCause::Key) {
+    s().pause = PauseCause::None;
+    Notice(NoticeTopic::Pause, "Resumed");
+  } else {
+    s().pause = PauseCause::Key;
+    Notice(NoticeTopic::Pause, s().touch ? "Paused: PAUSE resumes" : "Paused: P resumes", 0);
+  }
+}
+
+void Stepper::ToggleCard() {
+  s().card = !s().card;
+  if (!s().card) return;
+  s().cardSeen = true;
+  out_.notices.push_back({NoticeTopic::Hint, "", 0});
+}
+
+void Stepper::ToggleMute() {
+  s().muted = !s().muted;
+  Notice(NoticeTopic::Sound, !s().muted  ? "Sound on"
+                             : s().touch ? "Sound off: SOUND turns it on"
+                                         : "Sound off: M turns it on");
+}
+
+void Stepper::ToggleFullscreen() {
+  s().capturedAtFullscreen = s().mouse == MouseMode::Captured;
+  out_.tasks.toggleFullscreen = true;
+}
+
+// The next step up or down from the speed now (which a command line may have set between two).
+void Stepper::StepSpeed(bool up) {
+  if (!s().running) return;
+  int next = s().speed;
+  if (up) {
+    for (auto it = std::rbegin(kSpeeds); it != std::rend(kSpeeds); ++it) {
+      if (*it > s().speed) next = *it;
+    }
+  } else {
+    for (const int speed : kSpeeds) {
+      if (speed < s().speed) next = speed;
+    }
+  }
+  if (next == s().speed) return;
+  s().speed = next;
+  Input(InputEvent::Kind::Speed, next);
+  Notice(NoticeTopic::Speed, "Speed " + std::to_string(next) + "%");
+}
+
+}  // namespace
+
+PlayerState StartingState(HostKind host, bool muted) {
+  PlayerState state;
+  state.host = host;
+  state.muted = muted;
+  return state;
+}
+
+bool MachinePaused(const PlayerState& state) {
+  return state.running && (state.pause != PauseCause::None || state.card);
+}
+
+PlayerStep Next(const PlayerState& state, const PlayerEvent& event) {
+  return Stepper(state, event).Take();
+}
+
+// A host that tells no side of a Shift (a browser's event) has the sides from the Shift keys'
+// own presses; the left one when it saw none.
+std::uint8_t ShiftStateOf(std::uint16_t mods, const PlayerState& state) {
+  std::uint8_t s = 0;
+  if (mods & mod::kLeftShift) s |= shift::kLeftShift;
+  if (mods & mod::kRightShift) s |= shift::kRightShift;
+  if (s == 0 && (mods & mod::kShift))
+    s = state.shiftKeys != 0 ? state.shiftKeys : shift::kLeftShift;
+  if (mods & mod::kCtrl) s |= shift::kCtrl;
+  if (mods & mod::kAlt) s |= shift::kAlt;
+  if (mods & mod::kScrollLock) s |= shift::kScrollLock;
+  if (mods & mod::kNumLock) s |= shift::kNumLock;
+  if (mods & mod::kCapsLock) s |= shift::kCapsLock;
+  return s;
+}
+
+StatusWords Status(const PlayerState& s) {
+  StatusWords status;
+  std::vector<std::string>& w = status.words;
+  const bool window = s.host == HostKind::Window;
+  if (window) {
+    if (s.replaying) w.emplace_back("replay");
+    if (s.speed != 100) w.push_back("speed " + std::to_string(s.speed) + "%");
+    if (s.card) w.emplace_back("how to fly (F1 closes it)");
+    if (s.pause == PauseCause::Key) w.emplace_back("paused (P resumes)");
+    if (s.pause == PauseCause::Away) w.emplace_back("paused (a click or a key resumes)");
+    if (s.muted) w.emplace_back("muted (M)");
+    if (s.mouse == MouseMode::Captured)
+      w.emplace_back("Ctrl+F10 or middle click releases the mouse");
+    status.hostWordsAt = w.size();
+    return status;
+  }
+  w.push_back("speed " + std::to_string(s.speed) + "%");
+  if (s.pause == PauseCause::Away) {
+    w.push_back(std::string("paused while the page was hidden: a ") +
+                (s.touch ? "touch" : "click or key") + " resumes");
+  } else if (s.pause == PauseCause::Key) {
+    w.emplace_back(s.touch ? "paused (PAUSE resumes)" : "paused (P resumes)");
+  }
+  if (s.card)
+    w.emplace_back(s.touch ? "how to fly (a touch closes it)" : "how to fly (? closes it)");
+  if (s.muted) w.emplace_back(s.touch ? "sound off (SOUND)" : "muted (M)");
+  status.hostWordsAt = w.size();
+  if (s.touch) {
+    w.emplace_back(s.replaying ? "replaying a flight: your touches are not used"
+                               : "drag on the picture to steer · FIRE fires · TAKE OFF and CHOOSE");
+    return status;
+  }
+  if (s.replaying) {
+    w.emplace_back("replaying a flight: your mouse is not used, Esc ends the replay");
+  } else if (s.mouse == MouseMode::Following) {
+    w.emplace_back("a click captures the mouse");
+  } else if (s.mouse == MouseMode::Captured) {
+    w.emplace_back("Esc or a middle click releases the mouse");
+  } else {
+    w.emplace_back("mouse released: click the picture to capture it, Esc ends the game");
+  }
+  w.emplace_back("? how to fly · P pause · M mute · PgUp/PgDn speed · F fullscreen");
+  return status;
+}
+
+}  // namespace hosts::realtime

@@ -1,0 +1,223 @@
+// The rules a player meets around the game, written once for every real-time host (the window,
+// the page): the mouse followed, captured or released; the pause and what made it; the help card;
+// the buttons held; the keys; what the status line and the notices say. A host translates its
+// device's events into PlayerEvents, hands each to Next with the state, keeps the state Next
+// gives and carries out the rest of its answer; it decides nothing itself.
+//
+//   1. The keys    - Key, the mod bits
+//   2. The state   - PlayerState, a value
+//   3. The events  - PlayerEvent, in no device's terms
+//   4. The answer  - PlayerStep: the new state, the machine's input, the host's tasks, notices;
+//                    the status line's words
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/realtime/input_event.h"
+
+namespace hosts::realtime {
+
+// ---- 1. The keys -----------------------------------------------------------------------------
+
+/// The keys the rules know; every other key is Other.
+enum class Key : std::uint8_t {
+  Other,
+  Esc,
+  F1,
+  Question,  // the key that types "?", on whatever keyboard layout
+  P,
+  Pause,
+  M,
+  F,
+  Enter,
+  F5,
+  F10,
+  PageUp,
+  PageDown,
+  LeftShift,
+  RightShift,
+};
+
+/// The modifiers held and the locks on, as a key event carries them.
+namespace mod {
+inline constexpr std::uint16_t kLeftShift = 1 << 0;
+inline constexpr std::uint16_t kRightShift = 1 << 1;
+inline constexpr std::uint16_t kShift = 1 << 2;  // a Shift, the host cannot tell which
+inline constexpr std::uint16_t kCtrl = 1 << 3;
+inline constexpr std::uint16_t kAlt = 1 << 4;
+inline constexpr std::uint16_t kMeta = 1 << 5;
+inline constexpr std::uint16_t kScrollLock = 1 << 6;
+inline constexpr std::uint16_t kNumLock = 1 << 7;
+inline constexpr std::uint16_t kCapsLock = 1 << 8;
+}  // namespace mod
+
+// ---- 2. The state ----------------------------------------------------------------------------
+
+/// Which host the rules run in: the keys that do a thing and the words differ, the rules do not.
+enum class HostKind : std::uint8_t {
+  Window,  // korvelin: Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+F10 releases the mouse
+  Page,    // the web page: F fullscreen, Esc releases a captured mouse (browsers keep it for that)
+};
+
+/// Where the player's mouse is.
+enum class MouseMode : std::uint8_t {
+  Following,  // not captured yet: the pointer's place over the picture is the mouse's place
+  Captured,   // relative motion, the pointer kept by the host
+  Released,   // the pointer is the desktop's; motion is not applied
+};
+
+/// What holds the game, besides the help card.
+enum class PauseCause : std::uint8_t {
+  None,
+  Key,   // P, Pause or the touch bar's PAUSE: the same key ends it
+  Away,  // the window minimised or the page hidden: the next click, touch or key ends it
+};
+
+struct PlayerState {
+  HostKind host = HostKind::Window;
+  MouseMode mouse = MouseMode::Following;
+  PauseCause pause = PauseCause::None;
+  bool card = false;                  // the help card is shown (the game is held meanwhile)
+  bool cardSeen = false;              // once opened, the title menu's hint is not shown again
+  bool running = false;               // a program runs: from Begin to End
+  bool replaying = false;             // the program replays a flight: the mouse is not passed on
+  bool closing = false;               // the player closed the window: the program runs to its end
+  bool muted = false;                 // the sound is off
+  bool focused = true;                // the host has the keyboard and the mouse's buttons
+  bool touch = false;                 // the page has seen a touch: its words are a touch screen's
+  bool fullscreen = false;            // fullscreen as last asked for or granted
+  bool capturedAtFullscreen = false;  // the mouse was captured when fullscreen was last toggled
+  int held = 0;                       // button bits passed down to the machine and not yet up
+  int speed = 100;                    // percent of the real machine
+  std::uint8_t shiftKeys = 0;         // the Shift keys seen down, as their shift-state bits
+  Key swallowKey = Key::Other;        // the key that ended a pause away: its repeats do nothing
+  std::uint16_t swallowMods = 0;  // mod bits: keys pressed while one of these is held do nothing
+  double carryX = 0, carryY = 0;  // relative motion not yet a whole screen pixel
+  double captureLostAtMs = -std::numeric_limits<double>::infinity();  // the system ended it
+  friend bool operator==(const PlayerState&, const PlayerState&) = default;
+};
+
+/// The state a host starts with, before its first program begins.
+PlayerState StartingState(HostKind host, bool muted);
+
+/// Whether the machine is held: paused, or the card shown, while a program runs.
+bool MachinePaused(const PlayerState& state);
+
+// ---- 3. The events ---------------------------------------------------------------------------
+
+/// What a host's own button beside the picture asks for (the page's How to fly, Mute and
+/// Fullscreen): it does that, and never ends a pause.
+enum class Ask : std::uint8_t { Card, Mute, Fullscreen };
+
+/// One event of the player's devices, in the order it happened.
+struct PlayerEvent {
+  enum class Kind : std::uint8_t {
+    Begin,              // a program starts: `replay`, at `value` percent (0: 100)
+    End,                // the program has ended (its closing notice stays)
+    Close,              // the player closed the window (its close button, a signal)
+    Press,              // mouse button `button` went down over the picture, at (`x`, `y`)
+    Release,            // mouse button `button` went up, wherever the pointer was
+    Motion,             // the pointer moved by (`dx`, `dy`); `over` the picture, to (`x`, `y`)
+    TouchDown,          // a finger on the picture
+    TouchDrag,          // a finger on the picture moved by (`dx`, `dy`)
+    TouchButton,        // a touch control holding button `button` went `down` or up
+    TouchSeen,          // the page is on a touch screen
+    Key,                // `key` went `down` (a `repeat` or not) or up, with `mods`
+    Ask,                // a host's button beside the picture asked for `ask`
+    FocusLost,          // another window has the keyboard: the host no longer sees the buttons
+    FocusGained,        // the keyboard is the host's again
+    Hidden,             // the window was minimised or the page hidden
+    Shown,              // the window or the page is shown again
+    CaptureGranted,     // the capture asked for is in force
+    CaptureLost,        // the system ended the capture itself (the host still has the focus)
+    FullscreenChanged,  // fullscreen is on (`value` 1) or off (0) now
+    FullscreenRefused,  // fullscreen was not granted; `why` (none: not within the time allowed)
+    TitleMenu,          // the program entered its title menu
+    ScaleShown,         // the picture asked at whole-pixel scale `value` is at `shown` (0: fit)
+  };
+  Kind kind = Kind::Begin;
+  int button = 0;          // Press, Release, TouchButton: the driver's button bit
+  Key key = Key::Other;    // Key
+  bool down = true;        // Key, TouchButton: down, not up
+  bool repeat = false;     // Key: the keyboard's own repeat of a key held down
+  bool over = true;        // Motion: the pointer is over the picture, so (`x`, `y`) counts
+  bool replay = false;     // Begin: the program replays a flight
+  std::uint16_t mods = 0;  // Key: mod bits
+  Ask ask = Ask::Card;     // Ask
+  int value = 0;           // Begin, FullscreenChanged, ScaleShown: as said there
+  int shown = 0;           // ScaleShown: the scale the picture is at
+  double x = 0, y = 0;     // Press, Motion: the screen point under the pointer (640x200)
+  double dx = 0, dy = 0;   // Motion, TouchDrag: the motion in screen pixels
+  double ms = 0;           // every event: when it happened, on the host's clock (milliseconds)
+  std::string_view why{};  // FullscreenRefused: the system's words, or none
+};
+
+// ---- 4. The answer ---------------------------------------------------------------------------
+
+/// What a notice is about; a new notice of a topic replaces the one before it.
+enum class NoticeTopic : std::uint8_t {
+  Speed,
+  Pause,
+  Sound,
+  Mouse,
+  Screenshot,
+  Esc,
+  Fullscreen,
+  Hint,
+  Recording,
+  Scale,
+  kCount
+};
+
+/// How long a notice stays after the change it tells of (milliseconds), and a longer one for
+/// what is said at start (the title menu's hint, a scale that does not fit).
+inline constexpr int kNoticeMs = 2000;
+inline constexpr int kLongNoticeMs = 5000;
+
+/// A notice shown or taken away.
+struct NoticeChange {
+  NoticeTopic topic = NoticeTopic::Speed;
+  std::string text;  // "" takes the topic's notice away
+  int ms = 0;        // how long it stays; 0 until the topic's next notice
+  friend bool operator==(const NoticeChange&, const NoticeChange&) = default;
+};
+
+/// What the host must do besides passing the input on (the new values are in the state).
+struct HostTasks {
+  bool capture = false;           // capture the mouse; tell CaptureGranted once it is in force
+  bool release = false;           // give the pointer back to the desktop
+  bool toggleFullscreen = false;  // ask for fullscreen, or leave it; tell how it went
+  bool pauseChanged = false;      // hold or let go the clock and the sound (MachinePaused)
+  bool cardChanged = false;       // show or hide the help card (PlayerState::card)
+  bool muteChanged = false;       // sound off or on (PlayerState::muted)
+  friend bool operator==(const HostTasks&, const HostTasks&) = default;
+};
+
+struct PlayerStep {
+  PlayerState state;              // the state from now on
+  std::vector<InputEvent> input;  // for the machine, in this order
+  HostTasks tasks;                // for the host
+  std::vector<NoticeChange> notices;
+};
+
+/// The rules' one step: the answer to `event` in `state`.
+PlayerStep Next(const PlayerState& state, const PlayerEvent& event);
+
+/// The status line's words for `state`, in order; a host's own words (its sound device, a
+/// screenshot's place) go at `hostWordsAt`. The window's title is "KORVELIN" and each word after
+/// " - "; the page's status joins them with " · ".
+struct StatusWords {
+  std::vector<std::string> words;
+  std::size_t hostWordsAt = 0;
+};
+StatusWords Status(const PlayerState& state);
+
+/// The keyboard's shift-state byte for an Esc pressed with `mods` in `state`: each Shift its own
+/// bit, as the game's byte has them.
+std::uint8_t ShiftStateOf(std::uint16_t mods, const PlayerState& state);
+
+}  // namespace hosts::realtime
