@@ -130,8 +130,11 @@ package() {
   for exe in korvelin korvelin-sim; do
     $mingw-strip -o "$dir/$exe.exe" "$build/game/$exe.exe"
   done
-  cp "$prefix/bin/SDL2.dll" "$prefix/bin/libpng16.dll" "/usr/$mingw/lib/zlib1.dll" \
-    "/usr/$mingw/lib/libwinpthread-1.dll" "$dir/"
+  local dll
+  for dll in SDL2.dll libpng16.dll; do
+    $mingw-strip --strip-unneeded -o "$dir/$dll" "$prefix/bin/$dll"
+  done
+  cp "/usr/$mingw/lib/zlib1.dll" "/usr/$mingw/lib/libwinpthread-1.dll" "$dir/"
   windows_text "$root/README.md" "$dir/README.txt"
   windows_text "$root/LICENSE" "$dir/LICENSE.txt"
   windows_text "$sources/libsdl2/debian/copyright" "$dir/licences/SDL2.txt"
