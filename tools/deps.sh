@@ -9,9 +9,10 @@ need=(cmake ninja-build g++ make pkgconf libpng-dev libgtest-dev libgmock-dev li
 deb=(build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
 web=(emscripten binaryen nodejs)  # the page and korvelin-sim for Node (make web)
 # The Windows build (make windows): mingw-w64's posix-threads compilers and its zlib, apt-get
-# source's unpacker, nsis for the installer; wine64 and Xvfb to run it in its tests.
+# source's unpacker, nsis and zip for the installer and the zip; wine64, Xvfb and unzip for its
+# tests.
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev nsis zip
-         wine wine64 xvfb xauth python3)
+         wine wine64 xvfb xauth xdotool python3 unzip)
 case "${1:-build}" in
   # ccache: the tests' release builds share their objects (configure.sh uses it where installed).
   test) need+=(xvfb xauth xdotool clang-format python3 shellcheck ccache "${deb[@]}" "${web[@]}"
