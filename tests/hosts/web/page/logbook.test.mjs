@@ -21,7 +21,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { canvasPoint, download, openBrowser, openPage, shotsFolder, tally, until } from './browser.mjs';
+import { canvasPoint, download, keepFlight, openBrowser, openPage, shotsFolder, tally, until } from './browser.mjs';
 
 const [site, work, sim] = process.argv.slice(2);
 const shots = shotsFolder();
@@ -152,6 +152,7 @@ try {
     const what = `the game with ${kills} kills`;
     const flown = await game(page, kills, what);
     texts[name] = flown.text;
+    keepFlight(`page-logbook-${kills}-kills`, flown.text);
     closings[name] = flown.closing;
     check(flown.closing.endsWith(` score=${score}`), `${what} ended ${flown.closing}`);
     const l = await logbook(page);
