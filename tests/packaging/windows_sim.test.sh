@@ -2,8 +2,9 @@
 # korvelin-sim.exe, cross-built for Windows and run under wine, against the native korvelin-sim:
 # the same closing line, trace, snapshots (JSON, colour numbers, text screen, PNG), messages and
 # status, byte for byte, for the pilot's whole game, a scripted flight with snapshots on the
-# title panel and in flight, each seed script of the fuzzer (a recorded flight among them), a
-# script read from standard input, and bad options. The sound is the same header and length with
+# title panel and in flight, each seed script of the fuzzer (a recorded flight among them), each
+# stored real flight (tests/flights, replayed to the very end line it was flown to), a script
+# read from standard input, and bad options. The sound is the same header and length with
 # no sample more than one 16-bit step apart: mingw-w64's sin, cos and log, which build the
 # synthesis's tables, differ from glibc's in the last bit.
 # Usage: windows_sim.test.sh BUILD_DIR SOURCE_DIR; the Windows build is KORVELIN_WINDOWS (make
@@ -89,6 +90,16 @@ for seed in "${seeds[@]}"; do
   name=seed-$(basename "$seed" .script)
   cp "$seed" "$work/$name.script"
   run "$name" --script "$work/$name.script" --limit 30
+  runs=$((runs + 1))
+done
+# The stored real flights, each of which must end as it was flown (--verify).
+flights=("$src"/tests/flights/*.flight)
+[ -f "${flights[0]}" ] || fail "no stored flights in $src/tests/flights"
+for flight in "${flights[@]}"; do
+  name=stored-$(basename "$flight" .flight)
+  run "$name" --script "$flight" --verify
+  [ "$(cat "$work/windows/$name/status.txt")" = 0 ] ||
+    fault "$name: status $(cat "$work/windows/$name/status.txt"): $(cat "$work/windows/$name/err.txt")"
   runs=$((runs + 1))
 done
 cp "$work/flight.script" "$work/stdin.in"
