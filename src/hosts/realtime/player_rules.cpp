@@ -16,9 +16,9 @@
 //              any button while released takes it back and does nothing else
 //   pause    - P or Pause, the card, the window minimised or the page hidden; the click or key
 //              that ends a pause away does nothing else, nor do the keys of its chord
-//   keys     - Esc with each Shift its own bit; F1 and ? the card (in the window, with a
-//              controller connected, the first press again turns to its other page); Page Up/Down
-//              the speed; M the sound; Alt+Enter or F fullscreen; Ctrl+F5 a screenshot
+//   keys     - Esc with each Shift its own bit; F1 and ? the card (the controller's Y too, which
+//              in the window turns to the card's controller page first); Page Up/Down the speed;
+//              M the sound; Alt+Enter or F fullscreen; Ctrl+F5 a screenshot
 //   words    - every notice and the status line, in each host's keys
 #include "hosts/realtime/player_rules.h"
 
@@ -138,7 +138,7 @@ class Stepper {
   void Resume();
   void TogglePause();
   void ToggleCard();
-  void CardKey(CardPage opens);
+  void PadCardKey();
   bool Paged() { return Window() && s().pads > 0; }
   void ToggleMute();
   void ToggleFullscreen();
@@ -434,10 +434,10 @@ void Stepper::OnKey() {
   switch (e_.key) {
     // F1 and ? both open and close the card, wherever the platform lets a page have them.
     case Key::F1:
-      CardKey(CardPage::Keys);
+      ToggleCard();
       break;
     case Key::Question:
-      if (plain) CardKey(CardPage::Keys);
+      if (plain) ToggleCard();
       break;
     case Key::Enter:
       if (Window() && (e_.mods & mod::kAlt)) {
@@ -508,7 +508,7 @@ void Stepper::GameEsc() {
 void Stepper::OnAsk() {
   switch (e_.ask) {
     case Ask::Card:
-      CardKey(CardPage::Keys);
+      ToggleCard();
       break;
     case Ask::Mute:
       ToggleMute();
@@ -660,12 +660,12 @@ void Stepper::ToggleCard() {
   out_.notices.push_back({NoticeTopic::Hint, "", 0});
 }
 
-// F1, ? or Y: opens the card (Y at the controller's page), and closes it; in the window with a
-// controller connected, the first press after it opened turns to its other page instead.
-void Stepper::CardKey(CardPage opens) {
+// Y: the card, at the controller's page where the window has one; the first Y after it opened
+// turns to its other page, the next closes it. F1 and ? open and close it alone.
+void Stepper::PadCardKey() {
   if (!s().card) {
     ToggleCard();
-    if (Paged()) s().cardPage = opens;
+    if (Paged()) s().cardPage = CardPage::Controller;
     return;
   }
   if (Paged() && !s().cardTurned) {
@@ -778,7 +778,7 @@ void Stepper::PadPressed(std::uint16_t pressed) {
     return;
   }
   if (pressed & pad::kBack) s().backSinceMs = e_.ms;
-  if (pressed & pad::kY) CardKey(CardPage::Controller);
+  if (pressed & pad::kY) PadCardKey();
   if (pressed & pad::kStart) TogglePause();
   constexpr std::uint16_t kButtons = pad::kA | pad::kB | pad::kTrigger;
   if ((pressed & kButtons) && s().card && !(pressed & pad::kY)) {
@@ -918,7 +918,7 @@ StatusWords Status(const PlayerState& s) {
     if (s.speed != 100) w.push_back("speed " + std::to_string(s.speed) + "%");
     if (s.card && s.pads > 0) {
       w.emplace_back(s.cardTurned ? "how to fly (F1 or Y closes it)"
-                                  : "how to fly (F1 or Y: its other page)");
+                                  : "how to fly (Y turns the page, F1 closes it)");
     } else if (s.card) {
       w.emplace_back("how to fly (F1 closes it)");
     }

@@ -297,9 +297,8 @@ void Controls::LetGo() {
 
 std::vector<std::string> Controls::Card() const {
   if (!state_.card) return {};
-  std::vector<realtime::HelpRow> rows(realtime::HowToFly().begin(), realtime::HowToFly().end());
-  rows.insert(rows.end(), realtime::WindowKeys().begin(), realtime::WindowKeys().end());
-  return realtime::CardLines(rows, kCardColumns);
+  return realtime::CardLines(
+      realtime::WindowCard(state_.cardPage == realtime::CardPage::Controller), kCardColumns);
 }
 
 void Controls::TakeRecordingFailure() {

@@ -1030,7 +1030,7 @@ TEST(PadRulesTest, TheButtonKeysHoldAButtonWhileAnotherHandHoldsItToo) {
   EXPECT_EQ(taken.played.input, (Inputs{"to 300,80"}));
 }
 
-TEST(PadRulesTest, TheWindowsCardTurnsToTheControllersPageWhileOneIsConnected) {
+TEST(PadRulesTest, YTurnsTheWindowsCardToTheControllersPageWhileOneIsConnected) {
   struct {
     const char* what;
     HostKind host;
@@ -1038,11 +1038,21 @@ TEST(PadRulesTest, TheWindowsCardTurnsToTheControllersPageWhileOneIsConnected) {
     std::vector<PlayerEvent> events;
     std::vector<std::string> pages;  // after each event: "keys", "controller", "closed"
   } cases[] = {
-      {"F1, F1: the other page, then closed",
+      {"F1 opens and closes it",
        HostKind::Window,
        true,
-       {KeyDown(Key::F1), KeyDown(Key::F1), KeyDown(Key::F1)},
-       {"keys", "controller", "closed"}},
+       {KeyDown(Key::F1), KeyDown(Key::F1)},
+       {"keys", "closed"}},
+      {"Y after F1 turns the page, then closes it",
+       HostKind::Window,
+       true,
+       {KeyDown(Key::F1), Poll(10, pad::kY), Poll(20), Poll(30, pad::kY)},
+       {"keys", "controller", "controller", "closed"}},
+      {"F1 closes it at the controller's page",
+       HostKind::Window,
+       true,
+       {Poll(10, pad::kY), At(20, KeyDown(Key::F1))},
+       {"controller", "closed"}},
       {"Y opens at the controller's page",
        HostKind::Window,
        true,
