@@ -32,9 +32,11 @@ test:
 	@tools/build_web.sh $(WEB)
 	cd $(BUILD) && KORVELIN_WEB=$(abspath $(WEB)) ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 
-# The everyday check (tools/check.sh): format, layers, shellcheck, the unit tests without the soak,
-# duplicates --change; well under a minute after a build. make test stays the whole suite.
+# The everyday check (tools/check.sh): format, layers, shellcheck, the page's lint, the unit tests
+# without the soak (the page's modules under Node too), duplicates --change; well under a minute
+# after a build. make test stays the whole suite.
 check: build
+	@tools/deps.sh lint
 	@JOBS=$(JOBS) tools/check.sh $(BUILD)
 
 # The pre-commit hook (tools/pre_commit.sh, the parts of make check that need no build), in the

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The everyday check, well under a minute after a build: the format, the layer rule, shellcheck,
-# the test kit's own tests and the unit tests (the GoogleTest suites, the soak's shards left to
-# make test); then, where the command is installed, duplicates --change lists what the
-# uncommitted change writes again (a list to look at, never a failure). --commit, as the
-# pre-commit hook runs it, leaves out the unit tests, so it needs no build.
+# the test kit's own tests, the lint of the page's scripts (eslint) and the unit tests (the
+# GoogleTest suites, the soak's shards left to make test; the page's modules under Node); then,
+# where the command is installed, duplicates --change lists what the uncommitted change writes
+# again (a list to look at, never a failure). --commit, as the pre-commit hook runs it, leaves out
+# the lint and the unit tests, so it needs no build.
 # Usage: tools/check.sh [--commit] [BUILD_DIR]   (make check: BUILD_DIR is build, JOBS jobs)
 set -uo pipefail
 commit=0
@@ -37,9 +38,11 @@ step layers "$src/tools/check_layers.sh" "$src"
 step shellcheck bash "$src/tests/checks/shellcheck.test.sh" "$build" "$src"
 step testkit bash "$src/tests/lib/testkit.test.sh" "$build" "$src"
 if [ "$commit" -eq 0 ]; then
+  step "page lint" bash "$src/tests/hosts/web/page_lint.test.sh" "$build" "$src"
   if [ -x "$build/korvelin_tests" ]; then
     step "unit tests" ctest --test-dir "$build" -L unit -E '^Shards/' -j "${JOBS:-$(nproc)}" \
       --output-on-failure --no-tests=error
+    step "page modules" bash "$src/tests/hosts/web/page_modules.test.sh" "$build" "$src"
   else
     failed=$((failed + 1))
     echo "FAILED  unit tests: $build/korvelin_tests is not built (make build)"

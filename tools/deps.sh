@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any are missing, and for the tests the npm
-# packages of tests/hosts/web/page from its lock file.
-# Usage: tools/deps.sh build|test|bench|fuzz|deb|web
+# Installs the Debian packages the build needs, when any are missing, and for the tests and the
+# lint of the page's scripts the npm packages of tests/hosts/web/page from its lock file.
+# Usage: tools/deps.sh build|test|lint|bench|fuzz|deb|web   (lint: what make check adds to build)
 set -euo pipefail
 need=(cmake ninja-build g++ make pkgconf libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
       nlohmann-json3-dev libcli11-dev libsdl2-dev)
@@ -16,13 +16,14 @@ case "${1:-build}" in
   bench) need+=(valgrind time "${web[@]}" chromium) ;;  # perf stat too where linux-perf is installed
   fuzz) need+=(clang libclang-rt-dev) ;;
   web) need+=("${web[@]}") ;;
+  lint) need+=(nodejs) ;;  # eslint and the page's unit tests (make check)
 esac
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 # npm comes with some builds of nodejs and is a package of its own in Debian's.
-case "${1:-build}" in test | bench) command -v npm >/dev/null 2>&1 || missing+=(npm) ;; esac
+case "${1:-build}" in test | bench | lint) command -v npm >/dev/null 2>&1 || missing+=(npm) ;; esac
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
   if [ "$(id -u)" -eq 0 ]; then
@@ -35,9 +36,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-# The browser tests' driver, exactly as locked; it downloads no browser (Debian's chromium runs).
+# The browser tests' driver and eslint, exactly as locked; no browser is downloaded (Debian's
+# chromium runs).
 case "${1:-build}" in
-  test | bench)
+  test | bench | lint)
     modules=$(cd "$(dirname "$0")/../tests/hosts/web/page" && pwd)
     if ! cmp -s "$modules/package-lock.json" "$modules/node_modules/.korvelin-lock" 2>/dev/null; then
       echo "Installing the npm packages of tests/hosts/web/page (package-lock.json)"

@@ -70,6 +70,13 @@ need_page() {
   { [ -f "$2/site/index.html" ] && [ -f "$2/site/korvelin.wasm" ]; } || skip "$2/site was not built (make web)"
 }
 
+# Keeps flight file $2 as KORVELIN_KEEP_FLIGHTS/$1.flight when that folder is set: the real
+# flights the tests fly, for the stored flights in tests/flights/ (README.md there).
+keep_flight() {
+  [ -n "${KORVELIN_KEEP_FLIGHTS:-}" ] || return 0
+  mkdir -p "$KORVELIN_KEEP_FLIGHTS" && cp "$2" "$KORVELIN_KEEP_FLIGHTS/$1.flight"
+}
+
 # Commands run at exit, last added first, before the work folder goes.
 kit_at_exit=()
 at_exit() { kit_at_exit=("$1" "${kit_at_exit[@]}"); }

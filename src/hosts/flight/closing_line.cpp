@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "hosts/flight/made_by.h"
+
 namespace hosts::flight {
 
 std::string ClosingLine(const platform::RunResult& run, double seconds, const std::string& phase,
@@ -13,11 +15,16 @@ std::string ClosingLine(const platform::RunResult& run, double seconds, const st
   return line;
 }
 
-std::string ReplayVerdict(const std::string& endNote, const std::string& closingLine) {
-  if (endNote.empty()) return "the replay ended: " + closingLine;
-  if (endNote == closingLine) return "the replay ended as the flight did: " + closingLine;
+std::string ReplayVerdict(const std::string& endNote, const std::string& closingLine,
+                          const std::string& flightMadeBy, const std::string& replayMadeBy) {
+  std::string builds;  // "" when the builds are alike, or the flight does not say
+  if (!flightMadeBy.empty() && BuildOf(flightMadeBy) != BuildOf(replayMadeBy))
+    builds = "made by " + flightMadeBy + ", replayed by " + replayMadeBy;
+  const std::string after = builds.empty() ? "" : " (" + builds + ")";
+  if (endNote.empty()) return "the replay ended: " + closingLine + after;
+  if (endNote == closingLine) return "the replay ended as the flight did: " + closingLine + after;
   return "the replay ended otherwise than the flight: " + closingLine + " (the flight: " + endNote +
-         ")";
+         (builds.empty() ? "" : "; " + builds) + ")";
 }
 
 }  // namespace hosts::flight

@@ -15,10 +15,14 @@ namespace hosts::flight {
 std::string ClosingLine(const platform::RunResult& run, double seconds, const std::string& phase,
                         int score);
 
-/// How a replay ended beside how the flight had, as the window and the page say it: "the replay
-/// ended as the flight did: LINE", "the replay ended otherwise than the flight: LINE (the flight:
-/// NOTE)", or "the replay ended: LINE" for a flight without an end line's note. `endNote` is the
-/// flight's (ParsedScript::endNote), `closingLine` the replay's.
-std::string ReplayVerdict(const std::string& endNote, const std::string& closingLine);
+/// How a replay ended beside how the flight had, as the window, the page and korvelin-sim say it:
+/// "the replay ended as the flight did: LINE", "the replay ended otherwise than the flight: LINE
+/// (the flight: NOTE)", or "the replay ended: LINE" for a flight without an end line's note; when
+/// the flight names a build other than the replay's, both follow ("(made by korvelin 1.0 abc,
+/// replayed by korvelin-sim 1.0 def)", inside the flight's parenthesis when there is one).
+/// `endNote` is the flight's (ParsedScript::endNote), `flightMadeBy` its made-by words
+/// (ParsedScript::madeBy, "" when it names none), `closingLine` and `replayMadeBy` the replay's.
+std::string ReplayVerdict(const std::string& endNote, const std::string& closingLine,
+                          const std::string& flightMadeBy, const std::string& replayMadeBy);
 
 }  // namespace hosts::flight

@@ -28,6 +28,8 @@ constexpr std::int64_t kLeastPosition = -99'999;  // a move's X and Y (the drive
 constexpr std::int64_t kMostPosition = 999'999;
 constexpr std::size_t kMostNoted = 200;  // characters of the end note kept, so it shows on a line
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's, before the first line
+constexpr std::size_t kLongestMadeBy = 100;  // characters of a made-by line's words and spaces
+constexpr std::size_t kMostVersionDigits = 9;
 
 /// "bad time 'WORD' (the bounds)" for a script of `version`.
 std::string BadTime(const std::string& word, int version) {
@@ -242,11 +244,40 @@ Why ParseWords(const Words& w, int version, LineEvent& l, double& seconds) {
 }
 
 bool IsSetting(const std::string& word) {
-  return word == kFormatWord || word == kStartWord || word == kMouseWord;
+  return word == kFormatWord || word == kMadeByWord || word == kStartWord || word == kMouseWord;
 }
 
-// The lines without a time: the first line naming the format, and the settings that go before
-// the first timed line. Returns why a line is wrong, or nothing (also for a line of no setting).
+/// A version number: decimal digits without a leading zero; nothing for another word.
+std::optional<int> VersionNumber(const std::string& word) {
+  if (word.empty() || word.size() > kMostVersionDigits || word[0] == '0' || !AllDigits(word))
+    return std::nullopt;
+  return std::atoi(word.c_str());
+}
+
+/// "made-by PROGRAM VERSION BUILD" into `script`: three words of printable ASCII.
+std::optional<std::string> ParseMadeBy(const std::vector<std::string>& w, int lineNumber,
+                                       ParsedScript& script) {
+  if (script.version < kMadeByVersion || lineNumber != 2)
+    return "'made-by' belongs on the second line, after 'korvelin-script " +
+           std::to_string(kMadeByVersion) + "' or later";
+  std::string words;
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    if (i > 1) words += ' ';
+    words += w[i];
+  }
+  if (words.size() > kLongestMadeBy)
+    return "a made-by line longer than " + std::to_string(kLongestMadeBy) + " characters";
+  if (w.size() != 4) return "expected 'made-by PROGRAM VERSION BUILD'";
+  for (char c : words)
+    if (c < ' ' || c > '~')
+      return "made-by words of printable characters only, not " + QuotedInput(words);
+  script.madeBy = words;
+  return std::nullopt;
+}
+
+// The lines without a time: the first line naming the format, the made-by line after it and the
+// settings that go before the first timed line. Returns why a line is wrong, or nothing (also for
+// a line of no setting).
 std::optional<std::string> ParseSetting(const std::vector<std::string>& w, int lineNumber,
                                         ParsedScript& script) {
   const std::string& word = w[0];
@@ -254,12 +285,14 @@ std::optional<std::string> ParseSetting(const std::vector<std::string>& w, int l
   if (word == kFormatWord) {
     if (lineNumber != 1) return "'korvelin-script' belongs on the first line";
     if (w.size() != 2) return "expected 'korvelin-script VERSION'";
-    if (w[1].size() != 1 || w[1][0] < '1' || w[1][0] > '0' + kNewestVersion)
+    const std::optional<int> version = VersionNumber(w[1]);
+    if (!version)
       return "this reader knows versions 1 to " + std::to_string(kNewestVersion) + ", not " +
              QuotedInput(w[1]);
-    script.version = w[1][0] - '0';
+    script.version = *version;  // a newer one is refused by ParseScript, which names its build
     return std::nullopt;
   }
+  if (word == kMadeByWord) return ParseMadeBy(w, lineNumber, script);
   if (!script.events.empty()) return "'" + word + "' goes before the first timed line";
   if (w.size() != 2) return "'" + word + "' takes 1 argument(s)";
   if (word == kStartWord) {
@@ -351,6 +384,29 @@ LineRead ReadLine(std::istream& in, std::string& text) {
   return in.eof() ? LineRead::kUnended : LineRead::kLine;
 }
 
+/// Why a flight of `version`, newer than this reader's, is refused, naming the build that made it
+/// as the next line of `in` says (as a made-by line of any later shape would).
+std::string NewerVersion(std::istream& in, int version) {
+  std::string next;
+  const LineRead read = ReadLine(in, next);
+  std::string_view madeBy;
+  if (read == LineRead::kLine || read == LineRead::kUnended) {
+    std::string_view line = next;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos) line.remove_prefix(first);
+    if (line.starts_with(kMadeByWord) && line.size() > kMadeByWord.size() &&
+        (line[kMadeByWord.size()] == ' ' || line[kMadeByWord.size()] == '\t')) {
+      madeBy = line.substr(kMadeByWord.size());
+      madeBy.remove_prefix(std::min(madeBy.find_first_not_of(" \t"), madeBy.size()));
+      madeBy.remove_suffix(madeBy.size() - (madeBy.find_last_not_of(" \t") + 1));
+    }
+  }
+  const std::string flight = "a flight of version " + std::to_string(version) +
+                             ", newer than this reader's 1 to " + std::to_string(kNewestVersion);
+  if (madeBy.empty()) return flight + " (it names no build that made it)";
+  return flight + ", made by " + QuotedInput(madeBy) + ": replay it with that build or a later one";
+}
+
 }  // namespace
 
 bool IsSafeName(const std::string& name) {
@@ -399,6 +455,7 @@ ParsedScript ParseScript(std::istream& in) {
       break;
     }
     if (auto why = ParseSetting(w, lineNumber, result)) return fail(*why);
+    if (result.version > kNewestVersion) return fail(NewerVersion(in, result.version));
     if (IsSetting(w[0])) continue;
     if (result.endAt) return fail("nothing may follow 'end'");
     LineEvent line;

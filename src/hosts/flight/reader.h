@@ -1,6 +1,9 @@
 // Reading a flight (a script of input): one command a line, "SECONDS COMMAND ARGS", after an
-// optional first line "korvelin-script 2" and the settings "start" and "mouse". Version 2 reads
-// each time exactly, to the nearest emulated cycle; a script without the first line is version 1.
+// optional first line "korvelin-script 3", from version 3 a second line "made-by PROGRAM VERSION
+// BUILD" (made_by.h; a flight may leave it out), and the settings "start" and "mouse". Version 2
+// on reads each time exactly, to the nearest emulated cycle; a script without the first line is
+// version 1. A flight of a newer version than the reader's is refused whole, with the build that
+// made it named.
 // The words are those of vocabulary.h. A byte order mark before the first line is skipped, and a
 // carriage return before a newline is no part of its line. A version 2 flight's last line counts
 // only when a newline ends it: a flight cut short (a full disk, a kill) keeps its whole lines, and
@@ -45,8 +48,9 @@ struct ParsedScript {
   ScriptEvents events;
   std::vector<std::string> names;  // the snapshot names the events take, each once
   std::optional<ScriptError> error;
-  std::optional<ScriptError> warning;           // a cut last line that was left out
-  int version = 1;                              // from the first line "korvelin-script N"
+  std::optional<ScriptError> warning;  // a cut last line that was left out
+  int version = 1;                     // from the first line "korvelin-script N"
+  std::string madeBy;  // "PROGRAM VERSION BUILD" of the made-by line; "" for a flight without it
   std::optional<std::int64_t> startCycleOfDay;  // start HH:MM:SS.F: cycles since midnight
   std::optional<bool> mouse;                    // mouse on|off: whether a mouse driver answers
   std::optional<std::int64_t> endAt;            // the end line's moment, cycles

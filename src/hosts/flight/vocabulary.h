@@ -16,7 +16,11 @@ namespace hosts::flight {
 /// The first line, "korvelin-script N"; a flight without it is version 1.
 inline constexpr std::string_view kFormatWord = "korvelin-script";
 /// The newest version, the one the writer writes.
-inline constexpr int kNewestVersion = 2;
+inline constexpr int kNewestVersion = 3;
+/// Version 3 on: "made-by PROGRAM VERSION BUILD" on the line after the first (made_by.h).
+inline constexpr std::string_view kMadeByWord = "made-by";
+/// The first version with a made-by line.
+inline constexpr int kMadeByVersion = 3;
 /// The settings before the first timed line: "start HH:MM:SS.F" and "mouse on|off".
 inline constexpr std::string_view kStartWord = "start";
 inline constexpr std::string_view kMouseWord = "mouse";

@@ -127,6 +127,7 @@ void ScriptRecorder::Begin(std::int64_t startCycleOfDay, bool mouseInstalled) {
   begun_ = true;
   if (emptyAtBegin_ && file_ != nullptr && ftruncate(fileno(file_), 0) != 0) Failed();
   Write(Joined({kFormatWord, std::to_string(kNewestVersion)}) + "\n");
+  Write(Joined({kMadeByWord, madeBy_}) + "\n");
   Write(kCommentMark +
         std::string(" A flight recorded by korvelin. Replay: korvelin-sim --script FILE, or "
                     "korvelin --replay FILE\n"));

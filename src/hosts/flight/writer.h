@@ -1,5 +1,6 @@
-// Writing scripts: a flight recorded as it is played, in the version 2 format that korvelin-sim
-// and korvelin --replay read back, each line at the exact emulated moment its input was taken.
+// Writing scripts: a flight recorded as it is played, in the newest format (vocabulary.h), which
+// korvelin-sim, korvelin --replay and the page read back, each line at the exact emulated moment
+// its input was taken, after a line naming the program and the build that recorded it.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/costs.h"
 
@@ -14,7 +16,7 @@ namespace hosts::flight {
 
 using platform::Cycles;
 
-/// An emulated moment as a version 2 script writes it: seconds with at most nine decimals,
+/// An emulated moment as a script of version 2 on writes it: seconds with at most nine decimals,
 /// trailing zeros dropped ("12.5", "0.000000021"); it reads back as the same cycle.
 std::string ScriptSeconds(Cycles at);
 
@@ -31,7 +33,9 @@ inline constexpr std::string_view kStandardOutputName = "-";
 /// disk) keeps its whole lines; the first write that fails stops it.
 class ScriptRecorder {
  public:
-  ScriptRecorder() = default;
+  /// A recorder whose flights name `madeBy` ("PROGRAM VERSION BUILD", MadeByWords) as what made
+  /// them.
+  explicit ScriptRecorder(std::string madeBy) : madeBy_(std::move(madeBy)) {}
   ScriptRecorder(const ScriptRecorder&) = delete;
   ScriptRecorder& operator=(const ScriptRecorder&) = delete;
   ~ScriptRecorder();
@@ -48,8 +52,8 @@ class ScriptRecorder {
   /// Keeps in text() too what goes into the file, so that the flight stays whole in memory
   /// whatever becomes of the file. Called after Open.
   void AlsoInMemory() { alsoInMemory_ = true; }
-  /// The first lines: the format, the time of day at program start (cycles since midnight) and
-  /// whether a mouse driver answers.
+  /// The first lines: the format, what made the flight, the time of day at program start (cycles
+  /// since midnight) and whether a mouse driver answers.
   void Begin(std::int64_t startCycleOfDay, bool mouseInstalled);
   /// The driver's position after the mouse moved at `at`; moves at one moment make one line.
   void MouseAt(Cycles at, int x, int y);
@@ -100,6 +104,7 @@ class ScriptRecorder {
   void ReleaseHeld();
   void Failed();
 
+  std::string madeBy_;
   std::FILE* file_ = nullptr;
   bool inMemory_ = false;      // text_ is written instead of a file
   bool alsoInMemory_ = false;  // text_ is written beside the file

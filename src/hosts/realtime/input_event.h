@@ -6,7 +6,8 @@
 namespace hosts::realtime {
 
 /// One piece of input for the machine, in the order it happened. The page's script has the
-/// numbers of the kinds from korvelin_player_values (web/player_rules_entry.cpp).
+/// numbers of the kinds from korvelin-constants.js, which korvelin-page-constants writes from
+/// here, and from korvelin_player_values (web/player_rules_entry.cpp).
 struct InputEvent {
   enum class Kind : std::uint8_t {
     MoveTo = 0,      // a: x, b: y, screen pixels

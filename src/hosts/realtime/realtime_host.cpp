@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "game/flow/game.h"
 #include "hosts/flight/closing_line.h"
@@ -30,9 +31,10 @@ namespace hosts::realtime {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
-RealtimeHost::RealtimeHost(WallClock& clock, Pacing pacing, SoundSink* sound, Recorder* recorder,
-                           const flight::ParsedScript* replay)
-    : clock_(clock),
+RealtimeHost::RealtimeHost(std::string madeBy, WallClock& clock, Pacing pacing, SoundSink* sound,
+                           Recorder* recorder, const flight::ParsedScript* replay)
+    : madeBy_(std::move(madeBy)),
+      clock_(clock),
       pacing_(pacing),
       sound_(sound),
       recorder_(recorder),
@@ -57,7 +59,8 @@ Flown RealtimeHost::Fly(const MachineConfig& config, const std::function<void()>
   if (recorder_ != nullptr) recorder_->End(Now(), flown.closingLine);
   ServeFinalFrame();
   if (replayed_ != nullptr)
-    flown.verdict = flight::ReplayVerdict(replayed_->endNote, flown.closingLine);
+    flown.verdict =
+        flight::ReplayVerdict(replayed_->endNote, flown.closingLine, replayed_->madeBy, madeBy_);
   flown.sortieFlown = sortieFlown_;
   SetSoundRendering(true);  // the power-on setting, for whatever runs next in this process
   return flown;

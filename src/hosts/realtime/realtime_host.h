@@ -94,9 +94,11 @@ class RealtimeHost : public platform::Host {
   static constexpr Cycles kLongestReadGap = platform::kRefreshCycles / 4;
 
   /// Paced to `clock` with `pacing`; `sound` (none: no sound rendered), `recorder` (none:
-  /// nothing recorded) and `replay` (none: the player's input alone) outlive the host.
-  RealtimeHost(WallClock& clock, Pacing pacing, SoundSink* sound, Recorder* recorder,
-               const flight::ParsedScript* replay = nullptr);
+  /// nothing recorded) and `replay` (none: the player's input alone) outlive the host. `madeBy`
+  /// names the host's program and build (flight::MadeByWords), which a replay's verdict names
+  /// beside the flight's when they differ.
+  RealtimeHost(std::string madeBy, WallClock& clock, Pacing pacing, SoundSink* sound,
+               Recorder* recorder, const flight::ParsedScript* replay = nullptr);
 
   /// Runs `program` on a freshly started machine set up by `config`, the display scanned unless
   /// `scanned` is false (a replay checked unseen): the recording begun before and ended with the
@@ -158,6 +160,7 @@ class RealtimeHost : public platform::Host {
   void PlaySound(Cycles upTo);
   Cycles SleepUntilDue(Cycles now, Cycles heard);
 
+  const std::string madeBy_;
   WallClock& clock_;
   const Pacing pacing_;
   SoundSink* const sound_;

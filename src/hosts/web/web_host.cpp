@@ -30,7 +30,7 @@
 //               the page starts, and again with each finished flight in which a sortie was flown
 //               (not a replay, not a game stopped for one): its name, rank and the best lines,
 //               what is kept and removed; the page stores them
-// The page's side of each call is in korvelin-page.js (Module.page).
+// The page's side of each call is in korvelin-machine.js (Module.page).
 #include <emscripten.h>
 
 #include <array>
@@ -42,6 +42,7 @@
 
 #include "game/flow/game.h"
 #include "hosts/flight/logbook_answer.h"
+#include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
@@ -189,7 +190,8 @@ class WebHost final : public hosts::realtime::RealtimeHost {
   /// Replays `replay` (outliving the host) or, without one, records into `recorder`.
   WebHost(PageWallClock& clock, PageSound& sound, const ParsedScript* replay,
           PageRecorder* recorder)
-      : RealtimeHost(clock, kPacing, &sound, recorder, replay) {}
+      : RealtimeHost(hosts::flight::MadeByWords(hosts::flight::kPageProgram), clock, kPacing,
+                     &sound, recorder, replay) {}
 
   void BeforeMouseRead() override {
     RealtimeHost::BeforeMouseRead();
@@ -300,7 +302,7 @@ void RankLogbook(const std::string* closingLine) {
 std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
                                   const ParsedScript* replay) {
   PageBegin(replay != nullptr ? 1 : 0);
-  hosts::flight::ScriptRecorder script;
+  hosts::flight::ScriptRecorder script(hosts::flight::MadeByWords(hosts::flight::kPageProgram));
   PageRecorder recorder(script);
   const auto host = std::make_unique<WebHost>(clock, sound, replay,  // too big for the stack
                                               replay != nullptr ? nullptr : &recorder);

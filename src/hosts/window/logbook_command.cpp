@@ -16,6 +16,7 @@
 #include "hosts/common/decimal_number.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/flight/closing_line.h"
+#include "hosts/flight/made_by.h"
 #include "hosts/realtime/pacer.h"
 #include "hosts/window/host_link.h"
 #include "hosts/window/machine_thread.h"
@@ -65,7 +66,9 @@ bool Verify(LogbookStore& store, std::FILE* err) {
     if (!asStored) {
       allAsStored = false;
       std::fprintf(err, "korvelin: %s: %s\n", QuotedPath(store.PathOf(entry.file).string()).c_str(),
-                   flight::ReplayVerdict(entry.closingLine, closingLine).c_str());
+                   flight::ReplayVerdict(entry.closingLine, closingLine, script.madeBy,
+                                         flight::MadeByWords(flight::kWindowProgram))
+                       .c_str());
     }
     if (!store.SetCheck(entry.file, asStored ? flight::Check::AsStored : flight::Check::Otherwise))
       std::fprintf(err, "korvelin: the check is not written: %s\n", store.error().c_str());

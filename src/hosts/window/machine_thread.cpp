@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "game/flow/game.h"
+#include "hosts/flight/made_by.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/realtime/flight_recorder.h"
 #include "hosts/realtime/realtime_host.h"
@@ -120,7 +121,8 @@ class MachineHost final : public realtime::RealtimeHost {
  public:
   MachineHost(HostLink& link, realtime::WallClock& clock, realtime::SoundSink* sound,
               WindowRecorder* recorder, Flight flight)
-      : RealtimeHost(clock, kPacing, sound, recorder, flight.replay),
+      : RealtimeHost(flight::MadeByWords(flight::kWindowProgram), clock, kPacing, sound, recorder,
+                     flight.replay),
         link_(link),
         script_(flight.recorder),
         recorder_(recorder) {}

@@ -50,6 +50,7 @@
 #include "hosts/common/standard_files.h"
 #include "hosts/common/text_screen.h"
 #include "hosts/common/waiting_open.h"
+#include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
@@ -449,7 +450,7 @@ int main(int argc, char** argv) {
     }
     flight.replay = &replay;
   }
-  hosts::flight::ScriptRecorder recorder;
+  hosts::flight::ScriptRecorder recorder(hosts::flight::MadeByWords(hosts::flight::kWindowProgram));
   // Every flight but a replay is recorded: into --record's file (and a copy in memory) or into
   // memory alone, for the logbook.
   if (flight.replay == nullptr) flight.recorder = &recorder;

@@ -36,6 +36,9 @@ using platform::Cycles;
 using platform::kCyclesPerSecond;
 namespace fs = std::filesystem;
 
+/// What the recorders of these tests name as having made their flights.
+constexpr const char* kMadeBy = "korvelin 1.0 test";
+
 constexpr Cycles kCyclesPerDay = 86400 * kCyclesPerSecond;
 
 ParsedScript Parse(const std::string& text) {
@@ -142,7 +145,9 @@ TEST(ScriptReader, TheNewLinesAreRefusedOneLineAtATime) {
     std::string script, message;
   } cases[] = {
       {"# note\nkorvelin-script 2\n", "script line 2: 'korvelin-script' belongs on the first line"},
-      {"korvelin-script 3\n", "script line 1: this reader knows versions 1 to 2, not '3'"},
+      {"korvelin-script 0\n", "script line 1: this reader knows versions 1 to 3, not '0'"},
+      {"korvelin-script 03\n", "script line 1: this reader knows versions 1 to 3, not '03'"},
+      {"korvelin-script 3.0\n", "script line 1: this reader knows versions 1 to 3, not '3.0'"},
       {"korvelin-script\n", "script line 1: expected 'korvelin-script VERSION'"},
       {"korvelin-script 2\n1.0000000001 quit\n",
        "script line 2: time '1.0000000001' has more than 9 decimals"},
@@ -174,6 +179,91 @@ TEST(ScriptReader, TheNewLinesAreRefusedOneLineAtATime) {
     ASSERT_TRUE(s.error) << c.script;
     EXPECT_EQ(s.error->Message(), c.message) << c.script;
     EXPECT_TRUE(s.events.empty());
+  }
+}
+
+// The line naming what made a flight: kept as written, or the flight refused with the reason; a
+// flight of an older version, or one that leaves the line out, reads as before.
+TEST(ScriptReader, TheMadeByLineIsKeptOrRefused) {
+  const std::string head = "korvelin-script 3\n";
+  const std::string flight = "start 12:00:00\nmouse on\n1 move 10 20\n2 end  # done\n";
+  const struct {
+    std::string script;
+    std::string madeBy;   // what the reader keeps of a flight it reads
+    std::string message;  // or why it refuses the flight
+  } cases[] = {
+      {head + "made-by korvelin 1.0 4f3e2a1b0c9d\n" + flight, "korvelin 1.0 4f3e2a1b0c9d", ""},
+      {head + "made-by\tkorvelin-page  1.0 unknown  # the page\n" + flight,
+       "korvelin-page 1.0 unknown", ""},
+      {"\xef\xbb\xbfkorvelin-script 3\r\nmade-by korvelin-sim 1.0 test\r\n1 quit\r\n",
+       "korvelin-sim 1.0 test", ""},
+      {head + flight, "", ""},
+      {"korvelin-script 2\n" + flight, "", ""},
+      {flight, "", ""},
+      {"korvelin-script 2\nmade-by korvelin 1.0 test\n" + flight, "",
+       "script line 2: 'made-by' belongs on the second line, after 'korvelin-script 3' or later"},
+      {head + "start 12:00:00\nmade-by korvelin 1.0 test\n", "",
+       "script line 3: 'made-by' belongs on the second line, after 'korvelin-script 3' or later"},
+      {head + "made-by korvelin 1.0 test\nmade-by korvelin 1.0 test\n", "",
+       "script line 3: 'made-by' belongs on the second line, after 'korvelin-script 3' or later"},
+      {"made-by korvelin 1.0 test\n", "",
+       "script line 1: 'made-by' belongs on the second line, after 'korvelin-script 3' or later"},
+      {head + "made-by korvelin 1.0\n", "",
+       "script line 2: expected 'made-by PROGRAM VERSION BUILD'"},
+      {head + "made-by\n", "", "script line 2: expected 'made-by PROGRAM VERSION BUILD'"},
+      {head + "made-by korvelin 1.0 test extra\n", "",
+       "script line 2: expected 'made-by PROGRAM VERSION BUILD'"},
+      {head + "made-by korvelin 1.0 " + std::string(90, 'a') + "\n", "",
+       "script line 2: a made-by line longer than 100 characters"},
+      {head + "made-by korvelin 1.0 \x1b]0;owned\x07\n", "",
+       "script line 2: made-by words of printable characters only, not 'korvelin 1.0 "
+       "\\x1b]0;owned\\x07'"},
+      {head + "made-by korvelin 1.0 caf\xc3\xa9\n", "",
+       "script line 2: made-by words of printable characters only, not 'korvelin 1.0 "
+       "caf\u00e9'"},
+  };
+  for (const auto& c : cases) {
+    const ParsedScript s = Parse(c.script);
+    EXPECT_EQ(s.error ? s.error->Message() : "", c.message) << c.script;
+    if (!c.message.empty()) continue;
+    EXPECT_EQ(s.madeBy, c.madeBy) << c.script;
+    EXPECT_FALSE(s.events.empty()) << c.script;
+  }
+}
+
+// A flight of a format newer than the reader's is refused whole, in one line naming the build that
+// made it, whatever it holds after its first lines.
+TEST(ScriptReader, ANewerVersionIsRefusedNamingItsBuild) {
+  const std::string newer = ", newer than this reader's 1 to 3";
+  const struct {
+    std::string script, message;
+  } cases[] = {
+      {"korvelin-script 4\nmade-by korvelin 2.0 0123456789ab\n1 quit\n",
+       "script line 1: a flight of version 4" + newer +
+           ", made by 'korvelin 2.0 0123456789ab': replay it with that build or a later one"},
+      {"korvelin-script 17\r\nmade-by korvelin-page 5.1 unknown extra words  # later\r\n",
+       "script line 1: a flight of version 17" + newer +
+           ", made by 'korvelin-page 5.1 unknown extra words  # later': replay it with that "
+           "build or a later one"},
+      {"korvelin-script 4\nmade-by \x1b[2Jkorvelin\xe2\x80\xae 2.0\n",
+       "script line 1: a flight of version 4" + newer +
+           ", made by '\\x1b[2Jkorvelin\\u202e 2.0': replay it with that build or a later one"},
+      {"korvelin-script 4\nmade-by " + std::string(200, 'x') + "\n",
+       "script line 1: a flight of version 4" + newer + ", made by '" + std::string(80, 'x') +
+           "'...: replay it with that build or a later one"},
+      {"korvelin-script 4\n",
+       "script line 1: a flight of version 4" + newer + " (it names no build that made it)"},
+      {"korvelin-script 999999999\nstart 12:00:00\nmade-by korvelin 9.0 x\n",
+       "script line 1: a flight of version 999999999" + newer +
+           " (it names no build that made it)"},
+      {"korvelin-script 4\nmade-bykorvelin 2.0 x\n",
+       "script line 1: a flight of version 4" + newer + " (it names no build that made it)"},
+  };
+  for (const auto& c : cases) {
+    const ParsedScript s = Parse(c.script);
+    ASSERT_TRUE(s.error) << c.script;
+    EXPECT_EQ(s.error->Message(), c.message) << c.script;
+    EXPECT_TRUE(s.events.empty()) << c.script;
   }
 }
 
@@ -307,7 +397,7 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   };
   std::string alsoInMemory;
   {
-    hosts::flight::ScriptRecorder rec;
+    hosts::flight::ScriptRecorder rec(kMadeBy);
     ASSERT_TRUE(rec.Open(path.string())) << rec.error();
     rec.AlsoInMemory();
     record(rec);
@@ -315,17 +405,17 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
     alsoInMemory = rec.text();
   }
   const std::string text = testing_support::ReadFile(path);
-  EXPECT_EQ(text.rfind("korvelin-script 2\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("korvelin-script 3\nmade-by korvelin 1.0 test\n", 0), 0u) << text;
   // Into memory (the page's downloads), the very same bytes; beside a file (the logbook's copy)
   // too, also when the file cannot be written.
-  hosts::flight::ScriptRecorder inMemory;
+  hosts::flight::ScriptRecorder inMemory(kMadeBy);
   inMemory.OpenInMemory();
   record(inMemory);
   EXPECT_TRUE(inMemory.Finish());
   EXPECT_EQ(inMemory.text(), text);
   EXPECT_EQ(alsoInMemory, text);
   if (fs::exists("/dev/full")) {
-    hosts::flight::ScriptRecorder full;
+    hosts::flight::ScriptRecorder full(kMadeBy);
     ASSERT_TRUE(full.Open("/dev/full"));
     full.AlsoInMemory();
     record(full);
@@ -335,6 +425,8 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
   std::istringstream in(text);
   const ParsedScript s = ParseScript(in);
   ASSERT_FALSE(s.error) << s.error->Message() << "\n" << text;
+  EXPECT_EQ(s.version, hosts::flight::kNewestVersion);
+  EXPECT_EQ(s.madeBy, kMadeBy);
   EXPECT_EQ(*s.startCycleOfDay, (23 * 3600 + 59 * 60) * kCyclesPerSecond + 17);
   EXPECT_EQ(*s.mouse, true);
   EXPECT_EQ(*s.endAt, kCyclesPerSecond * 91);
@@ -387,7 +479,7 @@ TEST_F(ScriptRecorderTest, ARecordingReadsBackAsWhatWasRecorded) {
 // released, each modifier and lock set and cleared, the shift-state bits all taken once.
 TEST(ScriptVocabulary, EveryWordTheRecorderWritesReadsBackAsWritten) {
   using hosts::flight::BitWord;
-  hosts::flight::ScriptRecorder rec;
+  hosts::flight::ScriptRecorder rec(kMadeBy);
   rec.OpenInMemory();
   rec.Begin(0, true);
   struct Want {
@@ -444,12 +536,12 @@ TEST(ScriptVocabulary, EveryWordTheRecorderWritesReadsBackAsWritten) {
 
 // A move waits for the next line or a flush, as more moves may follow at its moment.
 TEST(ScriptRecorderInMemory, AWaitingMoveIsWrittenByFlush) {
-  hosts::flight::ScriptRecorder rec;
+  hosts::flight::ScriptRecorder rec(kMadeBy);
   rec.OpenInMemory();
   EXPECT_EQ(rec.text(), "");
   rec.Begin(0, false);
   const std::string begun = rec.text();
-  EXPECT_EQ(begun.rfind("korvelin-script 2\n", 0), 0u) << begun;
+  EXPECT_EQ(begun.rfind("korvelin-script 3\nmade-by korvelin 1.0 test\n", 0), 0u) << begun;
   rec.MouseAt(platform::kCyclesPerSecond, 320, 100);
   EXPECT_EQ(rec.text(), begun);
   rec.Flush();
@@ -458,7 +550,7 @@ TEST(ScriptRecorderInMemory, AWaitingMoveIsWrittenByFlush) {
 
 // Taken piece by piece as it is written (the page's hand-over), the text is the whole recording.
 TEST(ScriptRecorderInMemory, TheTextTakenInPiecesIsTheWholeRecording) {
-  hosts::flight::ScriptRecorder whole, pieces;
+  hosts::flight::ScriptRecorder whole(kMadeBy), pieces(kMadeBy);
   whole.OpenInMemory();
   pieces.OpenInMemory();
   std::string taken;
@@ -479,11 +571,11 @@ TEST(ScriptRecorderInMemory, TheTextTakenInPiecesIsTheWholeRecording) {
 }
 
 TEST_F(ScriptRecorderTest, AFileThatCannotBeWrittenSaysSo) {
-  hosts::flight::ScriptRecorder rec;
+  hosts::flight::ScriptRecorder rec(kMadeBy);
   EXPECT_FALSE(rec.Open((dir / "no-such-folder" / "flight.script").string()));
   EXPECT_NE(rec.error().find("cannot write"), std::string::npos) << rec.error();
   if (access("/dev/full", W_OK) == 0) {
-    hosts::flight::ScriptRecorder full;
+    hosts::flight::ScriptRecorder full(kMadeBy);
     ASSERT_TRUE(full.Open("/dev/full"));
     full.Begin(0, true);
     full.End(1, "");
@@ -516,7 +608,7 @@ TEST_F(ScriptRecorderTest, ARecordingThatNeverBeganLeavesEveryFileAsItWas) {
     std::ofstream(file) << "1 snap best\n";
     std::ofstream(dir / "target") << "1 snap target\n";
     fs::create_symlink(dir / "target", link);
-    hosts::flight::ScriptRecorder rec;
+    hosts::flight::ScriptRecorder rec(kMadeBy);
     ASSERT_EQ(rec.Open(c.path), c.opens) << c.path << ": " << rec.error();
     if (c.begins) {
       rec.Begin(0, true);
@@ -525,7 +617,7 @@ TEST_F(ScriptRecorderTest, ARecordingThatNeverBeganLeavesEveryFileAsItWas) {
     } else {
       rec.Abandon();
     }
-    const std::string recorded = c.begins ? "korvelin-script 2\n" : "";
+    const std::string recorded = c.begins ? "korvelin-script 3\n" : "";
     const auto begins = [&](const fs::path& p) {
       return testing_support::ReadFile(p).rfind(recorded, 0) == 0;
     };
@@ -547,7 +639,7 @@ TEST_F(ScriptRecorderTest, ARecordingThatNeverBeganLeavesEveryFileAsItWas) {
 // A screenshot's line waits for its outcome, and the lines after it with it: one that was not
 // saved has none, and the others keep their order.
 TEST(ScriptRecorderInMemory, AScreenshotNotSavedHasNoLine) {
-  hosts::flight::ScriptRecorder rec;
+  hosts::flight::ScriptRecorder rec(kMadeBy);
   rec.OpenInMemory();
   rec.Begin(0, true);
   const std::size_t begun = rec.text().size();
@@ -575,7 +667,7 @@ TEST_F(ScriptRecorderTest, ARecordingCutByAFullDiskReplaysToItsLastWholeLine) {
   if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=8k") != 0)
     GTEST_SKIP() << "a small file system cannot be mounted: " << std::strerror(errno);
   const fs::path path = small / "flight";
-  hosts::flight::ScriptRecorder rec;
+  hosts::flight::ScriptRecorder rec(kMadeBy);
   ASSERT_TRUE(rec.Open(path.string())) << rec.error();
   rec.Begin(0, true);
   int moves = 0;
@@ -590,7 +682,7 @@ TEST_F(ScriptRecorderTest, ARecordingCutByAFullDiskReplaysToItsLastWholeLine) {
   const ParsedScript s = ParseScript(in);
   umount2(small.c_str(), MNT_DETACH);
   ASSERT_FALSE(s.error) << s.error->Message();
-  const auto whole = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 4;
+  const auto whole = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 5;
   EXPECT_EQ(s.events.size(), whole);
   EXPECT_GT(whole, 100u);
   EXPECT_LT(whole, static_cast<std::size_t>(moves));
@@ -644,21 +736,36 @@ TEST(ReplayConfig, TheFlightsStartAndMouseNoonAndAMouseWithout) {
   }
 }
 
-// What the window prints and the page shows after a replay.
+// What the window prints and the page shows after a replay: the builds named only when they
+// differ, whichever programs made and replayed the flight.
 TEST(ReplayVerdict, TheReplaysClosingLineBesideTheFlights) {
   const std::string line = "ended=1 status=0 seconds=40.500000 phase=ClosingScreen score=50";
+  const std::string other = "ended=0 status=0 seconds=12.000000 phase=TakeOff score=0";
+  const std::string window = "korvelin 1.0 4f3e2a1b0c9d", page = "korvelin-page 1.0 4f3e2a1b0c9d";
+  const std::string older = "korvelin 0.9 0123456789ab";
   const struct {
     std::string endNote;
+    std::string flightMadeBy;
     std::string verdict;
   } cases[] = {
-      {line, "the replay ended as the flight did: " + line},
-      {"ended=0 status=0 seconds=12.000000 phase=TakeOff score=0",
-       "the replay ended otherwise than the flight: " + line +
-           " (the flight: ended=0 status=0 seconds=12.000000 phase=TakeOff score=0)"},
-      {"", "the replay ended: " + line},
+      {line, window, "the replay ended as the flight did: " + line},
+      {line, "", "the replay ended as the flight did: " + line},
+      {other, window,
+       "the replay ended otherwise than the flight: " + line + " (the flight: " + other + ")"},
+      {"", window, "the replay ended: " + line},
+      {line, older,
+       "the replay ended as the flight did: " + line + " (made by " + older + ", replayed by " +
+           page + ")"},
+      {other, older,
+       "the replay ended otherwise than the flight: " + line + " (the flight: " + other +
+           "; made by " + older + ", replayed by " + page + ")"},
+      {"", older,
+       "the replay ended: " + line + " (made by " + older + ", replayed by " + page + ")"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(hosts::flight::ReplayVerdict(c.endNote, line), c.verdict) << c.endNote;
+  for (const auto& c : cases) {
+    EXPECT_EQ(hosts::flight::ReplayVerdict(c.endNote, line, c.flightMadeBy, page), c.verdict)
+        << c.endNote << " / " << c.flightMadeBy;
+  }
 }
 
 }  // namespace

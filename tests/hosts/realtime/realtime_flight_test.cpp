@@ -53,7 +53,7 @@ class FlyingHost final : public hosts::realtime::RealtimeHost {
  public:
   FlyingHost(testing_support::FakeWallClock& clock, hosts::realtime::SoundSink* sound,
              hosts::realtime::Recorder* recorder, const hosts::flight::ParsedScript* replay)
-      : RealtimeHost(clock, kPacing, sound, recorder, replay), clock_(clock) {
+      : RealtimeHost("korvelin 1.0 test", clock, kPacing, sound, recorder, replay), clock_(clock) {
     clock.inputAt = [this] {
       return timeline.empty() ? std::numeric_limits<double>::infinity() : timeline.begin()->first;
     };
@@ -90,7 +90,7 @@ std::function<void()> Program(std::vector<const char*> phases) {
 TEST(RealtimeFlight, AFlightIsRecordedToItsEndLineAndReplaysToTheSameEnd) {
   testing_support::FakeWallClock clock;
   FlowSink sound;
-  hosts::flight::ScriptRecorder script;
+  hosts::flight::ScriptRecorder script("korvelin 1.0 test");
   MemoryRecorder recorder(script);
   FlyingHost flying(clock, &sound, &recorder, nullptr);
   // Held fire, a click between two reads (up at the read after the one that saw it), a move, Esc.
@@ -114,6 +114,7 @@ TEST(RealtimeFlight, AFlightIsRecordedToItsEndLineAndReplaysToTheSameEnd) {
   std::istringstream text(script.text());
   const hosts::flight::ParsedScript recorded = hosts::flight::ParseScript(text);
   ASSERT_FALSE(recorded.error) << recorded.error->Message();
+  EXPECT_EQ(recorded.madeBy, "korvelin 1.0 test");
   EXPECT_EQ(recorded.startCycleOfDay, 9 * 3600 * platform::kCyclesPerSecond);
   EXPECT_EQ(recorded.endNote, flown.closingLine) << "the end line keeps the closing line";
   ASSERT_GE(recorded.events.size(), 6u) << script.text();
@@ -123,14 +124,23 @@ TEST(RealtimeFlight, AFlightIsRecordedToItsEndLineAndReplaysToTheSameEnd) {
   const hosts::realtime::Flown replayed =
       replaying.Fly(hosts::flight::ReplayConfig(recorded), Program(phases));
   EXPECT_EQ(replayed.closingLine, flown.closingLine);
-  EXPECT_EQ(replayed.verdict.rfind("the replay ended as the flight did", 0), 0u)
-      << replayed.verdict;
+  EXPECT_EQ(replayed.verdict, "the replay ended as the flight did: " + flown.closingLine)
+      << "the same build: not named";
   ASSERT_EQ(replaying.reads.size(), flying.reads.size());
   for (std::size_t i = 0; i < flying.reads.size(); ++i) {
     EXPECT_EQ(replaying.reads[i].emulatedMs, flying.reads[i].emulatedMs) << i;
     EXPECT_EQ(replaying.reads[i].buttons, flying.reads[i].buttons)
         << "the read at " << flying.reads[i].emulatedMs;
   }
+
+  // The same flight as another build made it: the verdict names both.
+  hosts::flight::ParsedScript older = recorded;
+  older.madeBy = "korvelin 0.9 0123456789ab";
+  testing_support::FakeWallClock olderClock;
+  FlyingHost replayingOlder(olderClock, nullptr, nullptr, &older);
+  EXPECT_EQ(replayingOlder.Fly(hosts::flight::ReplayConfig(older), Program(phases)).verdict,
+            "the replay ended as the flight did: " + flown.closingLine +
+                " (made by korvelin 0.9 0123456789ab, replayed by korvelin 1.0 test)");
 }
 
 TEST(RealtimeFlight, ASortieFlownIsNotedWhateverCameBefore) {

@@ -116,7 +116,7 @@ class TimelineHost final : public hosts::realtime::RealtimeHost {
  public:
   TimelineHost(FakeWallClock& clock, Pacing pacing, hosts::realtime::SoundSink* sound,
                LinesRecorder* recorder)
-      : RealtimeHost(clock, pacing, sound, recorder), clock_(clock) {}
+      : RealtimeHost("korvelin 1.0 test", clock, pacing, sound, recorder), clock_(clock) {}
 
   /// One mouse read of the program: the wall clock, the emulated moment, the buttons it saw.
   struct Read {

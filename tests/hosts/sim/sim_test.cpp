@@ -1,6 +1,7 @@
 // korvelin-sim end to end: its command line, script, snapshots, trace and closing line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +218,51 @@ TEST_F(SimTest, TheEndLineStopsTheRunJustAfterItEvenPastTheDefaultLimit) {
     const SimRun run = Sim(c.args, "korvelin-script 2\n" + c.script);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind(c.closing, 0), 0u) << c.script << run.out;
+  }
+}
+
+// A flight replayed otherwise than its end line says is said on standard error in one line (with
+// both builds when the flight names another); --verify makes it status 1, and wants an end line.
+TEST_F(SimTest, AReplayThatEndsOtherwiseThanTheFlightSaysSo) {
+  const std::string head = "korvelin-script 3\nmade-by korvelin 1.0 test\n";
+  const std::string inputs = "1 key esc\n";
+  const SimRun flown = Sim("", head + inputs + "30 end\n");
+  ASSERT_EQ(flown.status, 0) << flown.err;
+  const std::string closing = flown.out.substr(0, flown.out.size() - 1);
+  const std::string edited = std::regex_replace(closing, std::regex("score=0$"), "score=75");
+  ASSERT_NE(edited, closing);
+  const std::string older = "korvelin 0.9 0123456789ab";
+  const std::string otherwise = "korvelin-sim: '" + (dir / "script").string() +
+                                "': the replay ended otherwise than the flight: " + closing +
+                                " (the flight: " + edited;
+  const struct {
+    std::string madeBy, note, args;
+    int status;
+    std::string err;  // the start of standard error
+  } cases[] = {
+      {"korvelin 1.0 test", closing, "", 0, ""},
+      {"korvelin 1.0 test", closing, "--verify", 0, ""},
+      {older, closing, "--verify", 0, ""},
+      {"korvelin 1.0 test", edited, "", 0, otherwise + ")\n"},
+      {"korvelin 1.0 test", edited, "--verify", 1, otherwise + ")\n"},
+      {older, edited, "--verify", 1,
+       otherwise + "; made by " + older + ", replayed by korvelin-sim "},
+  };
+  for (const auto& c : cases) {
+    const SimRun run = Sim(c.args, "korvelin-script 3\nmade-by " + c.madeBy + "\n" + inputs +
+                                       "30 end  # " + c.note + "\n");
+    EXPECT_EQ(run.status, c.status) << c.note << " " << c.args << run.err;
+    EXPECT_EQ(run.out, flown.out) << c.note << " " << c.args;
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.note << " " << c.args;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.err.empty() ? 0 : 1) << run.err;
+  }
+  for (const std::string& script : {head + inputs, head + inputs + "30 end\n"}) {
+    fs::remove(dir / "final.json");
+    const SimRun run = Sim("--verify", script);
+    EXPECT_EQ(run.status, 2) << script;
+    EXPECT_NE(run.err.find("--verify wants a flight with an end line"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(dir / "final.json")) << "nothing runs";
   }
 }
 

@@ -52,6 +52,7 @@ presses=$(grep -c ' press left$' "$flight")
 [ "$presses" -ge 4 ] || fail "the timeline's clicks made $presses presses in the window's flight"
 replayed=$("$sim" --script "$flight" --out "$work/sim" 2>"$work/err-sim.txt") || fail "korvelin-sim did not replay the window's flight"
 [ "$replayed" = "$flown" ] || fail "korvelin-sim ended the window's flight '$replayed', the window '$flown'"
+keep_flight window-timeline "$flight"
 echo "the window's flight: $(wc -l <"$flight") lines, replayed by korvelin-sim to its closing line"
 
 # ---- The page ------------------------------------------------------------------------------------

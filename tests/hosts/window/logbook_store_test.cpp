@@ -21,6 +21,7 @@
 #include "fake_wall_clock.h"
 #include "game/flow/game.h"
 #include "hosts/flight/logbook.h"
+#include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
 #include "hosts/window/flight_keeping.h"
@@ -70,7 +71,7 @@ std::string FlyAndRecord(double escMs, hosts::window::HostLink& link) {
       sent = true;
     }
   };
-  hosts::flight::ScriptRecorder recorder;
+  hosts::flight::ScriptRecorder recorder(hosts::flight::MadeByWords(hosts::flight::kWindowProgram));
   recorder.OpenInMemory();
   hosts::window::Flight flight;
   flight.recorder = &recorder;

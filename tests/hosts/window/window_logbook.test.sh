@@ -83,6 +83,8 @@ for game_row in "${games[@]}"; do
   [ "$status" -eq 0 ] || fail "game $run: exit status $status"
   grep -qF "korvelin: this flight is in the logbook, $rank: '$logbook/korvelin-" "$work/err$run.txt" ||
     fail "game $run: standard error does not say '$rank': $(cat "$work/err$run.txt")"
+  keep_flight "window-logbook-$kills-kills" \
+    "$(sed -n "s/^korvelin: this flight is in the logbook, [^:]*: '\([^']*\)' .*$/\1/p" "$work/err$run.txt")"
   echo "game $run: $kills attackers shot down; $rank; $lines lines under the closing notice"
 done
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fake_wall_clock.h"
+#include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
 #include "hosts/window/machine_thread.h"
@@ -51,7 +52,8 @@ class WindowMachineTest : public testing_support::SimFolderTest {
   /// Runs `program` as the machine thread does, recorded into dir/flight unless `replay`.
   void Run(const std::function<void()>& program,
            const hosts::flight::ParsedScript* replay = nullptr) {
-    hosts::flight::ScriptRecorder recorder;
+    hosts::flight::ScriptRecorder recorder(
+        hosts::flight::MadeByWords(hosts::flight::kWindowProgram));
     hosts::window::Flight flight;
     if (replay != nullptr) {
       flight.replay = replay;
@@ -123,7 +125,8 @@ TEST_F(WindowMachineTest, TheRecordingHasEachClickAsTheReadsSawIt) {
     EXPECT_EQ(Recorded(Command::Press), std::vector<std::string>{pressed}) << c.what;
     EXPECT_EQ(Recorded(Command::Release), c.released) << c.what;
     const hosts::flight::ParsedScript script = Recording();
-    EXPECT_EQ(script.version, 2);
+    EXPECT_EQ(script.version, hosts::flight::kNewestVersion);
+    EXPECT_EQ(script.madeBy, hosts::flight::MadeByWords(hosts::flight::kWindowProgram));
     EXPECT_EQ(script.startCycleOfDay, 12 * 3600 * platform::kCyclesPerSecond);
     EXPECT_EQ(script.endNote, link.closingLine);
     EXPECT_EQ(link.closingLine.rfind("ended=1 status=0 seconds=0.3", 0), 0u) << link.closingLine;

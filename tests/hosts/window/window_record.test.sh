@@ -132,7 +132,8 @@ xdotool key Escape
 wait_for_end 1 60 dismiss
 [ "$status" -eq 0 ] || fail "flight 1: exit status $status after Esc"
 rec=$work/flight.script
-[ "$(head -1 "$rec")" = "korvelin-script 2" ] || fail "flight 1: the recording's first line is $(head -1 "$rec")"
+[ "$(head -1 "$rec")" = "korvelin-script 3" ] || fail "flight 1: the recording's first line is $(head -1 "$rec")"
+sed -n 2p "$rec" | grep -qE '^made-by korvelin [!-~]+ [!-~]+$' || fail "flight 1: the second line is $(sed -n 2p "$rec")"
 for line in "^start [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "^mouse on$" " move " " press left" \
   " press right" " hold shift on$" " key esc$" " shot korvelin-"; do
   grep -q -- "$line" "$rec" || fail "flight 1: no '$line' in the recording"
@@ -141,6 +142,7 @@ done
 [ "$(count_files "$XDG_PICTURES_DIR" "*")" -eq 2 ] || fail "flight 1: not two screenshots"
 flown=$(sed -n 's/^[0-9.]* end  # //p' "$rec")
 [ -n "$flown" ] || fail "flight 1: no end line: $(tail -1 "$rec")"
+keep_flight window-record "$rec"
 echo "flight 1: recorded $(wc -l <"$rec") lines, ended $flown"
 
 "$sim" --script "$rec" --out "$work/replay" >"$work/sim1.txt" 2>"$work/err-sim1.txt" ||

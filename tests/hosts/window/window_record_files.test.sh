@@ -43,9 +43,10 @@ fly_to_the_end() {
 # Fails unless file $1 is a whole recording and nothing else: its lines are the format's, it
 # ends with the end line, and korvelin-sim replays it without a word.
 check_recording() {
-  [ "$(head -1 "$1")" = "korvelin-script 2" ] || fail "$2: the recording starts with '$(head -1 "$1")'"
+  [ "$(head -1 "$1")" = "korvelin-script 3" ] || fail "$2: the recording starts with '$(head -1 "$1")'"
+  sed -n 2p "$1" | grep -qE '^made-by korvelin [!-~]+ [!-~]+$' || fail "$2: the second line is '$(sed -n 2p "$1")'"
   local foreign
-  foreign=$(grep -vE '^(korvelin-script 2|# .*|start [0-9:.]+|mouse (on|off)|[0-9.]+ [a-z].*)$' "$1" | head -3)
+  foreign=$(grep -vE '^(korvelin-script 3|made-by korvelin [!-~]+ [!-~]+|# .*|start [0-9:.]+|mouse (on|off)|[0-9.]+ [a-z].*)$' "$1" | head -3)
   [ -z "$foreign" ] || fail "$2: the recording holds more than the flight: $foreign"
   tail -1 "$1" | grep -qE '^[0-9.]+ end  # ended=1 ' || fail "$2: the recording ends '$(tail -1 "$1")'"
   "$sim" --script "$1" --out "$work/replayed" >"$work/sim.txt" 2>"$work/err-sim.txt" ||

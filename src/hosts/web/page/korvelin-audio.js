@@ -1,16 +1,16 @@
 // korvelin-audio.js: the page's sound device, an AudioWorklet processor. Implements:
-//   ring      - the machine's 48000 Hz samples, posted as they are rendered, wait here; playing
-//               starts once a margin has gathered and after every underrun, the margin a little
-//               larger after each underrun of a game (a busy machine), up to 85 ms
-//   rate      - linear resampling where the context does not run at 48000 Hz, and for the
-//               machine's speed (a faster or slower tape)
+//   ring      - the machine's samples (at its rate, processorOptions.inputRate), posted as they
+//               are rendered, wait here; playing starts once a margin has gathered and after
+//               every underrun, the margin a little larger after each underrun of a game (a
+//               busy machine), up to 85 ms
+//   rate      - linear resampling where the context does not run at the machine's rate, and
+//               for the machine's speed (a faster or slower tape)
 //   fades     - mute, pause, an underrun and the end fade out over a few milliseconds; unmute
 //               and a fresh start fade in
 //   report    - the played samples' peak and count and the underruns, twice a second, for the
 //               page's status and its tests
 'use strict';
 
-const kInputRate = 48000;
 const kCapacity = 1 << 15;  // samples, about two thirds of a second
 const kMargin = 2048;       // samples gathered before playing starts (43 ms: 2.5 posts of a refresh)
 const kMarginStep = 512;    // and this many more after each underrun (about 11 ms)
@@ -19,8 +19,10 @@ const kMaxFill = 9600;      // more than this waiting (200 ms) and the oldest ar
 const kFadeSeconds = 0.008;
 
 class KorvelinSound extends AudioWorkletProcessor {
-  constructor() {
+  /// `options.processorOptions.inputRate`: the machine's samples a second (the page passes it).
+  constructor(options) {
     super();
+    this.inputRate = options.processorOptions.inputRate;
     this.ring = new Float32Array(kCapacity);
     this.head = 0;  // samples written, ever
     this.tail = 0;  // samples read, ever (whole part of the read position)
@@ -61,7 +63,7 @@ class KorvelinSound extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const out = outputs[0][0];
-    const step = (kInputRate / sampleRate) * (this.speed / 100);
+    const step = (this.inputRate / sampleRate) * (this.speed / 100);
     const silent = this.muted || this.paused || this.ended;
     if (!this.playing && !silent && this.head - this.tail >= this.margin) this.playing = true;
     for (let i = 0; i < out.length; ++i) {

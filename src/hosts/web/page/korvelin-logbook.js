@@ -14,11 +14,31 @@
 //   refusals - a storage that is missing, refused, blocked, full or failing is one message in
 //              the logbook, the game goes on and Save flight still saves the flight; nothing
 //              thrown, no promise left rejected
-// Usage: korvelin-page.js calls KorvelinLogbook({ offer, flown, korvelin }) and adds the calls it
-// returns to the machine's (Module.page).
-'use strict';
+// Usage: createLogbook({ offer, flown, readout }) -> the machine's calls of the logbook, which the
+// page adds to the others (Module.page); `offer(bytes)` replays a flight, `flown()` is the flight
+// flown last ({ text, started }).
+import { download } from './korvelin-flights.js';
+import { startText } from './korvelin-formats.js';
 
-window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
+/// The machine's ranking (LogbookAnswer of web_host.cpp), a line each, read: { kept (best
+/// first: { name, start, score, verdict, closingLine }), removed (names), flight (the one just
+/// flown: { name, line }, or null), top (lines), unkept (why the flight just flown is not kept),
+/// unread ([name, why]) }.
+export function readRanking(answer) {
+  const r = { kept: [], removed: [], flight: null, top: [], unkept: [], unread: [] };
+  for (const line of answer.split('\n')) {
+    const [kind, ...f] = line.split('\t');
+    if (kind === 'kept') r.kept.push({ name: f[0], start: f[1], score: Number(f[2]), verdict: f[3], closingLine: f[4] });
+    else if (kind === 'removed') r.removed.push(f[0]);
+    else if (kind === 'new') r.flight = { name: f[0], line: f[1] };
+    else if (kind === 'top') r.top.push(f[0]);
+    else if (kind === 'unkept') r.unkept.push(f[0]);
+    else if (kind === 'unread') r.unread.push([f[0], f[1]]);
+  }
+  return r;
+}
+
+export function createLogbook({ offer, flown, readout }) {
   const kDatabase = 'korvelin-logbook';
   const kFacts = 'flights';  // a kept flight's facts, by name
   const kTexts = 'texts';  // a kept flight's text, by name
@@ -37,7 +57,7 @@ window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
   // What the tests read: the kept flights best first, the last flight's rank and lines, the
   // message shown, how many rankings of the machine were stored (or failed to be).
   const state = { entries: [], flight: null, top: [], message: null, rankings: 0 };
-  korvelin.logbook = state;
+  readout.logbook = state;
 
   // A failure in words: a DOMException's name with its message, else the message alone.
   const why = (e) => (e?.name && e.name !== 'Error' && e.message ? `${e.name}: ${e.message}`
@@ -160,10 +180,6 @@ window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
   let asked = null;  // the bytes of the text for the machine, until it takes them
   let justFlown = null;  // the flight the machine ranks now: { text, started }
 
-  const two = (n) => String(n).padStart(2, '0');
-  const startText = (d) => `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ` +
-    `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
-
   // The stored flights for the machine to rank, with the start of the flight just flown; the
   // size of the text, or -1 (the message shown) when the storage cannot be read.
   async function read(withFlown) {
@@ -197,19 +213,9 @@ window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
     }
   }
   function store(answer) {
-    const kept = [];
-    const removed = [];
-    const top = [];
-    let flight = null;
-    for (const line of answer.split('\n')) {
-      const [kind, ...f] = line.split('\t');
-      if (kind === 'kept') kept.push({ name: f[0], start: f[1], score: Number(f[2]), verdict: f[3], closingLine: f[4] });
-      else if (kind === 'removed') removed.push(f[0]);
-      else if (kind === 'new') flight = { name: f[0], line: f[1] };
-      else if (kind === 'top') top.push(f[0]);
-      else if (kind === 'unkept') say(`The logbook could not keep this flight: ${f[0]}. Save flight saves it as a file.`);
-      else if (kind === 'unread') console.warn(`KORVELIN's logbook holds ${f[0]}, which does not read: ${f[1]}`);
-    }
+    const { kept, removed, top, flight, unkept, unread } = readRanking(answer);
+    for (const reason of unkept) say(`The logbook could not keep this flight: ${reason}. Save flight saves it as a file.`);
+    for (const [name, reason] of unread) console.warn(`KORVELIN's logbook holds ${name}, which does not read: ${reason}`);
     const keeping = flight && justFlown;
     const text = justFlown?.text;
     justFlown = null;
@@ -255,13 +261,7 @@ window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
   function save(name) {
     textOf(name).then((text) => {
       if (typeof text !== 'string') throw new Error('it is no longer stored');
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
-      link.download = name;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      download(text, name);
     }).catch((e) => say(`The flight ${name} cannot be saved (${why(e)}).`));
   }
 
@@ -291,4 +291,4 @@ window.KorvelinLogbook = ({ offer, flown, korvelin }) => {
     },
     logbookRanked: ranked,
   };
-};
+}

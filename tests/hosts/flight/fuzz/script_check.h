@@ -55,7 +55,16 @@ inline std::string Check(std::string_view input, hosts::flight::ParsedScript& pa
   if (parsed.startCycleOfDay &&
       (*parsed.startCycleOfDay < 0 || *parsed.startCycleOfDay >= kCyclesPerDay))
     return "a start outside the day";
-  if (parsed.version < 1 || parsed.version > 2) return "version " + std::to_string(parsed.version);
+  if (parsed.version < 1 || parsed.version > hosts::flight::kNewestVersion)
+    return "version " + std::to_string(parsed.version);
+  if (!parsed.madeBy.empty()) {
+    if (parsed.version < hosts::flight::kMadeByVersion) return "a made-by line in an older version";
+    if (parsed.madeBy.size() > 100 ||
+        std::count(parsed.madeBy.begin(), parsed.madeBy.end(), ' ') != 2)
+      return "a made-by line of another shape";
+    for (char c : parsed.madeBy)
+      if (c < ' ' || c > '~') return "a made-by line with a byte that does not print";
+  }
   return "";
 }
 

@@ -1,6 +1,6 @@
 // Debian's Chromium, headless, driven by puppeteer-core, with the site served from 127.0.0.1:
 // what the page's tests, the benchmarks and a hand-played game share.
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -66,6 +66,15 @@ export function shotsFolder() {
   if (!folder) return null;
   mkdirSync(folder, { recursive: true });
   return folder;
+}
+
+/// Keeps a flight's `text` as KORVELIN_KEEP_FLIGHTS/NAME.flight when that folder is set: the real
+/// flights the tests fly, for the stored flights in tests/flights/ (README.md there).
+export function keepFlight(name, text) {
+  const folder = process.env.KORVELIN_KEEP_FLIGHTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, `${name}.flight`), text);
 }
 
 /// Starts the server and the browser. `extraFlags` are added to Chromium's command line; the

@@ -22,7 +22,7 @@ import { spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { canvasPoint, download as downloadInto, openBrowser, openPage, shotsFolder, tally, until } from './browser.mjs';
+import { canvasPoint, download as downloadInto, keepFlight, openBrowser, openPage, shotsFolder, tally, until } from './browser.mjs';
 import { playInPage } from './timeline.mjs';
 
 const [siteBuilt, work, sim, windowFlightPath] = process.argv.slice(2);
@@ -132,7 +132,7 @@ try {
   check(whole.name === half.name, `saved as ${whole.name}, half-way as ${half.name}`);
   check(whole.text === handed, 'the download is not the text the page was handed');
   check(whole.text.startsWith(half.text), 'the flight saved half-way is not the beginning of the whole');
-  check(whole.text.startsWith('korvelin-script 2\n') && whole.text.includes('\nstart 12:00:00\nmouse on\n'),
+  check(/^korvelin-script 3\nmade-by korvelin-page [!-~]+ [!-~]+\n/.test(whole.text) && whole.text.includes('\nstart 12:00:00\nmouse on\n'),
         `the flight's first lines: ${whole.text.slice(0, 160)}`);
   // BEGIN and six groups of clicks at least 300 ms apart (timeline.mjs): a kill, when the program
   // reads no mouse for a while, may merge some into one press, not all.
@@ -145,6 +145,7 @@ try {
         `the page's end message: ${flown.status}`);
   const savedPath = join(work, 'saved.flight');
   writeFileSync(savedPath, whole.text);
+  keepFlight('page-timeline', whole.text);
   check(replayHeadless(savedPath) === flown.closing,
         `korvelin-sim ended the page's flight '${replayHeadless(savedPath)}', the page '${flown.closing}'`);
   // The two seconds in which the page drew the most pictures: a jet flying.
@@ -184,7 +185,7 @@ try {
   await openByFile(page, savedPath);
   await until(page, () => window.korvelin.replaying && window.korvelin.ended === null, null, 'the replay by file');
   await fastest(page);
-  let status = await textOf(page, '#status');
+  const status = await textOf(page, '#status');
   check(status.includes('replaying a flight') && status.includes('Esc ends the replay') && status.includes('speed 200%'),
         `the status in a replay: ${status}`);
   await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the replay at the title panel');
@@ -258,7 +259,9 @@ try {
   const refusal = 'This flight cannot be replayed: ';
   const bad = [
     ['unknown.flight', 'korvelin-script 2\nstart 12:00:00\n3 x\n', "script line 3: unknown command 'x'"],
-    ['future.flight', 'korvelin-script 9\n', "script line 1: this reader knows versions 1 to 2, not '9'"],
+    ['future.flight', 'korvelin-script 9\nmade-by korvelin 7.0 0123456789ab\n1 quit\n',
+     "script line 1: a flight of version 9, newer than this reader's 1 to 3, made by 'korvelin 7.0 0123456789ab': " +
+     'replay it with that build or a later one'],
     ['empty.flight', '', 'it has no timed line'],
   ];
   for (const [name, text, why] of bad) {

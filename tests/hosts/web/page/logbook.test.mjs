@@ -21,7 +21,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { canvasPoint, download, openBrowser, openPage, shotsFolder, tally, until } from './browser.mjs';
+import { canvasPoint, download, keepFlight, openBrowser, openPage, shotsFolder, tally, until } from './browser.mjs';
 
 const [site, work, sim] = process.argv.slice(2);
 const shots = shotsFolder();
@@ -56,8 +56,6 @@ function replayHeadless(text) {
   return run.stdout.trim();
 }
 
-/// The index the next phase entered will have in korvelin.phases.
-const phaseCount = (page) => page.evaluate(() => window.korvelin.phases.length);
 /// Waits for `phase` entered after index `from`; returns the index after it.
 async function phaseAfter(page, phase, from, what, timeout = 120000) {
   return until(page, ([p, n]) => {
@@ -152,6 +150,7 @@ try {
     const what = `the game with ${kills} kills`;
     const flown = await game(page, kills, what);
     texts[name] = flown.text;
+    keepFlight(`page-logbook-${kills}-kills`, flown.text);
     closings[name] = flown.closing;
     check(flown.closing.endsWith(` score=${score}`), `${what} ended ${flown.closing}`);
     const l = await logbook(page);

@@ -13,8 +13,8 @@
 //                  and the status says why there is no sound
 //   7. hidden    - a hidden page pauses and stays paused when shown again; a click resumes and
 //                  is not passed on; the pause is not in the flight
-//   8. no start  - korvelin.wasm missing, refused or corrupt, korvelin.js missing, the page opened
-//                  from the disk: a player's message over the picture and in the status
+//   8. no start  - korvelin.wasm missing, refused or corrupt, korvelin.js or a module missing, the
+//                  page opened from the disk: a player's message over the picture and in the status
 //   9. loading   - on a 50 KB/s link a bar with the bytes so far and of all
 //  10. help card - shown on the first visit only, its closing click not BEGIN, ? and Esc close it;
 //                  the touch version at 360x740 with a storage that throws
@@ -156,7 +156,7 @@ try {
   await click(page);  // over BEGIN on the page, but only captures again
   await until(page, () => window.korvelin.mode === 'captured', null, 'captured again');
   await settle(page, 500);
-  let k = await korvelin(page);
+  const k = await korvelin(page);
   check(k.mouse.x === 300, `motion while released reached the game: x ${k.mouse.x}`);
   check(k.phase === 'AwaitPanelChoice', `the click that captured again was passed on: ${k.phase}`);
   await page.mouse.move(...(await canvasPoint(page, 190, 97)), { steps: 4 });  // 60 pixels left
@@ -269,6 +269,7 @@ try {
     ['korvelin.wasm corrupt', '/korvelin.wasm', { status: 200, contentType: 'application/wasm', body: 'garbage, not a program' },
      'korvelin.wasm is damaged'],
     ['korvelin.js missing', '/korvelin.js', { status: 404, body: 'not found' }, 'korvelin.js is missing'],
+    ['a module missing', '/korvelin-constants.js', { status: 404, body: 'not found' }, "the page's scripts did not load"],
   ];
   for (const [what, file, answer, words] of broken) {
     const sick = await session.browser.newPage();
@@ -277,8 +278,8 @@ try {
     await sick.goto(session.url, { waitUntil: 'load' });
     const said = await until(sick, () => window.korvelin.cannotStart, null, `a message (${what})`);
     const shown = await sick.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
-    const line = await sick.$eval('#status', (e) => e.textContent);
-    check(said.includes(words) && shown === said && line === said, `${what}: '${said}' / '${shown}' / '${line}'`);
+    const inStatus = await sick.$eval('#status', (e) => e.textContent);
+    check(said.includes(words) && shown === said && inStatus === said, `${what}: '${said}' / '${shown}' / '${inStatus}'`);
     check(!/CompileError|Aborted|RuntimeError|magic|\bat\b.*:\d+/.test(said), `${what}: the compiler's words: '${said}'`);
     if (shots) await sick.screenshot({ path: join(shots, `cannot-start-${file.slice(1).replace('.', '-')}-${answer.status}.png`) });
     await sick.close();

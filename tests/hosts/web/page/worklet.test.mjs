@@ -13,7 +13,6 @@ import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
 
 const kQuantum = 128;
-const kMargin = 2048;      // the worklet's margin at a game's start
 const kGrownMargin = 2560; // after one underrun
 const kFadeSamples = 384;  // 8 ms at 48000 Hz
 let passes = 0;
@@ -38,7 +37,7 @@ function soundDevice() {
     AudioWorkletProcessor: class { constructor() { this.port = { postMessage: (m) => reports.push(m) }; } },
   });
   vm.runInContext(readFileSync(new URL('../../../../src/hosts/web/page/korvelin-audio.js', import.meta.url), 'utf8'), scope);
-  const processor = new Processor();
+  const processor = new Processor({ processorOptions: { inputRate: 48000 } });  // as the page passes it
   const played = [];
   return {
     reports,

@@ -1,0 +1,111 @@
+// korvelin-help.js: what the page tells the player over and beside the picture. Implements:
+//   help card - the machine's words on how to fly and the page's keys (the touch version on a
+//               touch device), laid out over the picture; remembered as seen in localStorage, so
+//               that it opens by itself on the first visit only
+//   notices   - one at a time over the picture for two seconds (an ignored Esc, in the machine's
+//               words), the newest replacing the older, never over the top rows where the
+//               attacker comes in: in the letterbox below the picture when there is room, else at
+//               the bottom over the cockpit panel
+//   the bar   - one line above the status (a flight refused), until the next program
+// When the card opens and closes is the player's rules' (korvelin-rules.js); this lays it out.
+// Usage: createHelp({ card, flash, notice, canvas, stage, overStatus, readout }) -> { setRows,
+// firstVisit, show, hide, setTouch, flash, notice }.
+
+const kHelpSeen = 'korvelin.help-seen';
+const kFlashMs = 2000;  // a notice over the picture stays this long
+
+/// The card's rows from the machine's text, a line each "CARD\tINPUT\tDOES": { fly, keys, touch },
+/// each a list of [input, does] (a heading where `does` is empty).
+export function parseHelpRows(text) {
+  const rows = { fly: [], keys: [], touch: [] };
+  for (const line of text.split('\n')) {
+    const [card, input, does] = line.split('\t');
+    if (Object.hasOwn(rows, card)) rows[card].push([input, does]);
+  }
+  return rows;
+}
+
+const storage = {
+  get(key) { try { return localStorage.getItem(key); } catch { return null; } },
+  set(key, value) { try { localStorage.setItem(key, value); } catch { /* not remembered */ } },
+};
+
+export function createHelp({ card, flash, notice, canvas, stage, overStatus, readout }) {
+  let rows = null;  // parseHelpRows of the machine's words
+  let touch = false;  // the touch version of the card
+
+  function fill() {
+    card.replaceChildren();
+    const shown = touch ? rows.touch : [...rows.fly, ...rows.keys];
+    const table = document.createElement('dl');
+    for (const [input, does] of shown) {
+      if (!does) {
+        const h = document.createElement('h2');
+        h.textContent = input;
+        table.append(h);
+        continue;
+      }
+      const dt = document.createElement('dt');
+      dt.textContent = input;
+      const dd = document.createElement('dd');
+      dd.textContent = does;
+      table.append(dt, dd);
+    }
+    const close = document.createElement('p');
+    close.className = 'close';
+    close.textContent = touch ? 'Tap to close' : 'Esc, ? or a click closes this card';
+    card.append(table, close);
+    card.classList.toggle('touch', touch);
+  }
+
+  let flashTimer = null;
+  function placeFlash() {
+    const c = canvas.getBoundingClientRect();
+    const s = stage.getBoundingClientRect();
+    const below = s.bottom - c.bottom - (overStatus.hidden ? 0 : overStatus.offsetHeight);
+    flash.classList.toggle('letterbox', below >= flash.offsetHeight + 8);
+    const bottom = below >= flash.offsetHeight + 8 ? (below - flash.offsetHeight) / 2 : below + c.height * 0.02;
+    flash.style.bottom = `${Math.max(0, Math.round(bottom))}px`;
+  }
+
+  return {
+    /// The machine's words for the card.
+    setRows(text) {
+      rows = parseHelpRows(text);
+    },
+    /// Whether this browser has not seen the card yet.
+    firstVisit: () => storage.get(kHelpSeen) === null,
+    show() {
+      fill();
+      card.hidden = false;
+      readout.help = touch ? 'touch' : 'desktop';
+      storage.set(kHelpSeen, '1');
+    },
+    hide() {
+      card.hidden = true;
+      readout.help = null;
+    },
+    /// The page is used by touch: the card says the touches.
+    setTouch() {
+      touch = true;
+      if (!card.hidden) fill();
+    },
+    /// A notice over the picture for a short while.
+    flash(text) {
+      clearTimeout(flashTimer);
+      flash.textContent = text;
+      flash.hidden = false;
+      placeFlash();
+      readout.flash = text;
+      flashTimer = setTimeout(() => {
+        flash.hidden = true;
+        readout.flash = null;
+      }, kFlashMs);
+    },
+    /// The line above the status; '' takes it away.
+    notice(text) {
+      notice.textContent = text;
+      notice.hidden = text === '';
+    },
+  };
+}

@@ -1,0 +1,212 @@
+// korvelin-machine.js: the page's side of the machine's calls (Module.page; web_host.cpp makes
+// them). Implements:
+//   input      - the player's input queued for the machine, in order; the machine's wait
+//                (wait(ms)) ends early when input comes
+//   pause      - the machine waits while the game is paused, or held by the test mode, until the
+//                page resumes it
+//   programs   - a program begins (a game flown, or a replay: the mouse is not passed on
+//                meanwhile, keys are) and ends: the closing notice stays with the closing line
+//                (a replay's verdict) and a fly-again button
+//   offers     - a flight offered to the machine, taken at its next look at the input (a paused
+//                one looks at once), or at once from the closing notice
+//   readings   - the clock, the mouse, the phases and each picture, kept for the tests
+//   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
+//                first mouse read of that phase until korvelin.resume(); ?frames keeps each
+//                picture's refresh and a digest of it, and the refresh each phase began at
+// Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, again,
+// labelChoose }) -> { page, send, offer, refuse, resume, endHold }; `player` is the player's
+// rules as the page runs them ({ state, step }).
+import { digest } from './korvelin-readout.js';
+import { scoreOfClosingLine } from './korvelin-formats.js';
+
+const kRefusal = 'This flight cannot be replayed: ';
+
+export function createMachine({ query, readout, player, picture, sound, help, flights, status, again, labelChoose }) {
+  const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
+  const holdPhase = query.get('hold');
+  const keepFrames = query.has('frames');
+  const flightParam = query.get('flight');
+
+  let queue = [];
+  let inputCame = null;  // ends the machine's wait at once when input comes
+  let offered = null;  // the bytes of a flight for the machine to replay, until it takes them
+  let nextChoice = null;  // at the closing notice: resolves the machine's next() with 0 or 1
+  let begun = false;  // a program has begun since the page loaded
+  let holding = false;  // the test mode holds the picture of a phase
+  let holdTaken = false;
+  let pausedWaiters = [];
+
+  const send = (kind, a = 0, b = 0) => {
+    queue.push(kind, a, b);
+    inputCame?.();
+  };
+  // The machine looks at its input again (a pause goes on if it is still paused).
+  const wakeWaiters = () => {
+    const waiters = pausedWaiters;
+    pausedWaiters = [];
+    for (const w of waiters) w();
+  };
+  const resume = () => {
+    if (player.state().paused || holding) return;
+    readout.held = false;
+    wakeWaiters();
+  };
+  function refuse(why) {
+    readout.refusals += 1;
+    help.notice(kRefusal + why);
+  }
+  function offer(bytes) {
+    offered = bytes;
+    if (player.state().running) {
+      wakeWaiters();
+      inputCame?.();
+    } else if (nextChoice) {
+      const choose = nextChoice;
+      nextChoice = null;
+      choose(1);
+    }
+  }
+  // ?flight=URL is fetched before the first program (once the page's modules are all made).
+  const startup = flightParam === null ? Promise.resolve()
+    : Promise.resolve().then(() => flights.fetchFlight(flightParam));
+
+  const page = {
+    help(text) {
+      help.setRows(text);
+      player.step({ type: 'help-ready', firstVisit: help.firstVisit() });
+    },
+    notice(text) {
+      help.flash(text);
+    },
+    wait(ms) {
+      readout.wakes += 1;
+      if (queue.length > 0 || offered) return Promise.resolve();
+      return new Promise((done) => {
+        const timer = setTimeout(() => {
+          inputCame = null;
+          done();
+        }, ms);
+        inputCame = () => {
+          clearTimeout(timer);
+          inputCame = null;
+          done();
+        };
+      });
+    },
+    whilePaused() {
+      if (holding) readout.held = true;
+      if (!player.state().paused && !holding) return Promise.resolve();
+      return new Promise((done) => pausedWaiters.push(done));
+    },
+    takeInput(into) {
+      if (offered) return -1;
+      const n = Math.min(queue.length, into.length);
+      into.set(queue.slice(0, n));
+      queue = queue.slice(n);
+      return n / 3;
+    },
+    present(rgba, x, y, w, h) {
+      picture.draw(rgba, x, y, w, h);
+      readout.presents += 1;
+      if (keepFrames) readout.frames.push([readout.refresh, digest(rgba)]);
+      if (readout.firstPictureMs === null) readout.firstPictureMs = performance.now();
+    },
+    play(samples, speed) {
+      sound.play(samples, speed);
+    },
+    clock(seconds, refresh) {
+      readout.emulated = seconds;
+      readout.refresh = refresh;
+    },
+    mouse(x, y, buttons, enemyX, enemyY, score) {
+      readout.mouse = { x, y, buttons };
+      readout.game = { enemyX, enemyY, score };
+    },
+    phase(name) {
+      readout.phase = name;
+      labelChoose(name);
+      readout.phases.push(name);
+      if (keepFrames) readout.phaseFrames.push([name, readout.refresh]);
+      if (name !== holdPhase || holdTaken) return 0;
+      holdTaken = true;  // once a page load: a game flown again runs on
+      holding = true;
+      return 1;
+    },
+    next() {
+      if (offered) return Promise.resolve(1);
+      if (!begun) return startup.then(() => (offered ? 1 : 0));  // at load: a game unless ?flight=
+      return new Promise((done) => { nextChoice = done; });
+    },
+    offeredSize() {
+      return offered ? offered.length : -1;
+    },
+    takeOffered(into) {
+      into.set(offered);
+      offered = null;
+    },
+    refused(why) {
+      refuse(why);
+    },
+    flight(text) {
+      flights.add(text);
+    },
+    begin(replay) {
+      begun = true;
+      holding = false;
+      queue = [];
+      readout.ended = null;
+      readout.closingLine = null;
+      readout.verdict = null;
+      readout.phases = [];
+      readout.frames = [];
+      readout.phaseFrames = [];
+      again.hidden = true;
+      again.onclick = null;
+      nextChoice = null;
+      if (replay) help.notice('');
+      else flights.begin();
+      player.step({ type: 'begin', replaying: Boolean(replay) });
+      sound.begin();
+      status();
+    },
+    startSecond() {
+      const d = flights.flown()?.started ?? new Date();
+      if (testStart) d.setHours(Number(testStart[1]), Number(testStart[2]), Number(testStart[3]), 0);
+      return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds();
+    },
+    ended(ended, exitStatus, closingLine, verdict, abandoned) {
+      player.step({ type: 'end' });
+      queue = [];
+      sound.end();
+      if (abandoned) return;  // the offered flight begins at once
+      readout.ended = { ended: Boolean(ended), status: exitStatus };
+      readout.closingLine = closingLine;
+      readout.verdict = verdict || null;
+      const score = scoreOfClosingLine(closingLine);
+      const told = verdict
+        ? `${verdict.charAt(0).toUpperCase()}${verdict.slice(1)}.`
+        : `The game has ended${score ? ` with a score of ${score}` : ''}. Save flight keeps it.`;
+      status(`${told} Fly again for a new game.`);
+      again.hidden = false;
+      again.focus();
+      again.onclick = () => {
+        again.hidden = true;
+        again.onclick = null;
+        help.notice('');
+        const choose = nextChoice;
+        nextChoice = null;
+        choose?.(0);
+      };
+    },
+  };
+  return {
+    page, send, offer, refuse,
+    /// The machine goes on after a pause or a hold, unless still paused or held.
+    resume,
+    /// The test mode's hold ends (korvelin.resume()).
+    endHold() {
+      holding = false;
+      resume();
+    },
+  };
+}

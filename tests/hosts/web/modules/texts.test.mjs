@@ -1,0 +1,81 @@
+// The page's texts as the machine writes and reads them (korvelin-formats.js), and the words it
+// reads from the machine and shows (the help card's rows, the logbook's ranking, the status).
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { pageModule } from './page_modules.mjs';
+
+const { fillStart, flightName, scoreOfClosingLine, startText } = await pageModule('korvelin-formats.js');
+const { parseHelpRows } = await pageModule('korvelin-help.js');
+const { readRanking } = await pageModule('korvelin-logbook.js');
+const { statusLine } = await pageModule('korvelin-status.js');
+
+test('a flight is named by the local time it started, as the logbook names it', () => {
+  for (const [date, name, text] of [
+    [new Date(2025, 0, 31, 14, 5, 9), 'korvelin-20250131-140509.flight', '2025-01-31 14:05:09'],
+    [new Date(1999, 11, 1, 0, 0, 0), 'korvelin-19991201-000000.flight', '1999-12-01 00:00:00'],
+  ]) {
+    assert.equal(flightName(date), name);
+    assert.equal(startText(date), text);
+  }
+  assert.throws(() => fillStart('{week:2}', new Date()), /no such field/);
+});
+
+test('the score of a closing line', () => {
+  for (const [line, score] of [
+    ['ended=1 status=0 seconds=257.457380 phase=ClosingScreen score=2125', '2125'],
+    ['ended=0 status=0 seconds=3.000000 phase=- score=0', '0'],
+    ['ended=1 status=0 seconds=1.0 phase=Rating score=-50', null],
+    ['ended=1 status=0 seconds=1.0 phase=Rating', null],
+    ['', null],
+  ]) assert.equal(scoreOfClosingLine(line), score, line);
+});
+
+test('the help card\'s rows by card, headings kept, other lines left out', () => {
+  const rows = parseHelpRows('fly\tMOUSE\t\nfly\tMouse\tsteers\nkeys\tP\tpause\ntouch\tDrag\tsteers\nmore\tX\ty\n\n');
+  assert.deepEqual(rows, { fly: [['MOUSE', ''], ['Mouse', 'steers']], keys: [['P', 'pause']], touch: [['Drag', 'steers']] });
+});
+
+test('the machine\'s ranking read line by line', () => {
+  const got = readRanking([
+    'new\tkorvelin-20250131-140509.flight\tyour flight ranks 1 of 2',
+    'top\t>  1  2025-01-31 14:05  2125  ACE',
+    'kept\tkorvelin-20250131-140509.flight\t2025-01-31 14:05:09\t2125\tACE\tended=1 score=2125',
+    'kept\tkorvelin-20250130-100000.flight\t2025-01-30 10:00:00\t75\tNOVICE\tended=1 score=75',
+    'removed\tkorvelin-20200101-000000.flight',
+    'unread\tkorvelin-bad.flight\tthe name is not a flight\'s',
+    'unkept\tevery name of its start (2025-01-31 14:05:09) is taken',
+    '',
+  ].join('\n'));
+  assert.deepEqual(got.flight, { name: 'korvelin-20250131-140509.flight', line: 'your flight ranks 1 of 2' });
+  assert.deepEqual(got.kept.map((e) => [e.name, e.score]),
+                   [['korvelin-20250131-140509.flight', 2125], ['korvelin-20250130-100000.flight', 75]]);
+  assert.equal(got.kept[0].closingLine, 'ended=1 score=2125');
+  assert.deepEqual(got.removed, ['korvelin-20200101-000000.flight']);
+  assert.deepEqual(got.top, ['>  1  2025-01-31 14:05  2125  ACE']);
+  assert.deepEqual(got.unread, [['korvelin-bad.flight', 'the name is not a flight\'s']]);
+  assert.deepEqual(got.unkept, ['every name of its start (2025-01-31 14:05:09) is taken']);
+  assert.deepEqual(readRanking(''), { kept: [], removed: [], flight: null, top: [], unkept: [], unread: [] });
+});
+
+test('the status says the speed, the pause and its cause, the sound and the mouse', () => {
+  const facts = {
+    speed: 100, mode: 'following', paused: false, pausedWhileHidden: false, replaying: false, touch: false,
+    sound: { muted: false, started: true, unavailable: null },
+  };
+  const keys = '? how to fly · P pause · M mute · PgUp/PgDn speed · F fullscreen';
+  for (const [change, line] of [
+    [{}, `speed 100% · a click captures the mouse · ${keys}`],
+    [{ mode: 'captured', speed: 150 }, `speed 150% · Esc or a middle click releases the mouse · ${keys}`],
+    [{ mode: 'released', paused: true }, `speed 100% · paused (P resumes) · mouse released: click the picture to capture it, Esc ends the game · ${keys}`],
+    [{ paused: true, pausedWhileHidden: true, sound: { muted: true } },
+     `speed 100% · paused while the page was hidden: a click or key resumes · muted (M) · a click captures the mouse · ${keys}`],
+    [{ replaying: true, sound: { started: false } },
+     `speed 100% · sound starts at your first click or key · replaying a flight: your mouse is not used, Esc ends the replay · ${keys}`],
+    [{ sound: { unavailable: 'no Web Audio' } }, `speed 100% · sound unavailable: no Web Audio · a click captures the mouse · ${keys}`],
+    [{ touch: true, paused: true, sound: { muted: true } },
+     'speed 100% · paused (PAUSE resumes) · sound off (SOUND) · drag on the picture to steer · FIRE fires · TAKE OFF and CHOOSE'],
+    [{ touch: true, replaying: true, pausedWhileHidden: true, sound: { started: false } },
+     'speed 100% · paused while the page was hidden: a touch resumes · sound starts at your first touch · replaying a flight: your touches are not used'],
+  ]) assert.equal(statusLine({ ...facts, ...change }), line, JSON.stringify(change));
+});
