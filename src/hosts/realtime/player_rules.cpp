@@ -815,11 +815,13 @@ bool Stepper::Steers() const {
   return st.running && !st.replaying && !MachinePaused(st);
 }
 
-// The ways held by an arrow key or the D-pad; neither counts while a logbook screen has them.
+// The ways held by an arrow key or the D-pad (not one whose press ended a pause away); neither
+// counts while a logbook screen has them.
 std::uint16_t Stepper::WaysHeld() const {
   const PlayerState& st = out_.state;
   if (st.logbook) return 0;
-  return st.arrowKeys | (st.pads > 0 ? st.padButtons & pad::kDirections : 0);
+  const std::uint16_t dpad = st.pads > 0 ? st.padButtons & ~st.padIgnored : 0;
+  return st.arrowKeys | (dpad & pad::kDirections);
 }
 
 // A way newly held steps at once and starts its ramp.

@@ -1,23 +1,23 @@
-// The tests' controller. Implements: the FIFO opened for reading and writing, so that the open
-// waits for no writer and the reader never sees an end while the test may still write; its
-// lines read on a thread of their own and played on the window's (SDL's joystick calls stay on
-// one thread), each batch announced by an event of the reader's own; the virtual joystick
-// described as a game controller with every button and axis, so that SDL maps it as one.
+// The tests' controller. Implements: the FIFO opened without waiting for a writer, and read on
+// a thread of its own for as long as the window runs, an end (no writer yet, or none any more)
+// waited out, so that a writer may come and go; a file is read as it grows. Its lines are played
+// on the window's thread (SDL's joystick calls stay on one), each batch announced by an event of
+// the reader's own; the virtual joystick is described as a game controller with every button
+// and axis, so that SDL maps it as one.
 #include "hosts/window/virtual_pad.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+
+#include "hosts/common/operating_system.h"
 
 namespace hosts::window {
 
 namespace {
 
-constexpr int kReadWaitMs = 100;  // how often the reader looks whether it is to stop
+constexpr int kReadWaitMs = 100;  // how often the reader looks whether it is to stop, or for more
 
 void Complain(const std::string& line) {
   std::fprintf(stderr, "korvelin: KORVELIN_VIRTUAL_PAD: cannot play '%s'\n", line.c_str());
@@ -28,7 +28,7 @@ void Complain(const std::string& line) {
 std::unique_ptr<VirtualPad> VirtualPad::FromEnvironment() {
   const char* path = std::getenv("KORVELIN_VIRTUAL_PAD");
   if (path == nullptr || *path == '\0') return nullptr;
-  const int fd = open(path, O_RDWR | O_CLOEXEC);
+  const int fd = OpenToRead(path, true);
   if (fd < 0) {
     std::fprintf(stderr, "korvelin: KORVELIN_VIRTUAL_PAD: cannot open '%s'\n", path);
     return nullptr;
@@ -42,7 +42,7 @@ VirtualPad::VirtualPad(int fd, Uint32 wakeEvent)
 VirtualPad::~VirtualPad() {
   stop_ = true;
   reader_.join();
-  close(fd_);
+  CloseDescriptor(fd_);
   if (joystick_ != nullptr) SDL_JoystickClose(joystick_);
 }
 
@@ -50,10 +50,12 @@ void VirtualPad::Read() {
   std::string pending;
   char buffer[512];
   while (!stop_) {
-    pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
-    if (poll(&p, 1, kReadWaitMs) <= 0) continue;
-    const ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n <= 0) return;
+    if (WaitToRead(fd_, kReadWaitMs) <= 0) continue;
+    const long n = ReadSome(fd_, buffer, sizeof buffer);
+    if (n <= 0) {  // no writer now, or nothing more yet
+      std::this_thread::sleep_for(std::chrono::milliseconds(kReadWaitMs));
+      continue;
+    }
     pending.append(buffer, static_cast<std::size_t>(n));
     bool any = false;
     for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {

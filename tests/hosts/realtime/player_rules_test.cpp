@@ -866,6 +866,12 @@ TEST(PadRulesTest, TheDPadAndTheArrowKeysStepAtThePressAndReachFullSpeedInHalfAS
                            At(10, KeyUp(Key::Right))});
   EXPECT_EQ(repeats.across, 2);
   EXPECT_EQ(PlayFrom(Running(), {At(0, KeyDown(Key::Up, mod::kCtrl))}).down, 0);
+  // The D-pad's press that ends a pause away steers only once let go and pressed again.
+  const Steered resumed =
+      PlayFrom(WithPad(), {At(5, Plain(Kind::Hidden)), Poll(10, pad::kRight),
+                           Poll(500, pad::kRight), Poll(510), Poll(520, pad::kRight), Poll(530)});
+  EXPECT_EQ(resumed.played.input, (Inputs{"pause", "resume"}));
+  EXPECT_EQ(resumed.across, 2);
   // A logbook screen has the arrows and the D-pad for itself.
   PlayerState logbook = WithPad();
   logbook.logbook = true;
