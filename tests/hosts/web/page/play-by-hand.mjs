@@ -72,7 +72,7 @@ try {
     await page.mouse.down({ button: 'right' });
     await page.mouse.up({ button: 'right' });
     await until(page, () => window.korvelin.phases.filter((p) => p === 'SortieLoop').length > 0 &&
-                window.korvelin.phases.lastIndexOf('SortieLoop') > window.korvelin.phases.lastIndexOf('TakeOff'), null, 'the next sorties', 60000);
+                window.korvelin.phases.lastIndexOf('SortieLoop') > window.korvelin.phases.lastIndexOf('TakeOff'), played, 'the next sorties', 60000);
   }
   // EXIT on the rating panel: the captured mouse moved right onto EXIT, then a click
   await page.evaluate((exitX) => {
