@@ -6,11 +6,11 @@
 //               rules say (or until its topic's next); the newest one shown, an older one again
 //               once a newer has gone; never over the top rows where the attacker comes in: in
 //               the letterbox below the picture when there is room, else at the bottom over the
-//               cockpit panel
+//               cockpit panel; above the touch bar where it is shown
 //   the bar   - one line above the status (a flight refused), until the next program
 // When the card opens and closes, and what a notice says, is the player's rules'
 // (korvelin-player.js); this lays them out.
-// Usage: createHelp({ card, flash, notice, canvas, stage, overStatus, readout }) -> { setRows,
+// Usage: createHelp({ card, flash, notice, canvas, stage, overStatus, touchBar, readout }) -> { setRows,
 // firstVisit, show, hide, setTouch, flash, notice }.
 
 const kHelpSeen = 'korvelin.help-seen';
@@ -31,7 +31,7 @@ const storage = {
   set(key, value) { try { localStorage.setItem(key, value); } catch { /* not remembered */ } },
 };
 
-export function createHelp({ card, flash, notice, canvas, stage, overStatus, readout }) {
+export function createHelp({ card, flash, notice, canvas, stage, overStatus, touchBar, readout }) {
   let rows = null;  // parseHelpRows of the machine's words
   let touch = false;  // the touch version of the card
 
@@ -67,7 +67,9 @@ export function createHelp({ card, flash, notice, canvas, stage, overStatus, rea
     const s = stage.getBoundingClientRect();
     const below = s.bottom - c.bottom - (overStatus.hidden ? 0 : overStatus.offsetHeight);
     flash.classList.toggle('letterbox', below >= flash.offsetHeight + 8);
-    const bottom = below >= flash.offsetHeight + 8 ? (below - flash.offsetHeight) / 2 : below + c.height * 0.02;
+    let bottom = below >= flash.offsetHeight + 8 ? (below - flash.offsetHeight) / 2 : below + c.height * 0.02;
+    // Above the touch bar where it is shown: the notice hides no control (PAUSE says it is held).
+    if (touchBar.classList.contains('shown')) bottom = Math.max(bottom, s.bottom - touchBar.getBoundingClientRect().top + 4);
     flash.style.bottom = `${Math.max(0, Math.round(bottom))}px`;
   }
 

@@ -88,7 +88,9 @@ const picture = createPicture({
   canvas, stage, sharpButton: byId('sharp'), overStatus, readout,
   fullscreenChanged: (full) => send({ kind: PlayerEvent.FullscreenChanged, code: full ? 1 : 0 }),
 });
-const help = createHelp({ card: byId('help'), flash: byId('flash'), notice: byId('notice'), canvas, stage, overStatus, readout });
+const help = createHelp({
+  card: byId('help'), flash: byId('flash'), notice: byId('notice'), canvas, stage, overStatus, touchBar: byId('touch'), readout,
+});
 const input = createInput({
   elements: {
     canvas, touchBar: byId('touch'), fire: byId('fire'), choose: byId('choose'), touchPause: byId('touch-pause'),
