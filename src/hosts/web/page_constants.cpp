@@ -4,9 +4,10 @@
 // build's for the page's tests). Writes:
 //   screen    - the picture's width and height in pixels
 //   input     - the kinds of input the machine takes from the page, and their numbers
-//   buttons   - the mouse driver's button bits
-//   player    - the events, keys, mod bits, flags and asks of the player's rules' entry and the
-//               words of its answers (player_entry_names.h)
+//   buttons   - the mouse driver's button bits; the keyboard's shift-state bits
+//   player    - the events, keys, mod bits, flags, asks and gamepad bits of the player's rules'
+//               entry, the Gamepad API's standard mapping it reads a gamepad by, and the words
+//               of its answers (player_entry_names.h)
 //   sound     - the machine's sample rate
 //   phases    - every phase the program announces, by name
 //   formats   - a flight's name and a start's text as templates ("{year:4}": the field,
@@ -29,6 +30,7 @@
 #include "hosts/realtime/input_event.h"
 #include "hosts/web/player_entry_names.h"
 #include "platform/costs.h"
+#include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
 namespace {
@@ -66,7 +68,12 @@ std::string TemplateOf(const std::string& text, const std::vector<Field>& fields
   for (const auto& [pos, f] : at) {
     if (pos < from) throw NoTemplate{"fields overlap in '" + text + "'"};
     out.append(text, from, pos - from);
-    out += "{" + std::string(f->name) + ":" + std::to_string(f->sample.size()) + "}";
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies in a chain of +.
+    out += '{';
+    out += f->name;
+    out += ':';
+    out += std::to_string(f->sample.size());
+    out += '}';
     from = pos + f->sample.size();
   }
   return out + text.substr(from);
@@ -203,6 +210,15 @@ std::string Module() {
                {{"Left", Number(button::kLeft)},
                 {"Right", Number(button::kRight)},
                 {"Middle", Number(button::kMiddle)}});
+  out += Table("Shift", "The bits of the keyboard's shift-state byte.",
+               {{"Right", Number(shift::kRightShift)},
+                {"Left", Number(shift::kLeftShift)},
+                {"Ctrl", Number(shift::kCtrl)},
+                {"Alt", Number(shift::kAlt)},
+                {"ScrollLock", Number(shift::kScrollLock)},
+                {"NumLock", Number(shift::kNumLock)},
+                {"CapsLock", Number(shift::kCapsLock)},
+                {"Insert", Number(shift::kInsert)}});
   const auto player = [&](std::string_view name, std::string_view comment, const auto& table) {
     out += PlayerTable(name, comment, std::begin(table), std::end(table));
   };
@@ -212,6 +228,18 @@ std::string Module() {
          kPlayerMods);
   player("PlayerFlag", "The bits of the entry's flags.", kPlayerFlags);
   player("PlayerAsk", "What a button beside the picture asks the rules for.", kPlayerAsks);
+  player("PlayerPad", "A gamepad's buttons, as the bits of a Poll's code.", kPlayerPad);
+  std::string buttons;
+  for (const auto& [index, bit] : kStandardButtons) {
+    buttons += (buttons.empty() ? "[" : ", [") + Number(index) + ", " + Number(bit) + "]";
+  }
+  out += Table("PlayerGamepad",
+               "The Gamepad API's standard mapping: [index, PlayerPad bit] of each button, the "
+               "left stick's axes, the right trigger's button.",
+               {{"buttons", "Object.freeze([" + buttons + "])"},
+                {"stick", "Object.freeze([" + Number(kStandardStickX) + ", " +
+                              Number(kStandardStickY) + "])"},
+                {"trigger", Number(kStandardTrigger)}});
   player("PlayerMouse", "The answer's words for where the mouse is.", kMouseWords);
   player("PlayerPause", "The answer's words for what pauses the game.", kPauseWords);
   out += Constant("kSampleRate", "The machine's sound, samples a second.", Number(kSampleRate));

@@ -1,9 +1,9 @@
 // The player's rules (realtime/player_rules.h) for the page's script, inside its WebAssembly:
 // one entry takes each device event in plain numbers and answers in JSON text. The numbers and
 // words the two share are named in player_entry_names.h, which the build writes into the page's
-// korvelin-constants.js (PlayerEvent, PlayerKey, PlayerMod, PlayerFlag, PlayerAsk, PlayerMouse,
-// PlayerPause; Button and Input for the buttons and the machine's input), so that no script
-// writes them again.
+// korvelin-constants.js (PlayerEvent, PlayerKey, PlayerMod, PlayerFlag, PlayerAsk, PlayerPad,
+// PlayerGamepad, PlayerMouse, PlayerPause; Button and Input for the buttons and the machine's
+// input), so that no script writes them again.
 //
 // The page's side, with `M` the module createKorvelin made:
 //
@@ -14,14 +14,18 @@
 //   kind   PlayerEvent.NAME (Begin, Press, Key, ...)
 //   code   Press, Release, TouchButton: Button.Left|Right|Middle; Key: PlayerKey.NAME; Ask:
 //          PlayerAsk.Card|Mute|Fullscreen; Begin: the speed (0: 100%); FullscreenChanged: 1 on,
-//          0 off; ScaleShown: the scale asked for
+//          0 off; ScaleShown: the scale asked for; Poll: the gamepad's buttons held, the sum of
+//          PlayerPad's bits (below)
 //   flags  the sum of PlayerFlag's bits: Down (Key, TouchButton: down, else up), Repeat (Key),
-//          Over (Motion: the pointer is over the picture), Replay (Begin)
+//          Over (Motion: the pointer is over the picture), Replay (Begin), More (Poll: another
+//          gamepad follows)
 //   mods   the sum of PlayerMod's bits: Shift (a browser tells no side: send the keydown and
 //          keyup of ShiftLeft and ShiftRight as keys LeftShift and RightShift), Ctrl, Alt, Meta,
-//          ScrollLock, NumLock, CapsLock
-//   x, y   Press, Motion: the point under the pointer in screen pixels of the 640x200 picture
-//   dx, dy Motion, TouchDrag: the motion in screen pixels
+//          ScrollLock, NumLock, CapsLock; Poll: the keyboard's as the last key or mouse event
+//          told them (getModifierState), which a Back held to Esc is pressed with
+//   x, y   Press, Motion: the point under the pointer in screen pixels of the 640x200 picture;
+//          Poll: the gamepad's left stick, -1 (left, up) to 1 (right, down)
+//   dx, dy Motion, TouchDrag: the motion in screen pixels; Poll: dx the right trigger, 0 to 1
 //   ms     performance.now()
 // It returns the answer's text, valid until the next call:
 //   {"input": [KIND, A, B, ...],       the machine's input, three numbers each (Input)
@@ -31,11 +35,34 @@
 //    "taken": 0|1,                     the key was the rules': prevent the browser's default
 //    "state": {"mouse": PlayerMouse.*, "pause": PlayerPause.*, "paused": 0|1, "card": 0|1,
 //              "muted": 0|1, "held": BUTTON-BITS, "speed": PERCENT, "running": 0|1,
-//              "replaying": 0|1, "touch": 0|1},
+//              "replaying": 0|1, "touch": 0|1, "pads": N},   gamepads connected: the card shows
+//              its "pad" rows while N > 0 (help_card.h), and a change of N says "card": 1 while
+//              it is open
 //    "lights": {"fire": 0|1, "choose": 0|1, "pause": 0|1, "sound": 0|1},   the touch bar held
 //    "notices": [{"topic": "esc|pause|...", "text": "..." ("": take it away),
 //                 "ms": 2000 (0: until the topic's next)}],
 //    "status": ["speed 100%", ...], "statusHostAt": N}   the page's own words go at N
+//
+// The keys for the mouse: KeyboardEvent.code Space is PlayerKey.Space (the left button, held as
+// long as the key), Enter and NumpadEnter PlayerKey.Enter (the right one, without Alt), the
+// arrows PlayerKey.Up|Down|Left|Right (down and up, as any key; their repeats change nothing).
+// While one is held, send a Poll at each animation frame (none of a gamepad: code, x, y, dx 0),
+// which moves the mouse by the time passed. The card's "mousekeys" rows tell them (help_card.h).
+//
+// A gamepad (the Gamepad API): send PadAdded at gamepadconnected and PadRemoved at
+// gamepaddisconnected, each once a pad (the rules count them, and let go what a pad held when
+// it goes); then, at each animation frame while any is connected, one Poll a connected pad of
+// navigator.getGamepads(), flag More on all but the last (the rules take them as one: the
+// buttons of all, the stick pushed furthest, the trigger pulled furthest). Read a pad of the
+// standard mapping through PlayerGamepad: code = the sum of BIT for each [INDEX, BIT] of
+// PlayerGamepad.buttons whose buttons[INDEX].pressed, x = axes[PlayerGamepad.stick[0]],
+// y = axes[PlayerGamepad.stick[1]], dx = buttons[PlayerGamepad.trigger].value. The rules steer
+// by the time between two Polls (a full push of the stick crosses the screen in a second) and
+// hold Back's Esc for a second: polls at each refresh are what they need, none in between. A
+// Poll with flag More answers with nothing changed: the pads are taken at the last one. The
+// buttons mean as in the window: A or the trigger the left button, B the right one, Start the
+// pause, Y the card, Back held for a second Esc (the game's, never the pointer lock's).
+//
 // An unknown kind is nothing; an unknown key is PlayerKey.Other. The rules keep their state
 // here, one for the page: the page keeps none of its own.
 #include <emscripten.h>
@@ -59,6 +86,7 @@ using hosts::web::kPlayerAsks;
 using hosts::web::kPlayerEvents;
 using hosts::web::kPlayerKeys;
 namespace flag = hosts::web::entry_flag;
+namespace pad = hosts::realtime::pad;
 
 /// `text` as a JSON string.
 void Quote(std::string& out, std::string_view text) {
@@ -86,7 +114,11 @@ void Flag(std::string& out, const char* name, bool on) {
 
 hosts::realtime::PlayerState gState =
     hosts::realtime::StartingState(hosts::realtime::HostKind::Page, false);
+hosts::realtime::PadState gMorePads;  // the pads of this Poll so far, as one
 std::string gAnswer;
+
+/// The answer's JSON text for `step`, whose state is gState.
+const char* Answer(const hosts::realtime::PlayerStep& step);
 
 }  // namespace
 
@@ -123,12 +155,33 @@ EMSCRIPTEN_KEEPALIVE const char* korvelin_player_event(int kind, int code, int f
                   ? static_cast<hosts::realtime::Ask>(code)
                   : hosts::realtime::Ask::Card;
       break;
+    case Kind::Poll: {
+      const hosts::realtime::PadState one{
+          .buttons = static_cast<std::uint16_t>(code & ~pad::kTrigger),
+          .stickX = x,
+          .stickY = y,
+          .trigger = dx};
+      gMorePads = hosts::realtime::Combined(gMorePads, one);
+      if (flags & flag::kMore) return Answer({.state = gState});
+      e.pad = gMorePads;
+      e.x = e.y = e.dx = 0;
+      gMorePads = {};
+      break;
+    }
     default:
       e.value = code;
       break;
   }
   const hosts::realtime::PlayerStep step = hosts::realtime::Next(gState, e);
   gState = step.state;
+  return Answer(step);
+}
+
+}  // extern "C"
+
+namespace {
+
+const char* Answer(const hosts::realtime::PlayerStep& step) {
   std::string& a = gAnswer;
   a = "{\"input\":[";
   for (std::size_t i = 0; i < step.input.size(); ++i) {
@@ -156,7 +209,8 @@ EMSCRIPTEN_KEEPALIVE const char* korvelin_player_event(int kind, int code, int f
   Flag(a, "running", gState.running);
   Flag(a, "replaying", gState.replaying);
   Flag(a, "touch", gState.touch);
-  a += "\"held\":" + std::to_string(gState.held) + ",\"speed\":" + std::to_string(gState.speed);
+  a += "\"held\":" + std::to_string(gState.held) + ",\"speed\":" + std::to_string(gState.speed) +
+       ",\"pads\":" + std::to_string(gState.pads);
   const hosts::realtime::TouchLights lit = hosts::realtime::TouchLit(gState);
   a += "},\"lights\":{";
   Flag(a, "fire", lit.fire);
@@ -184,4 +238,4 @@ EMSCRIPTEN_KEEPALIVE const char* korvelin_player_event(int kind, int code, int f
   return a.c_str();
 }
 
-}  // extern "C"
+}  // namespace

@@ -22,26 +22,30 @@
 //   pacing       - the machine thread paces itself (machine_thread.cpp) and hands over the
 //                  display's scan once a refresh; this thread presents the ones that changed
 //   capture      - controls.cpp
+//   controllers  - SDL's GameController API where it starts (none is no error); a controller
+//                  made for the tests with KORVELIN_VIRTUAL_PAD (virtual_pad.h)
 //   screenshot   - Ctrl+F5, controls.cpp and screenshot.cpp
 //   signals      - SIGINT and SIGTERM (SDL's) and SIGHUP end it through the closing screen;
 //                  SIGPIPE is ignored, so a recording's reader that goes away stops the
 //                  recording (a failed write, shown), never the game
 //   ending       - a program that ended on the text screen leaves it on standard output, and the
-//                  window shows it until a key, a click or the close button
+//                  window shows it until a key, a click, a controller's button or the close
+//                  button
 #include <SDL.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "hosts/common/input_file.h"
+#include "hosts/common/operating_system.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/standard_files.h"
 #include "hosts/common/text_screen.h"
@@ -59,6 +63,7 @@
 #include "hosts/window/logbook_command.h"
 #include "hosts/window/logbook_store.h"
 #include "hosts/window/machine_thread.h"
+#include "hosts/window/virtual_pad.h"
 #include "hosts/window/window.h"
 #include "hosts/window/x11_errors.h"
 #include "platform/display.h"
@@ -81,11 +86,7 @@ struct Stats {
   long presents = 0;  // pictures that changed and were presented
   platform::Cycles emulatedSince = 0;
 
-  static double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-  }
+  static double CpuSeconds() { return hosts::ProcessCpuSeconds(); }
 
   void Tick(const HostLink& link, const AudioOut& audio, const GameWindow& window) {
     if (!on) return;
@@ -140,16 +141,20 @@ void LogPresent(const Frame& frame) {
                         std::to_string(cursorY) + " jet " + std::to_string(jetX));
 }
 
-/// Shows the final picture until a key, a click or the close button, with a line that says so
-/// and `lines` under the closing notice (the logbook's).
-void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::string>& lines) {
+/// Shows the final picture until a key, a click, a controller's button or the close button, with
+/// a line that says so (naming the controller while `pads` are connected) and `lines` under the
+/// closing notice (the logbook's). The tests' controller plays on meanwhile.
+void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::string>& lines,
+                        bool pads, VirtualPad* virtualPad) {
   window.SetCard({});
-  window.SetNotice("A key or a click closes the window");
+  window.SetNotice(pads ? "A key, a click or a controller's button closes the window"
+                        : "A key or a click closes the window");
   DrawUnderText(lines, frame.pixels);
   window.Present(frame, true);
   for (;;) {
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, kFinalWaitMs)) continue;
+    if (virtualPad != nullptr && virtualPad->Take(e)) continue;
     switch (e.type) {
       case SDL_QUIT:
         return;
@@ -157,6 +162,7 @@ void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::
         if (!e.key.repeat) return;
         break;
       case SDL_MOUSEBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONDOWN:
         return;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
@@ -175,18 +181,19 @@ void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::
   }
 }
 
-/// SIGHUP (the terminal went away) ends the game as SIGTERM does: SDL turns that one into a close
-/// request, which runs the closing screen.
-void OnHangUp(int) {
-  std::raise(SIGTERM);
-}
-
 /// Whether the user asked SDL for no sound (SDL_AUDIODRIVER=dummy or disk): then silence needs no
 /// word.
 bool SilenceAskedFor() {
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   return driver != nullptr &&
          (std::string_view(driver) == "dummy" || std::string_view(driver) == "disk");
+}
+
+/// Whether SDL was built with the video driver `name`.
+bool HasVideoDriver(std::string_view name) {
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    if (name == SDL_GetVideoDriver(i)) return true;
+  return false;
 }
 
 /// SDL falls back to a video driver without a screen; that only counts when asked for by name.
@@ -251,6 +258,7 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     e.type = frameEvent;
     SDL_PushEvent(&e);
   };
+  const std::unique_ptr<VirtualPad> virtualPad = VirtualPad::FromEnvironment();
   Controls controls(link, window, audio, options.speedPercent, options.mute,
                     flight.replay != nullptr);
   const hosts::flight::StartTime started = LocalStartTime(std::time(nullptr));
@@ -268,11 +276,11 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   bool fresh = false;  // the machine has a new picture
   while (!link.done.load()) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
+    if (SDL_WaitEventTimeout(&e, controls.WaitMs(kIdleWaitMs))) {
       do {
         if (e.type == frameEvent) {
           fresh = true;
-        } else {
+        } else if (virtualPad == nullptr || !virtualPad->Take(e)) {
           controls.Handle(e);
         }
       } while (SDL_PollEvent(&e));
@@ -323,7 +331,8 @@ int RunWindowed(const CommandLine& options, Flight flight) {
         hosts::TextScreenLines(platform::Display().text, hosts::EmptyRowsAtEnd::Dropped);
     std::fwrite(rows.data(), 1, rows.size(), to);
     std::fflush(to);
-    if (!controls.closeRequested()) ShowUntilDismissed(window, frame, logbookLines);
+    if (!controls.closeRequested())
+      ShowUntilDismissed(window, frame, logbookLines, controls.pads() > 0, virtualPad.get());
   }
   // SDL wakes a waiting thread with a message to the window over a second connection; the
   // event that ended the run sent one. Let the server take it before the window goes, or it
@@ -338,16 +347,7 @@ std::string OpenRecording(const std::string& path, bool stdoutClosed,
                           hosts::flight::ScriptRecorder& recorder) {
   // While a FIFO waits for its reader, Ctrl+C and SIGTERM end the program as they would before
   // the window, not through SDL's handlers, which only queue a close nobody takes yet.
-  struct sigaction plain {
-  }, sdlInterrupt{}, sdlTerminate{};
-  plain.sa_handler = SIG_DFL;
-  sigemptyset(&plain.sa_mask);
-  sigaction(SIGINT, &plain, &sdlInterrupt);
-  sigaction(SIGTERM, &plain, &sdlTerminate);
-  const bool open = recorder.Open(path);
-  sigaction(SIGINT, &sdlInterrupt, nullptr);
-  sigaction(SIGTERM, &sdlTerminate, nullptr);
-  if (!open) return recorder.error();
+  if (!hosts::WithPlainInterrupts([&] { return recorder.Open(path); })) return recorder.error();
   recorder.AlsoInMemory();  // for the logbook
   if (recorder.onStandardOutput() && stdoutClosed) {
     recorder.Abandon();
@@ -360,10 +360,13 @@ std::string OpenRecording(const std::string& path, bool stdoutClosed,
 /// exit status.
 int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed) {
   SDL_SetHint(SDL_HINT_APP_NAME, "KORVELIN");
-  // Without a Wayland session, trying Wayland only prints its own complaint.
-  if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
+  // Without a Wayland session, trying Wayland only prints its own complaint. (An SDL without
+  // X11, Windows', has one driver for its one system.)
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr && HasVideoDriver("x11"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetMainReady();  // main is the program's own on every system, never SDL's
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "korvelin: no display to open the window on (%s)\n", SDL_GetError());
     return 1;
@@ -373,6 +376,9 @@ int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed)
     SDL_Quit();
     return 1;
   }
+  // The game is flown with the mouse alone where SDL finds no controllers.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0 && EventLog::Get().on())
+    EventLog::Get().Write(std::string("no controllers: ") + SDL_GetError());
   if (flight.recorder != nullptr && options.recordPath.empty()) {
     flight.recorder->OpenInMemory();  // for the logbook alone
   } else if (flight.recorder != nullptr) {
@@ -385,10 +391,8 @@ int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed)
     }
   }
   HandleX11Errors();
-  struct sigaction hangUp {};
-  hangUp.sa_handler = OnHangUp;
-  sigemptyset(&hangUp.sa_mask);
-  sigaction(SIGHUP, &hangUp, nullptr);
+  // SDL turns SIGTERM into a close request, which runs the closing screen.
+  hosts::HangUpEndsAsTerminate();
   const int status = RunWindowed(options, flight);
   HandleX11Errors();
   SDL_Quit();
@@ -412,8 +416,9 @@ bool FinishRecording(hosts::flight::ScriptRecorder& recorder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hosts::WriteToStartingConsole();
   const hosts::ClosedStandardFiles closed = hosts::ReserveStandardFiles();
-  std::signal(SIGPIPE, SIG_IGN);
+  hosts::IgnoreBrokenPipes();
   hosts::SetWaitingNoticeName("korvelin");
   CommandLine options;
   if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
