@@ -14,14 +14,14 @@
 //                first mouse read of that phase until korvelin.resume(); ?frames keeps each
 //                picture's refresh and a digest of it, and the refresh each phase began at
 // Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, again,
-// labelChoose }) -> { page, send, offer, refuse, resume, endHold }; `player` is the player's
-// rules as the page runs them ({ state, step }).
+// phaseEntered }) -> { page, send, offer, refuse, resume, endHold }; `player` is the player's
+// rules as the page runs them ({ running, paused, helpReady(firstVisit), begin(replay), end }).
 import { digest } from './korvelin-readout.js';
 import { scoreOfClosingLine } from './korvelin-formats.js';
 
 const kRefusal = 'This flight cannot be replayed: ';
 
-export function createMachine({ query, readout, player, picture, sound, help, flights, status, again, labelChoose }) {
+export function createMachine({ query, readout, player, picture, sound, help, flights, status, again, phaseEntered }) {
   const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
   const holdPhase = query.get('hold');
   const keepFrames = query.has('frames');
@@ -47,7 +47,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
     for (const w of waiters) w();
   };
   const resume = () => {
-    if (player.state().paused || holding) return;
+    if (player.paused() || holding) return;
     readout.held = false;
     wakeWaiters();
   };
@@ -57,7 +57,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
   }
   function offer(bytes) {
     offered = bytes;
-    if (player.state().running) {
+    if (player.running()) {
       wakeWaiters();
       inputCame?.();
     } else if (nextChoice) {
@@ -73,10 +73,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
   const page = {
     help(text) {
       help.setRows(text);
-      player.step({ type: 'help-ready', firstVisit: help.firstVisit() });
-    },
-    notice(text) {
-      help.flash(text);
+      player.helpReady(help.firstVisit());
     },
     wait(ms) {
       readout.wakes += 1;
@@ -95,7 +92,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
     },
     whilePaused() {
       if (holding) readout.held = true;
-      if (!player.state().paused && !holding) return Promise.resolve();
+      if (!player.paused() && !holding) return Promise.resolve();
       return new Promise((done) => pausedWaiters.push(done));
     },
     takeInput(into) {
@@ -124,7 +121,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
     },
     phase(name) {
       readout.phase = name;
-      labelChoose(name);
+      phaseEntered(name);
       readout.phases.push(name);
       if (keepFrames) readout.phaseFrames.push([name, readout.refresh]);
       if (name !== holdPhase || holdTaken) return 0;
@@ -165,7 +162,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       nextChoice = null;
       if (replay) help.notice('');
       else flights.begin();
-      player.step({ type: 'begin', replaying: Boolean(replay) });
+      player.begin(Boolean(replay));
       sound.begin();
       status();
     },
@@ -175,7 +172,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds();
     },
     ended(ended, exitStatus, closingLine, verdict, abandoned) {
-      player.step({ type: 'end' });
+      player.end();
       queue = [];
       sound.end();
       if (abandoned) return;  // the offered flight begins at once

@@ -2,11 +2,12 @@
 // run with the page's calls (Module.page); a page that cannot start says why in a player's words,
 // over the picture and in the status, and the program is never run.
 // Usage: start({ page, elements: { loading, loadingBar, loadingText, message, status }, readout,
-// showStatus }).
+// showStatus, ready }); `ready(module)` with the module createKorvelin makes (its exports), once
+// it can be called and before the program runs.
 const kRebuild = 'Build the site again with make web, or reload the page.';
 const kilobytes = (n) => `${Math.round(n / 1024).toLocaleString('en')} KB`;
 
-export function start({ page, elements, readout, showStatus }) {
+export function start({ page, elements, readout, showStatus, ready }) {
   const { loading, loadingBar, loadingText, message, status } = elements;
 
   function cannotStart(text, detail) {
@@ -75,8 +76,10 @@ export function start({ page, elements, readout, showStatus }) {
     return;
   }
   const wasm = fetchWasm();
-  createKorvelin({
+  // The object handed to createKorvelin is the module itself, its exports added to it.
+  const module = {
     page,
+    onRuntimeInitialized: () => ready(module),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     // The program is compiled from the bytes fetched above; a failure is the player's message
@@ -95,7 +98,8 @@ export function start({ page, elements, readout, showStatus }) {
       }).catch((e) => cannotStart(e.message, e.cause ?? e));
       return {};
     },
-  }).catch((e) => {
+  };
+  createKorvelin(module).catch((e) => {
     if (!readout.cannotStart) cannotStart(`KORVELIN stopped. ${kRebuild}`, e);
   });
 }
