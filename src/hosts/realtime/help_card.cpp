@@ -55,11 +55,11 @@ constexpr HelpRow kWindowKeys[] = {
 
 constexpr HelpRow kPageKeys[] = {
     {"KEYS", ""},
-    {"? or How to fly", "this card; Esc, ? or a click closes it"},
+    {"F1, ? or How to fly", "this card; F1, ?, Esc or a click closes it"},
     {"P or Pause", "pause and resume"},
-    {"M", "sound off and on"},
+    {"M or Mute", "sound off and on"},
     {"Page Up/Down", "speed, 50% to 200%"},
-    {"F", "fullscreen and back"},
+    {"F or Fullscreen", "fullscreen and back; the mouse stays captured"},
     {"Esc or middle click", "releases the mouse; a click on the picture takes it back"},
 };
 

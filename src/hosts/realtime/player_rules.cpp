@@ -13,12 +13,16 @@
 //              or pulled out with a notice, what it held let go; it steers and presses while the
 //              mouse is released too, and the mouse's own motion takes over again at once
 //   capture  - a middle click, Ctrl+F10 (the window) or Esc (the page) releases it; a click of
-//              any button while released takes it back and does nothing else
-//   pause    - P or Pause, the card, the window minimised or the page hidden; the click or key
-//              that ends a pause away does nothing else, nor do the keys of its chord
+//              any button while released takes it back and does nothing else; leaving
+//              fullscreen keeps it
+//   pause    - P or Pause, the card, the window minimised or the page hidden; the click, touch or
+//              key that ends a pause away does nothing else, nor do the keys of its chord
 //   keys     - Esc with each Shift its own bit; F1 and ? the card (the controller's Y too, which
 //              in the window turns to the card's controller page first); Page Up/Down the speed;
-//              M the sound; Alt+Enter or F fullscreen; Ctrl+F5 a screenshot
+//              M the sound; Alt+Enter or F fullscreen; Ctrl+F5 a screenshot; each hotkey, the
+//              keys for the mouse too, taken from the platform's own use of it
+//   touch    - a drag steers, FIRE and TAKE OFF hold their buttons, and what the touch bar shows
+//              held down
 //   words    - every notice and the status line, in each host's keys
 #include "hosts/realtime/player_rules.h"
 
@@ -38,7 +42,8 @@ using namespace platform;  // a host speaks the machine's terms throughout
 
 namespace {
 
-// An Esc this soon after the system ended the capture is the Esc that ended it (a browser's).
+// An Esc this soon after the system ended the capture is the Esc that ended it (a browser's); a
+// browser's Esc that leaves fullscreen tells of the two ends this close together.
 constexpr double kCaptureEscMs = 250;
 constexpr std::uint16_t kChordMods =
     mod::kLeftShift | mod::kRightShift | mod::kShift | mod::kCtrl | mod::kAlt | mod::kMeta;
@@ -152,7 +157,33 @@ class Stepper {
   PlayerStep out_;
 };
 
+// Whether `e` is the player's own doing (a press, a key going down, a touch, an ask, the focus
+// or the window gone, a program begun or ended, fullscreen changed) rather than motion, a release
+// or the host's own report: after it, an end of the capture is the player's too.
+bool PlayersOwn(const PlayerEvent& e) {
+  using Kind = PlayerEvent::Kind;
+  switch (e.kind) {
+    case Kind::Key:
+    case Kind::TouchButton:
+      return e.down && !e.repeat;
+    case Kind::Begin:
+    case Kind::End:
+    case Kind::Close:
+    case Kind::Press:
+    case Kind::TouchDown:
+    case Kind::Ask:
+    case Kind::FocusLost:
+    case Kind::Hidden:
+    case Kind::FullscreenChanged:
+    case Kind::FullscreenRefused:
+      return true;
+    default:
+      return false;
+  }
+}
+
 PlayerStep Stepper::Take() {
+  if (PlayersOwn(e_)) s().captureToKeep = false;
   switch (e_.kind) {
     case PlayerEvent::Kind::Begin:
       OnBegin();
@@ -176,7 +207,9 @@ PlayerStep Stepper::Take() {
       OnTouchDown();
       break;
     case PlayerEvent::Kind::TouchDrag:
-      if (s().running && !s().replaying && !MachinePaused(s())) MoveBy(e_.dx, e_.dy);
+      if (s().dragging && s().running && !s().replaying && !MachinePaused(s())) {
+        MoveBy(e_.dx, e_.dy);
+      }
       break;
     case PlayerEvent::Kind::TouchButton:
       OnTouchButton();
@@ -365,12 +398,16 @@ void Stepper::MoveBy(double dx, double dy) {
   if (x != 0 || y != 0) Input(InputEvent::Kind::MoveBy, x, y);
 }
 
+// The touch that ends a pause away or closes the card does only that: its drag steers nothing.
 void Stepper::OnTouchDown() {
   s().touch = true;
+  s().dragging = false;
   if (s().pause == PauseCause::Away) {
     Resume();
   } else if (s().card) {
     ToggleCard();
+  } else {
+    s().dragging = true;
   }
 }
 
@@ -414,9 +451,13 @@ void Stepper::OnKey() {
   }
   // The key that ended a pause away does nothing else: neither its repeats nor the keys pressed
   // while the modifiers held then are still held (Alt+Enter resumes and does not go fullscreen).
-  if ((e_.repeat && e_.key == s().swallowKey) || chord) return;
+  if ((e_.repeat && e_.key == s().swallowKey) || chord) {
+    out_.tasks.taken = true;
+    return;
+  }
   s().swallowKey = Key::Other;
   if (s().pause == PauseCause::Away) {
+    out_.tasks.taken = true;
     if (e_.repeat) return;
     Resume();
     s().swallowKey = e_.key;
@@ -427,53 +468,59 @@ void Stepper::OnKey() {
     Esc();
     return;
   }
-  if (e_.repeat) return;
   // The hotkeys without Ctrl, Alt or Meta, which the desktop's and the browser's own keys use.
   const bool plain = (e_.mods & (mod::kCtrl | mod::kAlt | mod::kMeta)) == 0;
   const bool ctrl = (e_.mods & mod::kCtrl) != 0;
+  // A hotkey is the rules' alone, its repeats too (a browser would open its help at a held F1, or
+  // scroll at Page Down); only its press does a thing.
+  const auto hotkey = [&](bool is) {
+    out_.tasks.taken = out_.tasks.taken || is;
+    return is && !e_.repeat;
+  };
   switch (e_.key) {
-    // F1 and ? both open and close the card, wherever the platform lets a page have them.
+    // F1 and ? both open and close the card, wherever the platform lets a page have them: a
+    // browser does, once the page takes F1 from it.
     case Key::F1:
-      ToggleCard();
+      if (hotkey(true)) ToggleCard();
       break;
     case Key::Question:
-      if (plain) ToggleCard();
+      if (hotkey(plain)) ToggleCard();
       break;
     case Key::Enter:
-      if (Window() && (e_.mods & mod::kAlt)) {
+      if (hotkey(Window() && (e_.mods & mod::kAlt))) {
         ToggleFullscreen();
-      } else if (plain) {
+      } else if (hotkey(plain)) {
         ButtonKey(button::kRight);
       }
       break;
     case Key::Space:
-      if (plain) ButtonKey(button::kLeft);
+      if (hotkey(plain)) ButtonKey(button::kLeft);
       break;
     case Key::Up:
     case Key::Down:
     case Key::Left:
     case Key::Right:
-      if (plain) ArrowKey(WayOf(e_.key));
+      if (hotkey(plain)) ArrowKey(WayOf(e_.key));
       break;
     case Key::F:
-      if (!Window() && plain) ToggleFullscreen();
+      if (hotkey(!Window() && plain)) ToggleFullscreen();
       break;
     case Key::F5:
-      if (Window() && ctrl && s().running) Input(InputEvent::Kind::Screenshot);
+      if (hotkey(Window() && ctrl) && s().running) Input(InputEvent::Kind::Screenshot);
       break;
     case Key::F10:
-      if (Window() && ctrl) ReleaseMouse();
+      if (hotkey(Window() && ctrl)) ReleaseMouse();
       break;
     case Key::PageUp:
     case Key::PageDown:
-      if (plain) StepSpeed(e_.key == Key::PageUp);
+      if (hotkey(plain)) StepSpeed(e_.key == Key::PageUp);
       break;
     case Key::P:
     case Key::Pause:
-      if (plain) TogglePause();
+      if (hotkey(plain)) TogglePause();
       break;
     case Key::M:
-      if (plain) ToggleMute();
+      if (hotkey(plain)) ToggleMute();
       break;
     default:
       break;
@@ -484,6 +531,7 @@ void Stepper::OnKey() {
 // ending a capture, so there the first Esc releases the mouse and the game gets the next one.
 void Stepper::Esc() {
   if (s().card) {
+    out_.tasks.taken = true;
     if (!e_.repeat) ToggleCard();
     return;
   }
@@ -555,18 +603,25 @@ void Stepper::OnCaptureLost() {
   if (s().mouse != MouseMode::Captured) return;
   s().mouse = MouseMode::Released;
   s().captureLostAtMs = e_.ms;
+  if (s().running && s().captureToKeep) {
+    s().captureToKeep = false;
+    out_.tasks.capture = true;  // leaving fullscreen ended it: see OnFullscreenChanged
+    return;
+  }
   SayReleased();
 }
 
-// Leaving fullscreen leaves the mouse as it was: a capture the system ended on the way (a
-// browser's Esc ends both) is asked for again.
+// Leaving fullscreen leaves the mouse as it was: a capture the system ends on the way (a
+// browser's Esc ends both, and tells of the two ends in either order, the second late on a busy
+// machine) is asked for again. The Esc that ended it stays nobody's (captureLostAtMs).
 void Stepper::OnFullscreenChanged() {
   s().fullscreen = e_.value != 0;
   if (!s().fullscreen) {
     out_.notices.push_back({NoticeTopic::Fullscreen, "", 0});
     const bool lost = e_.ms - s().captureLostAtMs < kCaptureEscMs;
-    if (s().running && (s().capturedAtFullscreen || lost) && s().mouse != MouseMode::Captured) {
-      s().captureLostAtMs = -std::numeric_limits<double>::infinity();
+    if (s().running && s().mouse == MouseMode::Captured) {
+      s().captureToKeep = true;  // the system's end of the capture may follow
+    } else if (s().running && (s().capturedAtFullscreen || lost)) {
       out_.tasks.capture = true;
     }
   }
@@ -895,6 +950,14 @@ PlayerStep Next(const PlayerState& state, const PlayerEvent& event) {
   return Stepper(state, event).Take();
 }
 
+// PAUSE ends a pause by a key or a hidden page; the card is closed by a touch on it instead.
+TouchLights TouchLit(const PlayerState& s) {
+  return {.fire = (s.held & button::kLeft) != 0,
+          .choose = (s.held & button::kRight) != 0,
+          .pause = s.running && s.pause != PauseCause::None,
+          .sound = s.muted};
+}
+
 // A host that tells no side of a Shift (a browser's event) has the sides from the Shift keys'
 // own presses; the left one when it saw none.
 std::uint8_t ShiftStateOf(std::uint16_t mods, const PlayerState& state) {
@@ -941,8 +1004,8 @@ StatusWords Status(const PlayerState& s) {
   }
   if (s.card) {
     w.emplace_back(s.touch      ? "how to fly (a touch closes it)"
-                   : s.pads > 0 ? "how to fly (? or Y closes it)"
-                                : "how to fly (? closes it)");
+                   : s.pads > 0 ? "how to fly (F1, ? or Y closes it)"
+                                : "how to fly (F1 or ? closes it)");
   }
   if (s.muted) w.emplace_back(s.touch ? "sound off (SOUND)" : "muted (M)");
   status.hostWordsAt = w.size();
@@ -960,7 +1023,7 @@ StatusWords Status(const PlayerState& s) {
   } else {
     w.emplace_back("mouse released: click the picture to capture it, Esc ends the game");
   }
-  w.emplace_back("? how to fly · P pause · M mute · PgUp/PgDn speed · F fullscreen");
+  w.emplace_back("F1 or ? how to fly · P pause · M mute · PgUp/PgDn speed · F fullscreen");
   return status;
 }
 

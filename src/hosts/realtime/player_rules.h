@@ -139,13 +139,18 @@ struct PlayerState {
   bool touch = false;                 // the page has seen a touch: its words are a touch screen's
   bool fullscreen = false;            // fullscreen as last asked for or granted
   bool capturedAtFullscreen = false;  // the mouse was captured when fullscreen was last toggled
-  int held = 0;                       // button bits passed down to the machine and not yet up
-  int speed = 100;                    // percent of the real machine
-  std::uint8_t shiftKeys = 0;         // the Shift keys seen down, as their shift-state bits
-  Key swallowKey = Key::Other;        // the key that ended a pause away: its repeats do nothing
+  bool dragging = false;       // the finger on the picture steers: not the touch that ended a pause
+  int held = 0;                // button bits passed down to the machine and not yet up
+  int speed = 100;             // percent of the real machine
+  std::uint8_t shiftKeys = 0;  // the Shift keys seen down, as their shift-state bits
+  Key swallowKey = Key::Other;    // the key that ended a pause away: its repeats do nothing
   std::uint16_t swallowMods = 0;  // mod bits: keys pressed while one of these is held do nothing
   double carryX = 0, carryY = 0;  // relative motion not yet a whole screen pixel
   double captureLostAtMs = -std::numeric_limits<double>::infinity();  // the system ended it
+  // Fullscreen was left with the capture to keep while it was still in force: the system's end of
+  // it that follows (a browser ends both, in either order, and on a busy machine tells of the
+  // second late) is taken back, unless the player's own press, key or ask comes first.
+  bool captureToKeep = false;
 
   // What holds each button `held`: it went down at each press, and goes up at the last release.
   int mouseHeld = 0;  // the mouse's own buttons or the touch controls
@@ -283,6 +288,8 @@ struct HostTasks {
   bool pauseChanged = false;      // hold or let go the clock and the sound (MachinePaused)
   bool cardChanged = false;       // show or hide the help card (PlayerState::card)
   bool muteChanged = false;       // sound off or on (PlayerState::muted)
+  bool taken = false;  // the key was the rules': a platform's own use of it is left undone
+                       // (a browser's help on F1, its scrolling on Page Down)
   friend bool operator==(const HostTasks&, const HostTasks&) = default;
 };
 
@@ -304,6 +311,16 @@ struct StatusWords {
   std::size_t hostWordsAt = 0;
 };
 StatusWords Status(const PlayerState& state);
+
+/// The touch bar's controls shown held down (the page's FIRE, TAKE OFF / CHOOSE, PAUSE and SOUND).
+struct TouchLights {
+  bool fire = false;    // the game's left button is down
+  bool choose = false;  // its right one
+  bool pause = false;   // a pause that PAUSE ends: P's, PAUSE's or a hidden page's
+  bool sound = false;   // the sound is off
+  friend bool operator==(const TouchLights&, const TouchLights&) = default;
+};
+TouchLights TouchLit(const PlayerState& state);
 
 /// The keyboard's shift-state byte for an Esc pressed with `mods` in `state`: each Shift its own
 /// bit, as the game's byte has them.

@@ -5,7 +5,9 @@
 //   screen    - the picture's width and height in pixels
 //   input     - the kinds of input the machine takes from the page, and their numbers
 //   buttons   - the mouse driver's button bits; the keyboard's shift-state bits
-//   speeds    - the machine's speed steps and the speed a program starts at
+//   player    - the events, keys, mod bits, flags, asks and gamepad bits of the player's rules'
+//               entry, the Gamepad API's standard mapping it reads a gamepad by, and the words
+//               of its answers (player_entry_names.h)
 //   sound     - the machine's sample rate
 //   phases    - every phase the program announces, by name
 //   formats   - a flight's name and a start's text as templates ("{year:4}": the field,
@@ -18,6 +20,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,7 +28,7 @@
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/logbook.h"
 #include "hosts/realtime/input_event.h"
-#include "hosts/realtime/pacer.h"
+#include "hosts/web/player_entry_names.h"
 #include "platform/costs.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -167,16 +170,24 @@ std::string Number(int n) {
   return std::to_string(n);
 }
 
+/// A table of the player's rules' entry, each name with its number or word.
+template <class T>
+std::string PlayerTable(std::string_view name, std::string_view comment,
+                        const hosts::web::Named<T>* begin, const hosts::web::Named<T>* end) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const hosts::web::Named<T>* n = begin; n != end; ++n) {
+    if constexpr (std::is_same_v<T, const char*>) {
+      entries.emplace_back(n->name, Quoted(n->value));
+    } else {
+      entries.emplace_back(n->name, Number(static_cast<int>(n->value)));
+    }
+  }
+  return Table(name, comment, entries);
+}
+
 std::string Module() {
   using namespace platform;
-  class NoClock final : public hosts::realtime::WallClock {
-    double NowMs() override { return 0; }
-    void Wait(double) override {}
-  } noClock;
-  const hosts::realtime::Pacer pacer(noClock);
-
-  std::string speeds;
-  for (const int s : hosts::realtime::kSpeeds) speeds += (speeds.empty() ? "" : ", ") + Number(s);
+  using namespace hosts::web;
   std::vector<std::pair<std::string, std::string>> phases;
   for (const std::string_view p : flow::kPhaseNames) phases.emplace_back(p, Quoted(p));
   const auto kind = [](std::string name, Kind k) {
@@ -208,9 +219,29 @@ std::string Module() {
                 {"NumLock", Number(shift::kNumLock)},
                 {"CapsLock", Number(shift::kCapsLock)},
                 {"Insert", Number(shift::kInsert)}});
-  out += Constant("kSpeeds", "The machine's speeds, percent of the real one, slowest first.",
-                  "Object.freeze([" + speeds + "])");
-  out += Constant("kStartSpeed", "The speed a program starts at.", Number(pacer.speed()));
+  const auto player = [&](std::string_view name, std::string_view comment, const auto& table) {
+    out += PlayerTable(name, comment, std::begin(table), std::end(table));
+  };
+  player("PlayerEvent", "The kinds of event the player's rules' entry takes.", kPlayerEvents);
+  player("PlayerKey", "The keys the player's rules know; every other key is Other.", kPlayerKeys);
+  player("PlayerMod", "The bits of a key event's modifiers and locks, for the entry's mods.",
+         kPlayerMods);
+  player("PlayerFlag", "The bits of the entry's flags.", kPlayerFlags);
+  player("PlayerAsk", "What a button beside the picture asks the rules for.", kPlayerAsks);
+  player("PlayerPad", "A gamepad's buttons, as the bits of a Poll's code.", kPlayerPad);
+  std::string buttons;
+  for (const auto& [index, bit] : kStandardButtons) {
+    buttons += (buttons.empty() ? "[" : ", [") + Number(index) + ", " + Number(bit) + "]";
+  }
+  out += Table("PlayerGamepad",
+               "The Gamepad API's standard mapping: [index, PlayerPad bit] of each button, the "
+               "left stick's axes, the right trigger's button.",
+               {{"buttons", "Object.freeze([" + buttons + "])"},
+                {"stick", "Object.freeze([" + Number(kStandardStickX) + ", " +
+                              Number(kStandardStickY) + "])"},
+                {"trigger", Number(kStandardTrigger)}});
+  player("PlayerMouse", "The answer's words for where the mouse is.", kMouseWords);
+  player("PlayerPause", "The answer's words for what pauses the game.", kPauseWords);
   out += Constant("kSampleRate", "The machine's sound, samples a second.", Number(kSampleRate));
   out += Table("Phase", "Every phase the program announces, by name.", phases);
   out += Constant("kFlightName", "A flight's name by its start (FlightName).",

@@ -26,8 +26,6 @@
 //               new program on a freshly started machine
 //   help      - the help card's words (realtime/help_card.h) handed to the page at start: how to
 //               fly, the page's keys, and how to fly by touch
-//   ignored   - an Esc the game's rule ignores named to the page in the window's words
-//               (realtime/ignored_esc.h)
 //   logbook   - the page's stored flights ranked by flight/logbook_answer.h as
 //               the page starts, and again with each finished flight in which a sortie was flown
 //               (not a replay, not a game stopped for one): its name, rank and the best lines,
@@ -51,7 +49,6 @@
 #include "hosts/flight/writer.h"
 #include "hosts/realtime/flight_recorder.h"
 #include "hosts/realtime/help_card.h"
-#include "hosts/realtime/ignored_esc.h"
 #include "hosts/realtime/realtime_host.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -127,9 +124,6 @@ EM_JS(int, PageStartSecond, (), { return Module.page.startSecond(); });
 
 // The help card's rows: a line each, "CARD\tINPUT\tDOES", CARD "fly", "keys" or "touch".
 EM_JS(void, PageHelp, (const char* rows), { Module.page.help(UTF8ToString(rows)); });
-
-// A notice over the picture for a short while (an Esc the game ignored).
-EM_JS(void, PageNotice, (const char* text), { Module.page.notice(UTF8ToString(text)); });
 
 // The page reads its logbook's flights for the machine to rank: the bytes of its text ("start
 // START" for the flight just flown, if any, then "stored NAME CLOSING-LINE" a stored flight),
@@ -262,13 +256,8 @@ class WebHost final : public hosts::realtime::RealtimeHost {
         continue;
       }
       for (int i = 0; i < n; ++i) {
-        const InputEvent e{static_cast<InputEvent::Kind>(batch[3 * i]), batch[3 * i + 1],
-                           batch[3 * i + 2]};
-        if (e.kind == InputEvent::Kind::EscPress) {
-          const std::string why = hosts::realtime::IgnoredEscNotice(static_cast<std::uint8_t>(e.a));
-          if (!why.empty()) PageNotice(why.c_str());
-        }
-        into.push_back(e);
+        into.push_back(
+            {static_cast<InputEvent::Kind>(batch[3 * i]), batch[3 * i + 1], batch[3 * i + 2]});
       }
       if (n < kInputBatch) break;
     }

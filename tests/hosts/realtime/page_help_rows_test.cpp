@@ -75,7 +75,7 @@ TEST(PageHelpRows, TheTouchCardSaysWhatEveryControlButEscDoesThenPauseAndSound) 
   std::vector<std::string> does;
   for (const HelpRow& r : hosts::realtime::HowToFly())
     if (r.input != "Esc") does.emplace_back(r.does);
-  for (const std::string_view key : {"P or Pause", "M"}) {
+  for (const std::string_view key : {"P or Pause", "M or Mute"}) {
     for (const HelpRow& r : hosts::realtime::PageKeys())
       if (r.input == key) does.emplace_back(r.does);
   }

@@ -105,6 +105,7 @@ std::string Short(const PlayerStep& step) {
   if (step.tasks.pauseChanged) out += " clock";
   if (step.tasks.cardChanged) out += " card";
   if (step.tasks.muteChanged) out += " sound";
+  if (step.tasks.taken) out += " taken";
   out += " |";
   for (const auto& n : step.notices) {
     out += std::string(" [") + (n.text.empty() ? "-" : "") + kTopics[static_cast<int>(n.topic)] +
@@ -119,6 +120,7 @@ std::string Short(const PlayerStep& step) {
 PlayerState Running(HostKind host = HostKind::Window) {
   PlayerState s = hosts::realtime::StartingState(host, false);
   s.running = true;
+  s.dragging = true;  // a finger on the picture, where the host has one, steers
   return s;
 }
 
@@ -185,6 +187,8 @@ const std::pair<const char*, PlayerEvent> kEvents[] = {
     {"capture granted", Plain(Kind::CaptureGranted)},
     {"capture lost", Plain(Kind::CaptureLost)},
     {"close", Plain(Kind::Close)},
+    {"touch down", Plain(Kind::TouchDown)},
+    {"touch drag", {.kind = Kind::TouchDrag, .dx = 2.5, .dy = -1}},
 };
 
 // ---- The whole table
@@ -203,171 +207,191 @@ const Row kTable[] = {
     {"following", "motion", "following | to 100,50 | |"},
     {"following", "Esc", "following | esc 0 | |"},
     {"following", "right Shift+Esc", "following | esc 1 | | [Esc]"},
-    {"following", "P", "following P | pause | clock | [Pause held]"},
-    {"following", "F1", "following card | pause | clock card | [-Hint]"},
-    {"following", "M", "following muted | | sound | [Sound]"},
-    {"following", "Page Up", "following speed 125 | speed 125 | | [Speed]"},
-    {"following", "Ctrl+F10", "following | | |"},
-    {"following", "Alt+Enter", "following | | fullscreen |"},
+    {"following", "P", "following P | pause | clock taken | [Pause held]"},
+    {"following", "F1", "following card | pause | clock card taken | [-Hint]"},
+    {"following", "M", "following muted | | sound taken | [Sound]"},
+    {"following", "Page Up", "following speed 125 | speed 125 | taken | [Speed]"},
+    {"following", "Ctrl+F10", "following | | taken |"},
+    {"following", "Alt+Enter", "following | | fullscreen taken |"},
     {"following", "focus lost", "following | | |"},
     {"following", "minimised", "following away | pause | clock | [Pause held]"},
     {"following", "capture granted", "captured | | | [Mouse]"},
     {"following", "capture lost", "following | | |"},
     {"following", "close", "following closing | close | |"},
+    {"following", "touch down", "following | | |"},
+    {"following", "touch drag", "following | by 2,-1 | |"},
     {"captured", "press left", "captured held L | down L | |"},
     {"captured", "press middle", "released | | release | [Mouse]"},
     {"captured", "release left", "captured | | |"},
     {"captured", "motion", "captured | by 1,-2 | |"},
     {"captured", "Esc", "captured | esc 0 | |"},
     {"captured", "right Shift+Esc", "captured | esc 1 | | [Esc]"},
-    {"captured", "P", "captured P | pause | clock | [Pause held]"},
-    {"captured", "F1", "captured card | pause | clock card | [-Hint]"},
-    {"captured", "M", "captured muted | | sound | [Sound]"},
-    {"captured", "Page Up", "captured speed 125 | speed 125 | | [Speed]"},
-    {"captured", "Ctrl+F10", "released | | release | [Mouse]"},
-    {"captured", "Alt+Enter", "captured | | fullscreen |"},
+    {"captured", "P", "captured P | pause | clock taken | [Pause held]"},
+    {"captured", "F1", "captured card | pause | clock card taken | [-Hint]"},
+    {"captured", "M", "captured muted | | sound taken | [Sound]"},
+    {"captured", "Page Up", "captured speed 125 | speed 125 | taken | [Speed]"},
+    {"captured", "Ctrl+F10", "released | | release taken | [Mouse]"},
+    {"captured", "Alt+Enter", "captured | | fullscreen taken |"},
     {"captured", "focus lost", "released | | release | [Mouse]"},
     {"captured", "minimised", "released away | pause | release clock | [Mouse] [Pause held]"},
     {"captured", "capture granted", "captured | | |"},
     {"captured", "capture lost", "released | | | [Mouse]"},
     {"captured", "close", "captured closing | close | |"},
+    {"captured", "touch down", "captured | | |"},
+    {"captured", "touch drag", "captured | by 2,-1 | |"},
     {"captured, left held", "press left", "captured held L | down L | |"},
     {"captured, left held", "press middle", "released held L | | release | [Mouse]"},
     {"captured, left held", "release left", "captured | up L | |"},
     {"captured, left held", "motion", "captured held L | by 1,-2 | |"},
     {"captured, left held", "Esc", "captured held L | esc 0 | |"},
     {"captured, left held", "right Shift+Esc", "captured held L | esc 1 | | [Esc]"},
-    {"captured, left held", "P", "captured P held L | pause | clock | [Pause held]"},
-    {"captured, left held", "F1", "captured card held L | pause | clock card | [-Hint]"},
-    {"captured, left held", "M", "captured held L muted | | sound | [Sound]"},
-    {"captured, left held", "Page Up", "captured held L speed 125 | speed 125 | | [Speed]"},
-    {"captured, left held", "Ctrl+F10", "released held L | | release | [Mouse]"},
-    {"captured, left held", "Alt+Enter", "captured held L | | fullscreen |"},
+    {"captured, left held", "P", "captured P held L | pause | clock taken | [Pause held]"},
+    {"captured, left held", "F1", "captured card held L | pause | clock card taken | [-Hint]"},
+    {"captured, left held", "M", "captured held L muted | | sound taken | [Sound]"},
+    {"captured, left held", "Page Up", "captured held L speed 125 | speed 125 | taken | [Speed]"},
+    {"captured, left held", "Ctrl+F10", "released held L | | release taken | [Mouse]"},
+    {"captured, left held", "Alt+Enter", "captured held L | | fullscreen taken |"},
     {"captured, left held", "focus lost", "released | up L | release | [Mouse]"},
     {"captured, left held", "minimised",
      "released away | up L pause | release clock | [Mouse] [Pause held]"},
     {"captured, left held", "capture granted", "captured held L | | |"},
     {"captured, left held", "capture lost", "released held L | | | [Mouse]"},
     {"captured, left held", "close", "captured held L closing | close | |"},
+    {"captured, left held", "touch down", "captured held L | | |"},
+    {"captured, left held", "touch drag", "captured held L | by 2,-1 | |"},
     {"released, left held", "press left", "released held L | | capture |"},
     {"released, left held", "press middle", "released held L | | capture |"},
     {"released, left held", "release left", "released | up L | |"},
     {"released, left held", "motion", "released held L | | |"},
     {"released, left held", "Esc", "released held L | esc 0 | |"},
     {"released, left held", "right Shift+Esc", "released held L | esc 1 | | [Esc]"},
-    {"released, left held", "P", "released P held L | pause | clock | [Pause held]"},
-    {"released, left held", "F1", "released card held L | pause | clock card | [-Hint]"},
-    {"released, left held", "M", "released held L muted | | sound | [Sound]"},
-    {"released, left held", "Page Up", "released held L speed 125 | speed 125 | | [Speed]"},
-    {"released, left held", "Ctrl+F10", "released held L | | |"},
-    {"released, left held", "Alt+Enter", "released held L | | fullscreen |"},
+    {"released, left held", "P", "released P held L | pause | clock taken | [Pause held]"},
+    {"released, left held", "F1", "released card held L | pause | clock card taken | [-Hint]"},
+    {"released, left held", "M", "released held L muted | | sound taken | [Sound]"},
+    {"released, left held", "Page Up", "released held L speed 125 | speed 125 | taken | [Speed]"},
+    {"released, left held", "Ctrl+F10", "released held L | | taken |"},
+    {"released, left held", "Alt+Enter", "released held L | | fullscreen taken |"},
     {"released, left held", "focus lost", "released | up L | |"},
     {"released, left held", "minimised", "released away | up L pause | clock | [Pause held]"},
     {"released, left held", "capture granted", "captured held L | | | [Mouse]"},
     {"released, left held", "capture lost", "released held L | | |"},
     {"released, left held", "close", "released held L closing | close | |"},
+    {"released, left held", "touch down", "released held L | | |"},
+    {"released, left held", "touch drag", "released held L | by 2,-1 | |"},
     {"paused, left held", "press left", "captured P held L | | |"},
     {"paused, left held", "press middle", "released P held L | | release | [Mouse]"},
     {"paused, left held", "release left", "captured P | up L | |"},
     {"paused, left held", "motion", "captured P held L | | |"},
     {"paused, left held", "Esc", "captured P held L | esc 0 | |"},
     {"paused, left held", "right Shift+Esc", "captured P held L | esc 1 | | [Esc]"},
-    {"paused, left held", "P", "captured held L | resume | clock | [Pause]"},
-    {"paused, left held", "F1", "captured P card held L | | card | [-Hint]"},
-    {"paused, left held", "M", "captured P held L muted | | sound | [Sound]"},
-    {"paused, left held", "Page Up", "captured P held L speed 125 | speed 125 | | [Speed]"},
-    {"paused, left held", "Ctrl+F10", "released P held L | | release | [Mouse]"},
-    {"paused, left held", "Alt+Enter", "captured P held L | | fullscreen |"},
+    {"paused, left held", "P", "captured held L | resume | clock taken | [Pause]"},
+    {"paused, left held", "F1", "captured P card held L | | card taken | [-Hint]"},
+    {"paused, left held", "M", "captured P held L muted | | sound taken | [Sound]"},
+    {"paused, left held", "Page Up", "captured P held L speed 125 | speed 125 | taken | [Speed]"},
+    {"paused, left held", "Ctrl+F10", "released P held L | | release taken | [Mouse]"},
+    {"paused, left held", "Alt+Enter", "captured P held L | | fullscreen taken |"},
     {"paused, left held", "focus lost", "released P | up L | release | [Mouse]"},
     {"paused, left held", "minimised", "released P | up L | release | [Mouse]"},
     {"paused, left held", "capture granted", "captured P held L | | |"},
     {"paused, left held", "capture lost", "released P held L | | | [Mouse]"},
     {"paused, left held", "close", "captured held L closing | close | clock |"},
+    {"paused, left held", "touch down", "captured P held L | | |"},
+    {"paused, left held", "touch drag", "captured P held L | | |"},
     {"paused, released", "press left", "released P | | capture |"},
     {"paused, released", "press middle", "released P | | capture |"},
     {"paused, released", "release left", "released P | | |"},
     {"paused, released", "motion", "released P | | |"},
     {"paused, released", "Esc", "released P | esc 0 | |"},
     {"paused, released", "right Shift+Esc", "released P | esc 1 | | [Esc]"},
-    {"paused, released", "P", "released | resume | clock | [Pause]"},
-    {"paused, released", "F1", "released P card | | card | [-Hint]"},
-    {"paused, released", "M", "released P muted | | sound | [Sound]"},
-    {"paused, released", "Page Up", "released P speed 125 | speed 125 | | [Speed]"},
-    {"paused, released", "Ctrl+F10", "released P | | |"},
-    {"paused, released", "Alt+Enter", "released P | | fullscreen |"},
+    {"paused, released", "P", "released | resume | clock taken | [Pause]"},
+    {"paused, released", "F1", "released P card | | card taken | [-Hint]"},
+    {"paused, released", "M", "released P muted | | sound taken | [Sound]"},
+    {"paused, released", "Page Up", "released P speed 125 | speed 125 | taken | [Speed]"},
+    {"paused, released", "Ctrl+F10", "released P | | taken |"},
+    {"paused, released", "Alt+Enter", "released P | | fullscreen taken |"},
     {"paused, released", "focus lost", "released P | | |"},
     {"paused, released", "minimised", "released P | | |"},
     {"paused, released", "capture granted", "captured P | | | [Mouse]"},
     {"paused, released", "capture lost", "released P | | |"},
     {"paused, released", "close", "released closing | close | clock |"},
+    {"paused, released", "touch down", "released P | | |"},
+    {"paused, released", "touch drag", "released P | | |"},
     {"away", "press left", "released | resume | clock | [Pause]"},
     {"away", "press middle", "released | resume | clock | [Pause]"},
     {"away", "release left", "released away | | |"},
     {"away", "motion", "released away | | |"},
-    {"away", "Esc", "released | resume | clock | [Pause]"},
-    {"away", "right Shift+Esc", "released | resume | clock | [Pause]"},
-    {"away", "P", "released | resume | clock | [Pause]"},
-    {"away", "F1", "released | resume | clock | [Pause]"},
-    {"away", "M", "released | resume | clock | [Pause]"},
-    {"away", "Page Up", "released | resume | clock | [Pause]"},
-    {"away", "Ctrl+F10", "released | resume | clock | [Pause]"},
-    {"away", "Alt+Enter", "released | resume | clock | [Pause]"},
+    {"away", "Esc", "released | resume | clock taken | [Pause]"},
+    {"away", "right Shift+Esc", "released | resume | clock taken | [Pause]"},
+    {"away", "P", "released | resume | clock taken | [Pause]"},
+    {"away", "F1", "released | resume | clock taken | [Pause]"},
+    {"away", "M", "released | resume | clock taken | [Pause]"},
+    {"away", "Page Up", "released | resume | clock taken | [Pause]"},
+    {"away", "Ctrl+F10", "released | resume | clock taken | [Pause]"},
+    {"away", "Alt+Enter", "released | resume | clock taken | [Pause]"},
     {"away", "focus lost", "released away | | |"},
     {"away", "minimised", "released away | | |"},
     {"away", "capture granted", "captured away | | | [Mouse]"},
     {"away", "capture lost", "released away | | |"},
     {"away", "close", "released closing | close | clock |"},
+    {"away", "touch down", "released | resume | clock | [Pause]"},
+    {"away", "touch drag", "released away | | |"},
     {"card", "press left", "captured | resume | clock card |"},
     {"card", "press middle", "captured | resume | clock card |"},
     {"card", "release left", "captured card | | |"},
     {"card", "motion", "captured card | | |"},
-    {"card", "Esc", "captured | resume | clock card |"},
-    {"card", "right Shift+Esc", "captured | resume | clock card |"},
-    {"card", "P", "captured P card | | | [Pause held]"},
-    {"card", "F1", "captured | resume | clock card |"},
-    {"card", "M", "captured card muted | | sound | [Sound]"},
-    {"card", "Page Up", "captured card speed 125 | speed 125 | | [Speed]"},
-    {"card", "Ctrl+F10", "released card | | release | [Mouse]"},
-    {"card", "Alt+Enter", "captured card | | fullscreen |"},
+    {"card", "Esc", "captured | resume | clock card taken |"},
+    {"card", "right Shift+Esc", "captured | resume | clock card taken |"},
+    {"card", "P", "captured P card | | taken | [Pause held]"},
+    {"card", "F1", "captured | resume | clock card taken |"},
+    {"card", "M", "captured card muted | | sound taken | [Sound]"},
+    {"card", "Page Up", "captured card speed 125 | speed 125 | taken | [Speed]"},
+    {"card", "Ctrl+F10", "released card | | release taken | [Mouse]"},
+    {"card", "Alt+Enter", "captured card | | fullscreen taken |"},
     {"card", "focus lost", "released card | | release | [Mouse]"},
     {"card", "minimised", "released away card | | release | [Mouse] [Pause held]"},
     {"card", "capture granted", "captured card | | |"},
     {"card", "capture lost", "released card | | | [Mouse]"},
     {"card", "close", "captured closing | close | clock card |"},
+    {"card", "touch down", "captured | resume | clock card |"},
+    {"card", "touch drag", "captured card | | |"},
     {"replaying", "press left", "following | | |"},
     {"replaying", "press middle", "following | | |"},
     {"replaying", "release left", "following | | |"},
     {"replaying", "motion", "following | | |"},
     {"replaying", "Esc", "following | esc 0 | |"},
     {"replaying", "right Shift+Esc", "following | esc 1 | | [Esc]"},
-    {"replaying", "P", "following P | pause | clock | [Pause held]"},
-    {"replaying", "F1", "following card | pause | clock card | [-Hint]"},
-    {"replaying", "M", "following muted | | sound | [Sound]"},
-    {"replaying", "Page Up", "following speed 125 | speed 125 | | [Speed]"},
-    {"replaying", "Ctrl+F10", "following | | |"},
-    {"replaying", "Alt+Enter", "following | | fullscreen |"},
+    {"replaying", "P", "following P | pause | clock taken | [Pause held]"},
+    {"replaying", "F1", "following card | pause | clock card taken | [-Hint]"},
+    {"replaying", "M", "following muted | | sound taken | [Sound]"},
+    {"replaying", "Page Up", "following speed 125 | speed 125 | taken | [Speed]"},
+    {"replaying", "Ctrl+F10", "following | | taken |"},
+    {"replaying", "Alt+Enter", "following | | fullscreen taken |"},
     {"replaying", "focus lost", "following | | |"},
     {"replaying", "minimised", "following away | pause | clock | [Pause held]"},
     {"replaying", "capture granted", "captured | | | [Mouse]"},
     {"replaying", "capture lost", "following | | |"},
     {"replaying", "close", "following closing | close | |"},
+    {"replaying", "touch down", "following | | |"},
+    {"replaying", "touch drag", "following | | |"},
     {"ended", "press left", "following ended | | |"},
     {"ended", "press middle", "following ended | | |"},
     {"ended", "release left", "following ended | | |"},
     {"ended", "motion", "following ended | | |"},
     {"ended", "Esc", "following ended | | |"},
     {"ended", "right Shift+Esc", "following ended | | |"},
-    {"ended", "P", "following ended | | |"},
-    {"ended", "F1", "following card ended | | card | [-Hint]"},
-    {"ended", "M", "following ended muted | | sound | [Sound]"},
-    {"ended", "Page Up", "following ended | | |"},
-    {"ended", "Ctrl+F10", "following ended | | |"},
-    {"ended", "Alt+Enter", "following ended | | fullscreen |"},
+    {"ended", "P", "following ended | | taken |"},
+    {"ended", "F1", "following card ended | | card taken | [-Hint]"},
+    {"ended", "M", "following ended muted | | sound taken | [Sound]"},
+    {"ended", "Page Up", "following ended | | taken |"},
+    {"ended", "Ctrl+F10", "following ended | | taken |"},
+    {"ended", "Alt+Enter", "following ended | | fullscreen taken |"},
     {"ended", "focus lost", "following ended | | |"},
     {"ended", "minimised", "following ended | | |"},
     {"ended", "capture granted", "captured ended | | | [Mouse]"},
     {"ended", "capture lost", "following ended | | |"},
     {"ended", "close", "following ended closing | | |"},
+    {"ended", "touch down", "following ended | | |"},
+    {"ended", "touch drag", "following ended | | |"},
 };
 
 TEST(PlayerRulesTest, EveryStateAgainstEveryEvent) {
@@ -584,6 +608,33 @@ TEST(PlayerRulesTest, LeavingFullscreenLeavesTheMouseAsItWas) {
   full = Next(full, KeyDown(Key::F)).state;
   const PlayerState lost = Next(full, {.kind = Kind::CaptureLost, .ms = 50}).state;
   EXPECT_TRUE(Next(lost, {.kind = Kind::FullscreenChanged, .value = 0, .ms = 100}).tasks.capture);
+  // A browser tells of the two ends in either order, the second late on a busy machine: the
+  // capture's end after fullscreen's is taken back however late, motion, a release and a key
+  // going up between, without a word of the release, and the Esc that made them is nobody's.
+  // After the player's own press or key, the end is the player's.
+  for (const PlayerState& before : {full, Next(full, KeyDown(Key::F)).state}) {
+    PlayerState left =
+        Next(before, {.kind = Kind::FullscreenChanged, .value = 0, .ms = 1000}).state;
+    for (const PlayerEvent& between :
+         {PlayerEvent{.kind = Kind::Motion, .dx = 3, .ms = 2000},
+          PlayerEvent{.kind = Kind::Release, .button = button::kLeft, .ms = 2500},
+          PlayerEvent{.kind = Kind::Key, .key = Key::F, .down = false, .ms = 3000}}) {
+      left = Next(left, between).state;
+    }
+    const PlayerStep late = Next(left, {.kind = Kind::CaptureLost, .ms = 60000});
+    EXPECT_TRUE(late.tasks.capture);
+    EXPECT_TRUE(late.notices.empty());
+    EXPECT_TRUE(Next(late.state, {.kind = Kind::Key, .key = Key::Esc, .ms = 60100}).input.empty());
+    for (const PlayerEvent& own : {Press(button::kLeft), KeyDown(Key::M)}) {
+      const PlayerStep after =
+          Next(Next(left, own).state, {.kind = Kind::CaptureLost, .ms = 60000});
+      EXPECT_FALSE(after.tasks.capture);
+      EXPECT_EQ(after.state.mouse, MouseMode::Released);
+    }
+    // Taken back once: a second end of the capture, once granted again, is the player's.
+    const PlayerState again = Next(late.state, Plain(Kind::CaptureGranted)).state;
+    EXPECT_FALSE(Next(again, {.kind = Kind::CaptureLost, .ms = 60200}).tasks.capture);
+  }
   // Released by the player before leaving: it stays released.
   PlayerState released = Next(full, Press(button::kMiddle)).state;
   released = Next(released, KeyDown(Key::F)).state;
@@ -657,6 +708,98 @@ TEST(PlayerRulesTest, TouchControlsHoldTheirButtonsAndDragsMoveTheMouse) {
   EXPECT_EQ(Next(p.state, KeyDown(Key::P)).notices.at(0).text, "Paused: PAUSE resumes");
 }
 
+TEST(PlayerRulesTest, TheTouchThatEndsAPauseOrClosesTheCardSteersNothing) {
+  PlayerState away = Running(HostKind::Page);
+  away.pause = PauseCause::Away;
+  PlayerState card = Running(HostKind::Page);
+  card.card = true;
+  const PlayerEvent drag{.kind = Kind::TouchDrag, .dx = 3, .dy = 1};
+  for (const PlayerState& start : {away, card}) {
+    const Played p = [&] {
+      Played played{start, {}, {}};
+      for (const PlayerEvent& e :
+           {Plain(Kind::TouchDown), drag, drag, Plain(Kind::TouchDown), drag}) {
+        const PlayerStep step = Next(played.state, e);
+        played.state = step.state;
+        for (const InputEvent& i : step.input) played.input.push_back(Input(i));
+      }
+      return played;
+    }();
+    // The next touch steers.
+    EXPECT_EQ(p.input, (Inputs{"resume", "by 3,1"}));
+  }
+}
+
+TEST(PlayerRulesTest, TheTouchBarShowsWhatIsHeld) {
+  using hosts::realtime::TouchLights;
+  using hosts::realtime::TouchLit;
+  PlayerState s = Running(HostKind::Page);
+  EXPECT_EQ(TouchLit(s), TouchLights{});
+  s.held = button::kLeft;
+  EXPECT_EQ(TouchLit(s), TouchLights{.fire = true});
+  s.held = button::kRight | button::kMiddle;
+  EXPECT_EQ(TouchLit(s), TouchLights{.choose = true});
+  s.held = 0;
+  // PAUSE is lit while a pause it ends holds the game: its own or P's, or the page's hidden;
+  // not the card's, which a touch on the card closes.
+  for (const PauseCause cause : {PauseCause::Key, PauseCause::Away}) {
+    s.pause = cause;
+    EXPECT_EQ(TouchLit(s), TouchLights{.pause = true});
+  }
+  s.pause = PauseCause::None;
+  s.card = true;
+  s.muted = true;
+  EXPECT_EQ(TouchLit(s), TouchLights{.sound = true});
+  s.running = false;
+  s.pause = PauseCause::Key;
+  EXPECT_EQ(TouchLit(s), TouchLights{.sound = true});
+}
+
+TEST(PlayerRulesTest, AHotkeyIsTakenFromThePlatformItsRepeatsToo) {
+  const PlayerEvent repeat{.kind = Kind::Key, .key = Key::F1, .repeat = true};
+  struct {
+    HostKind host;
+    PlayerEvent key;
+    bool taken;
+  } cases[] = {
+      {HostKind::Page, KeyDown(Key::F1), true},  // the browser's help otherwise
+      {HostKind::Page, repeat, true},
+      {HostKind::Page, KeyDown(Key::Question, mod::kShift), true},
+      {HostKind::Page, KeyDown(Key::Question, mod::kCtrl), false},
+      {HostKind::Page, KeyDown(Key::P), true},
+      {HostKind::Page, KeyDown(Key::P, mod::kCtrl), false},  // the browser's print
+      {HostKind::Page, KeyDown(Key::M, mod::kShift), true},
+      {HostKind::Page, KeyDown(Key::F), true},
+      {HostKind::Page, KeyDown(Key::PageDown), true},         // the browser's scrolling otherwise
+      {HostKind::Page, KeyDown(Key::F5, mod::kCtrl), false},  // the browser's reload
+      {HostKind::Page, KeyDown(Key::F10, mod::kCtrl), false},
+      {HostKind::Page, KeyDown(Key::Enter, mod::kAlt), false},
+      {HostKind::Page, KeyDown(Key::Esc), false},  // the game's, or the browser's
+      {HostKind::Page, KeyDown(Key::Other), false},
+      {HostKind::Page, KeyUp(Key::P), false},
+      {HostKind::Page, KeyDown(Key::Space), true},  // the keys for the mouse: the page's scrolling
+      {HostKind::Page, KeyDown(Key::Up), true},
+      {HostKind::Page, KeyDown(Key::Enter), true},
+      {HostKind::Page, KeyDown(Key::Space, mod::kCtrl), false},
+      {HostKind::Window, KeyDown(Key::F), false},
+      {HostKind::Window, KeyDown(Key::Enter, mod::kAlt), true},
+      {HostKind::Window, KeyDown(Key::F10, mod::kCtrl), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Next(Running(c.host), c.key).tasks.taken, c.taken)
+        << static_cast<int>(c.host) << " key " << static_cast<int>(c.key.key);
+  }
+  // The card's Esc, and any key that ends a pause away, are the rules' too.
+  for (const HostKind host : kHosts) {
+    PlayerState card = Running(host);
+    card.card = true;
+    EXPECT_TRUE(Next(card, KeyDown(Key::Esc)).tasks.taken);
+    PlayerState away = Running(host);
+    away.pause = PauseCause::Away;
+    EXPECT_TRUE(Next(away, KeyDown(Key::Other)).tasks.taken);
+  }
+}
+
 TEST(PlayerRulesTest, TheNoticesSayWhatHappenedInEachHostsKeys) {
   struct {
     HostKind host;
@@ -721,7 +864,7 @@ TEST(PlayerRulesTest, TheStatusLineSaysTheStateInEachHostsWords) {
   const auto page = hosts::realtime::Status(p);
   EXPECT_EQ(page.words,
             (Words{"speed 100%", "muted (M)", "a click captures the mouse",
-                   "? how to fly · P pause · M mute · PgUp/PgDn speed · F fullscreen"}));
+                   "F1 or ? how to fly · P pause · M mute · PgUp/PgDn speed · F fullscreen"}));
   EXPECT_EQ(page.hostWordsAt, 2u);  // the sound device's words come after the mute
   p.touch = true;
   p.pause = PauseCause::Key;

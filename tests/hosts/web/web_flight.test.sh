@@ -2,10 +2,12 @@
 # Flights in the page and in the window, in the one format:
 #   the window - under Xvfb, BEGIN, the take-off and the sortie timeline of tests/hosts/web/page/timeline.mjs
 #                played by xdotool, then Esc, recorded with --record; korvelin-sim --script ends
-#                it with the very closing line its end line says
+#                it with the very closing line its end line says; the buttons held through its
+#                pause and its release of the mouse go up at their own releases (kHeldTail)
 #   the page   - tests/hosts/web/page/flight.test.mjs in headless Chromium (it says what it checks): the same
 #                timeline flown and saved, saved flights and the window's opened and replayed,
-#                bad and missing flights refused with the page still playable
+#                bad and missing flights refused with the page still playable; the same press,
+#                release and key lines at the timeline's end as the window's flight
 # Usage: web_flight.test.sh BUILD_DIR SOURCE_DIR; the web build is KORVELIN_WEB (make test sets
 # it), else SOURCE_DIR/build-web. KORVELIN_WEB_SHOTS=DIR keeps the page's screenshots there.
 # Exits 77 (skipped) without Xvfb, Chromium, the driver or the site; with CI=true a skip is a
@@ -50,6 +52,15 @@ case $flown in *phase=ClosingScreen*) ;; *) fail "the window's flight did not en
 # BEGIN and six groups of clicks at least 300 ms apart: a kill may merge some into one press.
 presses=$(grep -c ' press left$' "$flight")
 [ "$presses" -ge 4 ] || fail "the timeline's clicks made $presses presses in the window's flight"
+tail_said=$(node --input-type=module -e '
+import { readFileSync } from "node:fs";
+const { buttonLines, kHeldTail } = await import(process.argv[2]);
+const tail = buttonLines(readFileSync(process.argv[1], "utf8")).slice(-kHeldTail.length);
+console.log(tail.join(" / "));
+process.exit(tail.join() === kHeldTail.join() ? 0 : 1);
+' "$flight" "$src/tests/hosts/web/page/timeline.mjs") ||
+  fail "the window's flight ends $tail_said, not as held buttons go up: $(grep -Ev ' move ' "$flight" | tail -12 | tr '\n' '/')"
+echo "the window's flight ends: $tail_said"
 replayed=$("$sim" --script "$flight" --out "$work/sim" 2>"$work/err-sim.txt") || fail "korvelin-sim did not replay the window's flight"
 [ "$replayed" = "$flown" ] || fail "korvelin-sim ended the window's flight '$replayed', the window '$flown'"
 keep_flight window-timeline "$flight"

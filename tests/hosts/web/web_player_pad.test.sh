@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A gamepad and the keys for the mouse as the page hands them to the player's rules inside its
 # WebAssembly (player_rules_entry.cpp), run under Node from BUILD/player-rules.js as the page calls
-# it: the standard mapping and the pad's bits come from the entry; a Poll before any pad is
+# it, with the numbers of the site's korvelin-constants.js, which the build wrote from the C++
+# the entry reads them by (the standard mapping, the pad's bits); a Poll before any pad is
 # connected is nothing; plugged in with a notice; A and the trigger the left button, B the right;
 # the stick crosses the screen in a second of polls; two pads in one poll (flag more) are one;
 # Back held a second is Esc under the keyboard's locks; pulled out with a button held, it goes
@@ -16,12 +17,14 @@ source "$(dirname "$0")/../../lib/testkit.sh"
 web=${KORVELIN_WEB:-$2/build-web}
 need node
 [ -f "$web/player-rules.js" ] || skip "$web/player-rules.js was not built (make web)"
+[ -f "$web/site/korvelin-constants.js" ] || skip "$web/site was not built (make web)"
 
 # shellcheck disable=SC2016  # JavaScript, for node: its template strings are its own
-node -e '
-const M = require(process.argv[1])();
-const values = JSON.parse(M.UTF8ToString(M._korvelin_player_values()));
-const { event, key, flag, mod, input, pad, gamepad } = values;
+node --input-type=module -e '
+import { createRequire } from "node:module";
+const M = createRequire(import.meta.url)(process.argv[1])();
+const { Input: input, PlayerEvent: event, PlayerFlag: flag, PlayerGamepad: gamepad, PlayerKey: key,
+  PlayerMod: mod, PlayerPad: pad, Shift } = await import(`${process.argv[2]}/korvelin-constants.js`);
 const failures = [];
 const check = (ok, what) => { if (!ok) failures.push(what); };
 const send = (kind, code = 0, flags = 0, mods = 0, x = 0, y = 0, dx = 0, dy = 0, ms = 0) =>
@@ -50,7 +53,7 @@ const poll = (ms, pads, mods = 0) => {
   let all = "";
   pads.forEach((p, i) => {
     const [code, x, y, trigger] = standard(p);
-    const a = send(event.Poll, code, i < pads.length - 1 ? flag.more : 0, mods, x, y, trigger, 0, ms);
+    const a = send(event.Poll, code, i < pads.length - 1 ? flag.More : 0, mods, x, y, trigger, 0, ms);
     if (i < pads.length - 1) check(a.input.length === 0, `a Poll with more answered ${JSON.stringify(a)}`);
     all += words(a);
   });
@@ -59,9 +62,9 @@ const poll = (ms, pads, mods = 0) => {
 
 const A = 0, B = 1, BACK = 8;
 check(gamepad.stick.join() === "0,1" && gamepad.trigger === 7 &&
-      JSON.stringify(gamepad.buttons.slice(0, 2)) === JSON.stringify([[0, pad.a], [1, pad.b]]),
+      JSON.stringify(gamepad.buttons.slice(0, 2)) === JSON.stringify([[0, pad.A], [1, pad.B]]),
       `the standard mapping: ${JSON.stringify(gamepad)}`);
-check(typeof key.space === "number" && typeof key.right === "number" && flag.more > 0,
+check(typeof key.Space === "number" && typeof key.Right === "number" && flag.More > 0,
       `the keys and flags: ${JSON.stringify(key)} ${JSON.stringify(flag)}`);
 
 send(event.Begin);
@@ -88,9 +91,9 @@ check(poll(3000, [{ pressed: [BACK] }]) === "" && poll(3999, [{ pressed: [BACK] 
       poll(4000, [{ pressed: [BACK] }]) === "EscPress 0 0" && poll(5000, [{ pressed: [BACK] }]) === "",
       "Back held a second");
 poll(5010, [{}]);
-poll(6000, [{ pressed: [BACK] }], mod.numLock);
-a = send(event.Poll, pad.back, 0, mod.numLock, 0, 0, 0, 0, 7000);
-check(words(a) === `EscPress ${values.shift.numLock} 0` && a.notices[0].text === "Esc is ignored while Num Lock is on",
+poll(6000, [{ pressed: [BACK] }], mod.NumLock);
+a = send(event.Poll, pad.Back, 0, mod.NumLock, 0, 0, 0, 0, 7000);
+check(words(a) === `EscPress ${Shift.NumLock} 0` && a.notices[0].text === "Esc is ignored while Num Lock is on",
       `Back held with Num Lock on: ${JSON.stringify(a)}`);
 poll(7010, [{}]);
 poll(7100, [{ pressed: [A] }]);
@@ -98,20 +101,20 @@ a = send(event.PadRemoved, 0, 0, 0, 0, 0, 0, 0, 7200);
 check(words(a) === "ButtonUp 1 0" && a.state.pads === 0 && a.notices[0].text === "Controller removed",
       `pulled out with A held: ${JSON.stringify(a)}`);
 
-const keyDown = (k, ms) => words(send(event.Key, k, flag.down, 0, 0, 0, 0, 0, ms));
+const keyDown = (k, ms) => words(send(event.Key, k, flag.Down, 0, 0, 0, 0, 0, ms));
 const keyUp = (k, ms) => words(send(event.Key, k, 0, 0, 0, 0, 0, 0, ms));
-check(keyDown(key.space, 8000) === "ButtonDown 1 0" && keyUp(key.space, 8100) === "ButtonUp 1 0", "Space");
-check(keyDown(key.enter, 8200) === "ButtonDown 2 0" && keyUp(key.enter, 8300) === "ButtonUp 2 0", "Enter");
+check(keyDown(key.Space, 8000) === "ButtonDown 1 0" && keyUp(key.Space, 8100) === "ButtonUp 1 0", "Space");
+check(keyDown(key.Enter, 8200) === "ButtonDown 2 0" && keyUp(key.Enter, 8300) === "ButtonUp 2 0", "Enter");
 across = down = 0;
-keyDown(key.left, 9000);
+keyDown(key.Left, 9000);
 for (let ms = 9016; ms < 9500; ms += 16) poll(ms, []);
-keyUp(key.left, 9500);
+keyUp(key.Left, 9500);
 check(Math.abs(across + 162) <= 1 && down === 0, `Left held for half a second went ${across},${down}`);
 if (failures.length) {
   for (const f of failures) console.log(f);
   process.exit(1);
 }
 console.log("the entry took the gamepad and the keys for the mouse as the rules say");
-' "$web/player-rules.js" >"$work/node.txt" 2>&1 || fail "$(cat "$work/node.txt")"
+' "$web/player-rules.js" "$web/site" >"$work/node.txt" 2>&1 || fail "$(cat "$work/node.txt")"
 cat "$work/node.txt"
 finish

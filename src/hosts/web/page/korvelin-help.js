@@ -2,17 +2,18 @@
 //   help card - the machine's words on how to fly and the page's keys (the touch version on a
 //               touch device), laid out over the picture; remembered as seen in localStorage, so
 //               that it opens by itself on the first visit only
-//   notices   - one at a time over the picture for two seconds (an ignored Esc, in the machine's
-//               words), the newest replacing the older, never over the top rows where the
-//               attacker comes in: in the letterbox below the picture when there is room, else at
-//               the bottom over the cockpit panel
+//   notices   - the player's rules' notices over the picture, one a topic, each as long as the
+//               rules say (or until its topic's next); the newest one shown, an older one again
+//               once a newer has gone; never over the top rows where the attacker comes in: in
+//               the letterbox below the picture when there is room, else at the bottom over the
+//               cockpit panel; above the touch bar where it is shown
 //   the bar   - one line above the status (a flight refused), until the next program
-// When the card opens and closes is the player's rules' (korvelin-rules.js); this lays it out.
-// Usage: createHelp({ card, flash, notice, canvas, stage, overStatus, readout }) -> { setRows,
+// When the card opens and closes, and what a notice says, is the player's rules'
+// (korvelin-player.js); this lays them out.
+// Usage: createHelp({ card, flash, notice, canvas, stage, overStatus, touchBar, readout }) -> { setRows,
 // firstVisit, show, hide, setTouch, flash, notice }.
 
 const kHelpSeen = 'korvelin.help-seen';
-const kFlashMs = 2000;  // a notice over the picture stays this long
 
 /// The card's rows from the machine's text, a line each "CARD\tINPUT\tDOES": { fly, keys, touch },
 /// each a list of [input, does] (a heading where `does` is empty).
@@ -30,7 +31,7 @@ const storage = {
   set(key, value) { try { localStorage.setItem(key, value); } catch { /* not remembered */ } },
 };
 
-export function createHelp({ card, flash, notice, canvas, stage, overStatus, readout }) {
+export function createHelp({ card, flash, notice, canvas, stage, overStatus, touchBar, readout }) {
   let rows = null;  // parseHelpRows of the machine's words
   let touch = false;  // the touch version of the card
 
@@ -53,19 +54,40 @@ export function createHelp({ card, flash, notice, canvas, stage, overStatus, rea
     }
     const close = document.createElement('p');
     close.className = 'close';
-    close.textContent = touch ? 'Tap to close' : 'Esc, ? or a click closes this card';
+    close.textContent = touch ? 'Tap to close' : 'F1, ?, Esc or a click closes this card';
     card.append(table, close);
     card.classList.toggle('touch', touch);
   }
 
+  const notices = new Map();  // topic -> { text, until (ms, Infinity: until the topic's next), order }
+  let said = 0;  // notices told so far, for their order
   let flashTimer = null;
   function placeFlash() {
     const c = canvas.getBoundingClientRect();
     const s = stage.getBoundingClientRect();
     const below = s.bottom - c.bottom - (overStatus.hidden ? 0 : overStatus.offsetHeight);
     flash.classList.toggle('letterbox', below >= flash.offsetHeight + 8);
-    const bottom = below >= flash.offsetHeight + 8 ? (below - flash.offsetHeight) / 2 : below + c.height * 0.02;
+    let bottom = below >= flash.offsetHeight + 8 ? (below - flash.offsetHeight) / 2 : below + c.height * 0.02;
+    // Above the touch bar where it is shown: the notice hides no control (PAUSE says it is held).
+    if (touchBar.classList.contains('shown')) bottom = Math.max(bottom, s.bottom - touchBar.getBoundingClientRect().top + 4);
     flash.style.bottom = `${Math.max(0, Math.round(bottom))}px`;
+  }
+
+  // The newest notice not yet over, until it is over.
+  function showNewest() {
+    clearTimeout(flashTimer);
+    const now = performance.now();
+    let newest = null;
+    for (const [topic, n] of notices) {
+      if (n.until <= now) notices.delete(topic);
+      else if (!newest || n.order > newest.order) newest = n;
+    }
+    readout.flash = newest?.text ?? null;
+    flash.hidden = !newest;
+    if (!newest) return;
+    flash.textContent = newest.text;
+    placeFlash();
+    if (newest.until !== Infinity) flashTimer = setTimeout(showNewest, newest.until - now);
   }
 
   return {
@@ -90,17 +112,13 @@ export function createHelp({ card, flash, notice, canvas, stage, overStatus, rea
       touch = true;
       if (!card.hidden) fill();
     },
-    /// A notice over the picture for a short while.
-    flash(text) {
-      clearTimeout(flashTimer);
-      flash.textContent = text;
-      flash.hidden = false;
-      placeFlash();
-      readout.flash = text;
-      flashTimer = setTimeout(() => {
-        flash.hidden = true;
-        readout.flash = null;
-      }, kFlashMs);
+    /// A notice of the rules' over the picture: { topic, text ('' takes the topic's away), ms (0:
+    /// until the topic's next) }.
+    flash({ topic, text, ms }) {
+      const now = performance.now();
+      if (text === '') notices.delete(topic);
+      else notices.set(topic, { text, until: ms > 0 ? now + ms : Infinity, order: ++said });
+      showNewest();
     },
     /// The line above the status; '' takes it away.
     notice(text) {

@@ -1,69 +1,112 @@
-// korvelin-input.js: the player's devices translated into the player's rules
-// (korvelin-rules.js), and what the rules say done to the pointer and the touch bar.
-// Implements:
-//   mouse    - followed over the canvas until a left or right click captures it (pointer lock);
-//              a middle click or a lost lock releases it; positions and motion in screen pixels
-//   keyboard - every key with its modifiers and locks; the rules take the page's keys (?, Esc,
-//              P, M, Page Up/Down, F) and the Esc the game gets
-//   touch    - a drag moves the mouse relatively; FIRE holds the left button, the right one is
-//              labelled by the phase (CHOOSE on a panel, TAKE OFF else); PAUSE and SOUND; the
-//              touch bar shown, and the touch card, once the page is touched
-//   controls - How to fly, the help card itself, Fullscreen
+// korvelin-input.js: the player's devices translated into the events of the player's rules
+// (korvelin-player.js runs them inside the WebAssembly), and what the rules say done to the
+// pointer and the touch bar. Nothing is decided here: every key, click and touch goes to the
+// rules, which say what it does. Implements:
+//   mouse    - the pointer's place over the canvas in screen pixels, relative motion at the
+//              picture's scale, the buttons pressed over the canvas and released anywhere; the
+//              pointer lock asked for, ended, and its gain and loss told to the rules
+//   keyboard - every key down and up with its modifiers and locks, the Shift keys by their side;
+//              a key the rules take is kept from the browser (F1's help, Page Down's scrolling)
+//   focus    - the page losing and regaining the focus, hidden and shown
+//   touch    - a finger on the picture and its drag; FIRE and TAKE OFF / CHOOSE hold their
+//              buttons (the right one labelled by the phase: CHOOSE on a panel), PAUSE is the
+//              Pause key, SOUND the Mute button; the touch bar shown once the page is touched
+//   controls - How to fly, the help card itself, Mute, Fullscreen
 //   sound    - each click, key or touch starts the sound first (a browser's gesture)
-// Usage: createInput({ elements, step, startSound, touched }) -> { capture, release, labelChoose,
-// render(state, muted) }; `step(event)` runs the rules (the page's facts added) and does what they
-// say, returning their answer; `touched()` once the page is used by touch.
-import { Button, Phase, kScreenHeight, kScreenWidth } from './korvelin-constants.js';
+// The translations (keyEvent, modsOf, buttonOf) are plain functions, for the page's unit tests.
+// Usage: createInput({ elements, send, startSound, touched }) -> { capture, release, labelChoose,
+// render(state, lights) }; `send(event)` hands an event to the rules and returns their answer (or
+// null before the machine has started); `touched()` once the page is used by touch.
+import {
+  Button, Phase, PlayerAsk, PlayerEvent, PlayerFlag, PlayerKey, PlayerMod, PlayerMouse, kScreenHeight, kScreenWidth,
+} from './korvelin-constants.js';
 
 // The phases the right touch button chooses in (on a panel); it takes off in the others.
 const kChoosing = new Set([Phase.TitleMenu, Phase.OpenPanel, Phase.AwaitPanelChoice, Phase.ClosingScreen]);
 
-export function createInput({ elements, step, startSound, touched }) {
-  const { canvas, touchBar, fire, choose, touchPause, touchSound, helpButton, helpCard, fullButton } = elements;
+// The rules' keys by the browser's name of the key (KeyboardEvent.key); "?" on every layout.
+const kKeys = new Map([
+  ['Escape', PlayerKey.Esc], ['Esc', PlayerKey.Esc], ['F1', PlayerKey.F1], ['?', PlayerKey.Question],
+  ['p', PlayerKey.P], ['P', PlayerKey.P], ['Pause', PlayerKey.Pause], ['m', PlayerKey.M], ['M', PlayerKey.M],
+  ['f', PlayerKey.F], ['F', PlayerKey.F], ['Enter', PlayerKey.Enter], ['F5', PlayerKey.F5],
+  ['F10', PlayerKey.F10], ['PageUp', PlayerKey.PageUp], ['PageDown', PlayerKey.PageDown],
+]);
 
-  const screenPoint = (e) => {
+/// A keyboard event's modifiers and locks as the rules' mod bits; a browser tells no side of the
+/// Shift held (the Shift keys' own events do, keyEvent).
+export function modsOf(e) {
+  const lock = (name) => Boolean(e.getModifierState?.(name));
+  return (e.shiftKey ? PlayerMod.Shift : 0) | (e.ctrlKey ? PlayerMod.Ctrl : 0) | (e.altKey ? PlayerMod.Alt : 0) |
+    (e.metaKey ? PlayerMod.Meta : 0) | (lock('ScrollLock') ? PlayerMod.ScrollLock : 0) |
+    (lock('NumLock') ? PlayerMod.NumLock : 0) | (lock('CapsLock') ? PlayerMod.CapsLock : 0);
+}
+
+/// A keydown (`down`) or keyup as the rules' Key event.
+export function keyEvent(e, down) {
+  const code = e.code === 'ShiftLeft' ? PlayerKey.LeftShift
+    : e.code === 'ShiftRight' ? PlayerKey.RightShift : kKeys.get(e.key) ?? PlayerKey.Other;
+  return {
+    kind: PlayerEvent.Key, code, mods: modsOf(e),
+    flags: (down ? PlayerFlag.Down : 0) | (e.repeat ? PlayerFlag.Repeat : 0),
+  };
+}
+
+/// A MouseEvent's button as the mouse driver's button bit; 0 for one the game has not.
+export const buttonOf = (b) => (b === 0 ? Button.Left : b === 2 ? Button.Right : b === 1 ? Button.Middle : 0);
+
+export function createInput({ elements, send, startSound, touched }) {
+  const {
+    canvas, touchBar, fire, choose, touchPause, touchSound, helpButton, helpCard, muteButton, fullButton,
+  } = elements;
+
+  // The client point (x, y) as the screen pixel under it, clamped to the screen.
+  const screenPoint = (x, y) => {
     const r = canvas.getBoundingClientRect();
-    const x = Math.floor(((e.clientX - r.left) * kScreenWidth) / r.width);
-    const y = Math.floor(((e.clientY - r.top) * kScreenHeight) / r.height);
-    return [Math.min(Math.max(x, 0), kScreenWidth - 1), Math.min(Math.max(y, 0), kScreenHeight - 1)];
+    return {
+      x: Math.min(Math.max(Math.floor(((x - r.left) * kScreenWidth) / r.width), 0), kScreenWidth - 1),
+      y: Math.min(Math.max(Math.floor(((y - r.top) * kScreenHeight) / r.height), 0), kScreenHeight - 1),
+    };
   };
   // Motion in canvas pixels as screen pixels, fractions kept.
   const scaled = (dx, dy) => {
     const r = canvas.getBoundingClientRect();
     return { dx: (dx * kScreenWidth) / r.width, dy: (dy * kScreenHeight) / r.height };
   };
-  const bitOf = (b) => (b === 0 ? Button.Left : b === 2 ? Button.Right : b === 1 ? Button.Middle : 0);
+  const locked = () => document.pointerLockElement === canvas;
 
   // ---- Mouse -------------------------------------------------------------------------------------
-  canvas.addEventListener('mousemove', (e) => {
-    const [x, y] = screenPoint(e);
-    step({ type: 'hover', x, y });
+  // The pointer's place counts only over the canvas and while it is not locked there.
+  document.addEventListener('mousemove', (e) => {
+    const over = e.target === canvas && !locked();
+    send({
+      kind: PlayerEvent.Motion, flags: over ? PlayerFlag.Over : 0, ...screenPoint(e.clientX, e.clientY),
+      ...scaled(e.movementX ?? 0, e.movementY ?? 0),
+    });
   });
-  document.addEventListener('mousemove', (e) => step({ type: 'motion', ...scaled(e.movementX, e.movementY) }));
+  // A press over the picture is the game's side's, never the browser's (no selection, no
+  // scrolling by the middle button).
   canvas.addEventListener('mousedown', (e) => {
+    e.preventDefault();
     startSound();
-    if (step({ type: 'press', bit: bitOf(e.button), at: screenPoint(e) }).consumed) e.preventDefault();
+    send({ kind: PlayerEvent.Press, code: buttonOf(e.button), ...screenPoint(e.clientX, e.clientY) });
   });
-  document.addEventListener('mouseup', (e) => step({ type: 'unpress', bit: bitOf(e.button) }));
+  document.addEventListener('mouseup', (e) => send({ kind: PlayerEvent.Release, code: buttonOf(e.button) }));
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   document.addEventListener('pointerlockchange', () => {
-    step({ type: 'lock', locked: document.pointerLockElement === canvas });
+    send({ kind: locked() ? PlayerEvent.CaptureGranted : PlayerEvent.CaptureLost });
   });
-  window.addEventListener('blur', () => step({ type: 'blur' }));
+  window.addEventListener('blur', () => send({ kind: PlayerEvent.FocusLost }));
+  window.addEventListener('focus', () => send({ kind: PlayerEvent.FocusGained }));
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') step({ type: 'hidden' });
+    send({ kind: document.visibilityState === 'hidden' ? PlayerEvent.Hidden : PlayerEvent.Shown });
   });
 
   // ---- Keyboard ----------------------------------------------------------------------------------
   document.addEventListener('keydown', (e) => {
     startSound();
-    const { consumed } = step({
-      type: 'key', key: e.key, repeat: e.repeat, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey,
-      meta: e.metaKey, scrollLock: e.getModifierState?.('ScrollLock'),
-      numLock: e.getModifierState?.('NumLock'), capsLock: e.getModifierState?.('CapsLock'),
-    });
-    if (consumed) e.preventDefault();
+    if (send(keyEvent(e, true))?.taken) e.preventDefault();
   });
+  document.addEventListener('keyup', (e) => send(keyEvent(e, false)));
 
   // ---- Touch -------------------------------------------------------------------------------------
   let touchDevice = false;
@@ -72,6 +115,7 @@ export function createInput({ elements, step, startSound, touched }) {
     touchBar.classList.add('shown');
     if (touchDevice) return;
     touchDevice = true;
+    send({ kind: PlayerEvent.TouchSeen });
     touched();
   };
   if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) showTouch();
@@ -79,8 +123,8 @@ export function createInput({ elements, step, startSound, touched }) {
     if (e.pointerType !== 'touch') return;
     e.preventDefault();  // no mouse events made up from the touch
     startSound();
-    if (!step({ type: 'touch' }).effects.includes('track-touch')) return;
     showTouch();
+    send({ kind: PlayerEvent.TouchDown });
     drags.set(e.pointerId, [e.clientX, e.clientY]);
     canvas.setPointerCapture?.(e.pointerId);
   });
@@ -88,46 +132,50 @@ export function createInput({ elements, step, startSound, touched }) {
     const last = drags.get(e.pointerId);
     if (!last) return;
     drags.set(e.pointerId, [e.clientX, e.clientY]);
-    step({ type: 'drag', ...scaled(e.clientX - last[0], e.clientY - last[1]) });
+    send({ kind: PlayerEvent.TouchDrag, ...scaled(e.clientX - last[0], e.clientY - last[1]) });
   });
   for (const type of ['pointerup', 'pointercancel']) {
     canvas.addEventListener(type, (e) => drags.delete(e.pointerId));
   }
-  for (const [element, bit] of [[fire, Button.Left], [choose, Button.Right]]) {
+  // A touch control keeps its touch, so that its release comes to it wherever the finger goes.
+  const touchControl = (element, down, up) => {
     element.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       startSound();
-      if (step({ type: 'touch-press', bit }).effects.includes('hold-pointer')) element.setPointerCapture?.(e.pointerId);
+      element.setPointerCapture?.(e.pointerId);
+      send(down);
     });
-    const up = () => step({ type: 'touch-unpress', bit });
-    element.addEventListener('pointerup', up);
-    element.addEventListener('pointercancel', up);
+    if (up) {
+      element.addEventListener('pointerup', () => send(up));
+      element.addEventListener('pointercancel', () => send(up));
+    }
     element.addEventListener('contextmenu', (e) => e.preventDefault());
+  };
+  for (const [element, bit] of [[fire, Button.Left], [choose, Button.Right]]) {
+    touchControl(element, { kind: PlayerEvent.TouchButton, code: bit, flags: PlayerFlag.Down },
+                 { kind: PlayerEvent.TouchButton, code: bit });
   }
-  for (const [element, key] of [[touchPause, 'pause'], [touchSound, 'sound']]) {
-    element.addEventListener('pointerdown', (e) => {
-      e.preventDefault();
-      startSound();
-      step({ type: 'touch-key', key });
-    });
-  }
+  touchControl(touchPause, { kind: PlayerEvent.Key, code: PlayerKey.Pause, flags: PlayerFlag.Down },
+               { kind: PlayerEvent.Key, code: PlayerKey.Pause });
+  touchControl(touchSound, { kind: PlayerEvent.Ask, code: PlayerAsk.Mute });
 
   // ---- Controls ----------------------------------------------------------------------------------
-  helpButton.addEventListener('click', (e) => {
-    e.currentTarget.blur();
-    startSound();
-    step({ type: 'help-button' });
-  });
-  // A click or touch on the card closes it and is not the game's.
+  for (const [button, ask] of [[helpButton, PlayerAsk.Card], [muteButton, PlayerAsk.Mute], [fullButton, PlayerAsk.Fullscreen]]) {
+    button.addEventListener('click', () => {
+      button.blur();  // the keys go on to the page
+      startSound();
+      send({ kind: PlayerEvent.Ask, code: ask });
+    });
+  }
+  // A click or touch on the card is one on the picture under it (the rules close the card).
   helpCard.addEventListener('pointerdown', (e) => {
     e.preventDefault();
     e.stopPropagation();
     startSound();
-    step({ type: 'help-card' });
+    send(e.pointerType === 'touch' ? { kind: PlayerEvent.TouchDown } : { kind: PlayerEvent.Press, code: buttonOf(e.button) });
   });
   helpCard.addEventListener('mousedown', (e) => e.preventDefault());
   helpCard.addEventListener('contextmenu', (e) => e.preventDefault());
-  fullButton.addEventListener('click', () => step({ type: 'fullscreen-button' }));
 
   return {
     capture() {
@@ -135,7 +183,7 @@ export function createInput({ elements, step, startSound, touched }) {
         const asked = canvas.requestPointerLock();
         asked?.catch?.(() => {});
       } catch {
-        // no pointer lock here: the mouse stays followed
+        // no pointer lock here: the mouse stays as it is
       }
     },
     release() {
@@ -146,13 +194,13 @@ export function createInput({ elements, step, startSound, touched }) {
     labelChoose(phase) {
       choose.textContent = kChoosing.has(phase) ? 'CHOOSE' : 'TAKE OFF';
     },
-    /// Shows the state of the rules: the pointer over a released mouse, the touch buttons held.
-    render(state, muted) {
-      canvas.classList.toggle('released', state.mode === 'released');
-      fire.classList.toggle('held', (state.touchHeld & Button.Left) !== 0);
-      choose.classList.toggle('held', (state.touchHeld & Button.Right) !== 0);
-      touchPause.classList.toggle('held', state.paused);
-      touchSound.classList.toggle('held', muted);
+    /// Shows the rules' state: the pointer over a released mouse, the touch bar's held controls.
+    render(state, lights) {
+      canvas.classList.toggle('released', state.mouse === PlayerMouse.Released);
+      fire.classList.toggle('held', Boolean(lights.fire));
+      choose.classList.toggle('held', Boolean(lights.choose));
+      touchPause.classList.toggle('held', Boolean(lights.pause));
+      touchSound.classList.toggle('held', Boolean(lights.sound));
     },
   };
 }

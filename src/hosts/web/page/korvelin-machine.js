@@ -16,9 +16,9 @@
 //                of that phase until korvelin.resume(); ?frames keeps each picture's refresh and
 //                a digest of it, and the refresh each phase began at
 // Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, again,
-// labelChoose, progress }) -> { page, send, offer, refuse, resume, endHold }; `player` is the
-// player's rules as the page runs them ({ state, step }), `progress` shows a long read
-// (korvelin-progress.js).
+// phaseEntered, progress }) -> { page, send, offer, refuse, resume, endHold }; `player` is the
+// player's rules as the page runs them ({ running, paused, helpReady(firstVisit), begin(replay),
+// end }), `progress` shows a long read (korvelin-progress.js).
 import { digest } from './korvelin-readout.js';
 import { scoreOfClosingLine } from './korvelin-formats.js';
 import { testModeGranted } from './korvelin-test-mode.js';
@@ -36,7 +36,7 @@ const pageTurn = () => new Promise((done) => {
   channel.port2.postMessage(null);
 });
 
-export function createMachine({ query, readout, player, picture, sound, help, flights, status, again, labelChoose, progress }) {
+export function createMachine({ query, readout, player, picture, sound, help, flights, status, again, phaseEntered, progress }) {
   // The test mode's, once the server has granted it.
   let testStart = null;
   let holdPhase = null;
@@ -70,7 +70,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
     for (const w of waiters) w();
   };
   const resume = () => {
-    if (player.state().paused || holding) return;
+    if (player.paused() || holding) return;
     readout.held = false;
     wakeWaiters();
   };
@@ -80,7 +80,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
   }
   function offer(bytes) {
     offered = bytes;
-    if (player.state().running) {
+    if (player.running()) {
       wakeWaiters();
       inputCame?.();
     } else if (nextChoice) {
@@ -97,10 +97,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
   const page = {
     help(text) {
       help.setRows(text);
-      player.step({ type: 'help-ready', firstVisit: help.firstVisit() });
-    },
-    notice(text) {
-      help.flash(text);
+      player.helpReady(help.firstVisit());
     },
     wait(ms) {
       readout.wakes += 1;
@@ -119,7 +116,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
     },
     whilePaused() {
       if (holding) readout.held = true;
-      if (!player.state().paused && !holding) return Promise.resolve();
+      if (!player.paused() && !holding) return Promise.resolve();
       return new Promise((done) => pausedWaiters.push(done));
     },
     takeInput(into) {
@@ -148,7 +145,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
     },
     phase(name) {
       readout.phase = name;
-      labelChoose(name);
+      phaseEntered(name);
       readout.phases.push(name);
       if (keepFrames) readout.phaseFrames.push([name, readout.refresh]);
       if (name !== holdPhase || holdTaken) return 0;
@@ -199,7 +196,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       nextChoice = null;
       if (replay) help.notice('');
       else flights.begin();
-      player.step({ type: 'begin', replaying: Boolean(replay) });
+      player.begin(Boolean(replay));
       sound.begin();
       status();
     },
@@ -209,7 +206,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds();
     },
     ended(ended, exitStatus, closingLine, verdict, abandoned) {
-      player.step({ type: 'end' });
+      player.end();
       queue = [];
       sound.end();
       if (abandoned) return;  // the offered flight begins at once

@@ -1,12 +1,14 @@
 // korvelin-page.js: the page's side of the web host (the machine's side is web_host.cpp), the
 // module the page loads: it finds the page's parts, makes the modules over them and joins them.
 // Each module owns its part of the page and its state:
-//   korvelin-rules.js     the player's rules: capture and release, pauses and their causes, the
-//                         help card opened and closed, held buttons, the keys, the shift bits
+//   korvelin-player.js    the player's rules, run inside the WebAssembly (player_rules_entry.cpp):
+//                         capture and release, pauses and their causes, the help card, held
+//                         buttons, the keys, the notices and the status line's words
 //   korvelin-input.js     mouse, keyboard and touch translated into the rules' events
 //   korvelin-picture.js   the canvas, its fit and Sharp, fullscreen
 //   korvelin-sound.js     the audio worklet started at the first gesture, mute
-//   korvelin-help.js      the help card, the notices over the picture and above the status
+//   korvelin-help.js      the help card, the rules' notices over the picture, the bar above the
+//                         status
 //   korvelin-status.js    the status line
 //   korvelin-flights.js   Save flight, Open flight, a dropped file, ?flight=URL
 //   korvelin-logbook.js   the logbook kept in this browser's storage
@@ -26,7 +28,8 @@ import { createMachine } from './korvelin-machine.js';
 import { createPicture } from './korvelin-picture.js';
 import { createProgress } from './korvelin-progress.js';
 import { readout } from './korvelin-readout.js';
-import { initialState, next, speedOf } from './korvelin-rules.js';
+import { Phase, PlayerAsk, PlayerEvent, PlayerFlag } from './korvelin-constants.js';
+import { createPlayer } from './korvelin-player.js';
 import { createSound } from './korvelin-sound.js';
 import { start } from './korvelin-start.js';
 import { createStatus } from './korvelin-status.js';
@@ -37,46 +40,71 @@ const canvas = byId('screen');
 const stage = byId('stage');
 const overStatus = byId('over-status');  // the status over the picture in fullscreen
 
-// The player's rules as the page runs them: each event with the page's facts, what they say done.
-let state = initialState();
+// The player's rules, each answer carried out: the machine's input, the pointer, fullscreen, the
+// card, the sound, the notices and the status.
+const rules = createPlayer(carryOut);
+const send = (event) => rules.send(event);
+function carryOut(answer) {
+  const { input: given, state } = answer;
+  for (let i = 0; i + 2 < given.length; i += 3) machine.send(given[i], given[i + 1], given[i + 2]);
+  if (answer.release) input.release();
+  if (answer.capture) input.capture();
+  if (answer.fullscreen) {
+    picture.toggleFullscreen().catch(() => send({ kind: PlayerEvent.FullscreenRefused }));
+  }
+  if (answer.card) {
+    if (state.card) help.show();
+    else help.hide();
+  }
+  if (answer.sound) sound.setMuted(Boolean(state.muted));
+  if (answer.clock) {
+    sound.pause(Boolean(state.paused));
+    machine.resume();
+  }
+  for (const notice of answer.notices) help.flash(notice);
+  said = answer;
+  render();
+}
+// What the machine's side asks of the rules and tells them.
 const player = {
-  state: () => state,
-  step(event) {
-    const answer = next(state, { now: performance.now(), locked: Boolean(document.pointerLockElement), ...event });
-    state = answer.state;
-    for (const [kind, a, b] of answer.input) machine.send(kind, a, b);
-    for (const effect of answer.effects) effects[effect]?.();
-    render();
-    return answer;
+  running: () => Boolean(rules.state().running),
+  paused: () => Boolean(rules.state().paused),
+  /// The card's words have come: on a first visit the card opens by itself.
+  helpReady(firstVisit) {
+    byId('how').disabled = false;
+    if (firstVisit) send({ kind: PlayerEvent.Ask, code: PlayerAsk.Card });
   },
+  begin: (replay) => send({ kind: PlayerEvent.Begin, flags: replay ? PlayerFlag.Replay : 0 }),
+  end: () => send({ kind: PlayerEvent.End }),
 };
 
 // The logbook first: shown beside the picture, it takes its room before the picture is fitted.
 const logbook = createLogbook({ offer: (bytes) => machine.offer(bytes), flown: () => flights.flown(), readout });
 const sound = createSound({ muteButton: byId('mute'), readout, changed: () => render() });
+let said = { status: [], statusHostAt: 0 };  // the rules' last words for the status
 const status = createStatus({
   line: byId('status'), overLine: overStatus,
   facts: () => ({
-    running: state.running, speed: speedOf(state), mode: state.mode, paused: state.paused,
-    pausedWhileHidden: state.pausedWhileHidden, replaying: state.replaying, touch: touchDevice,
-    sound: sound.facts(),
+    running: rules.state().running, words: said.status, hostAt: said.statusHostAt,
+    touch: Boolean(rules.state().touch), sound: sound.facts(),
   }),
 });
 const picture = createPicture({
   canvas, stage, sharpButton: byId('sharp'), overStatus, readout,
-  fullscreenChanged: (full) => player.step({ type: 'fullscreen', full }),
+  fullscreenChanged: (full) => send({ kind: PlayerEvent.FullscreenChanged, code: full ? 1 : 0 }),
 });
-const help = createHelp({ card: byId('help'), flash: byId('flash'), notice: byId('notice'), canvas, stage, overStatus, readout });
-let touchDevice = false;
+const help = createHelp({
+  card: byId('help'), flash: byId('flash'), notice: byId('notice'), canvas, stage, overStatus, touchBar: byId('touch'), readout,
+});
 const input = createInput({
   elements: {
     canvas, touchBar: byId('touch'), fire: byId('fire'), choose: byId('choose'), touchPause: byId('touch-pause'),
-    touchSound: byId('touch-sound'), helpButton: byId('how'), helpCard: byId('help'), fullButton: byId('full'),
+    touchSound: byId('touch-sound'), helpButton: byId('how'), helpCard: byId('help'), muteButton: byId('mute'),
+    fullButton: byId('full'),
   },
-  step: (event) => player.step(event),
+  send,
   startSound: () => sound.start(),
   touched() {
-    touchDevice = true;
     help.setTouch();
     status();
   },
@@ -84,7 +112,7 @@ const input = createInput({
 const progress = createProgress({
   loading: byId('loading'), bar: byId('loading-bar'), text: byId('loading-text'), readout,
   inStatus: (text) => {
-    if (!state.running) status(text);
+    if (!rules.state().running) status(text);
   },
 });
 const escaper = createEscaper();
@@ -94,35 +122,22 @@ const flights = createFlights({
 });
 const machine = createMachine({
   query: new URLSearchParams(location.search), readout, player, picture, sound, help, flights, status,
-  again: byId('again'), labelChoose: (phase) => input.labelChoose(phase), progress,
+  again: byId('again'), progress,
+  phaseEntered(phase) {
+    input.labelChoose(phase);
+    if (phase === Phase.TitleMenu) send({ kind: PlayerEvent.TitleMenu });
+  },
 });
 // The logbook's calls beside the machine's others.
 Object.assign(machine.page, logbook);
 
-// What the rules ask the page to do (korvelin-rules.js names them; the touches' own are done where
-// they came).
-const effects = {
-  capture: () => input.capture(),
-  release: () => input.release(),
-  'toggle-fullscreen': () => picture.toggleFullscreen(),
-  'show-help': () => help.show(),
-  'hide-help': () => help.hide(),
-  'toggle-mute': () => sound.toggleMute(),
-  pause: () => {
-    sound.pause(true);
-    machine.resume();
-  },
-  resume: () => {
-    sound.pause(false);
-    machine.resume();
-  },
-};
+// The rules' state shown: the pointer, the touch bar, the status; and for the tests.
 function render() {
-  readout.mode = state.mode;
-  readout.paused = state.paused;
-  readout.replaying = state.replaying;
-  input.render(state, sound.facts().muted);
-  byId('how').disabled = !state.helpReady;
+  const state = rules.state();
+  readout.mode = state.mouse;
+  readout.paused = Boolean(state.paused);
+  readout.replaying = Boolean(state.replaying);
+  input.render(state, rules.lights());
   status();
 }
 
@@ -134,5 +149,8 @@ Object.assign(readout, {
 render();
 start({
   page: machine.page, message: byId('message'), progress, readout, showStatus: status,
-  running: (module) => escaper.use(module),
+  ready: (module) => {
+    rules.attach(module);
+    escaper.use(module);
+  },
 });

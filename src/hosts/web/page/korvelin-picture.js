@@ -69,9 +69,10 @@ export function createPicture({ canvas, stage, sharpButton, overStatus, readout,
     },
     /// The picture shown, RGBA bytes (for the tests).
     pixels: () => Array.from(context.getImageData(0, 0, kScreenWidth, kScreenHeight).data),
+    /// Leaves fullscreen, or asks for it: a promise that fails when the browser refuses it.
     toggleFullscreen() {
-      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-      else stage.requestFullscreen?.().catch(() => {});
+      if (document.fullscreenElement) return document.exitFullscreen().catch(() => {});
+      return stage.requestFullscreen ? stage.requestFullscreen() : Promise.reject(new Error('no fullscreen'));
     },
   };
 }

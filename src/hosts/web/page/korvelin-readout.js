@@ -1,11 +1,11 @@
 // korvelin-readout.js: what the page's tests and figures read (window.korvelin); nothing here is
 // needed to play. Each module writes its own part.
-import { kScreenHeight, kScreenWidth } from './korvelin-constants.js';
+import { PlayerMouse, kScreenHeight, kScreenWidth } from './korvelin-constants.js';
 
 export const readout = {
   phase: '', phases: [], presents: 0, wakes: 0, posts: 0, firstPictureMs: null, held: false, ended: null,
   replaying: false, closingLine: null, verdict: null, refusals: 0,
-  paused: false, help: null, flash: null, mode: 'following', mouse: null, game: null, emulated: 0,
+  paused: false, help: null, flash: null, mode: PlayerMouse.Following, mouse: null, game: null, emulated: 0,
   audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
   refresh: 0, frames: [], phaseFrames: [],
 };

@@ -4,10 +4,11 @@
 //             starts it; samples before that are dropped (the machine's queue runs on all the
 //             same); whatever fails here fails without a throw, so that the gesture still
 //             reaches the game, and the reason is kept for the status
-//   mute    - the Mute button, M and SOUND; mute, a pause and the end fade out in the worklet
+//   mute    - as the player's rules say (M, SOUND, the Mute button), the button labelled to match;
+//             mute, a pause and the end fade out in the worklet
 //   resting - a long silence (the title panel waiting) suspends the audio context until the
 //             next note
-// Usage: createSound({ muteButton, readout, changed }) -> { start, play, toggleMute, pause,
+// Usage: createSound({ muteButton, readout, changed }) -> { start, play, setMuted, pause,
 // begin, end, facts }; `changed()` is called whenever what the status says of sound changes.
 import { kSampleRate } from './korvelin-constants.js';
 
@@ -92,21 +93,16 @@ export function createSound({ muteButton, readout, changed }) {
     readout.posts += 1;
   }
 
-  function toggleMute() {
-    muted = !muted;
-    muteButton.textContent = muted ? 'Sound on' : 'Mute';
-    audio?.node.port.postMessage({ mute: muted });
-    changed();
-  }
-  muteButton.addEventListener('click', () => {
-    start();
-    toggleMute();
-  });
-
   return {
     start,
     play,
-    toggleMute,
+    /// The sound off (`on`) or on.
+    setMuted(on) {
+      muted = on;
+      muteButton.textContent = muted ? 'Sound on' : 'Mute';
+      audio?.node.port.postMessage({ mute: muted });
+      changed();
+    },
     // The game paused or resumed: the sound fades out or in.
     pause(on) {
       paused = on;

@@ -1,12 +1,14 @@
 // korvelin-start.js: the machine started: korvelin.wasm fetched with a loading bar, compiled and
 // run with the page's calls (Module.page); a page that cannot start says why in a player's words,
 // over the picture and in the status, and the program is never run.
-// Usage: start({ page, message, progress, readout, showStatus, running }); `progress` shows the
-// download (korvelin-progress.js), `running(module)` once the machine runs.
+// Usage: start({ page, message, progress, readout, showStatus, ready }); `progress` shows the
+// download (korvelin-progress.js); `ready(module)` with the module createKorvelin makes (its
+// exports), once it can be called and before the program runs.
 const kRebuild = 'Build the site again with make web, or reload the page.';
 const kLoading = 'Loading KORVELIN';
 
-export function start({ page, message, progress, readout, showStatus, running }) {
+export function start({ page, message, progress, readout, showStatus, ready }) {
+
   function cannotStart(text, detail) {
     if (detail !== undefined) console.warn('KORVELIN cannot start:', detail);
     readout.cannotStart = text;
@@ -69,8 +71,10 @@ export function start({ page, message, progress, readout, showStatus, running })
   }
   progress.show('wasm', kLoading, 0, 0);  // before a flight's fetch, which goes on beside it
   const wasm = fetchWasm();
-  createKorvelin({
+  // The object handed to createKorvelin is the module itself, its exports added to it.
+  const module = {
     page,
+    onRuntimeInitialized: () => ready(module),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     // The program is compiled from the bytes fetched above; a failure is the player's message
@@ -89,7 +93,8 @@ export function start({ page, message, progress, readout, showStatus, running })
       }).catch((e) => cannotStart(e.message, e.cause ?? e));
       return {};
     },
-  }).then(running, (e) => {
+  };
+  createKorvelin(module).catch((e) => {
     if (!readout.cannotStart) cannotStart(`KORVELIN stopped. ${kRebuild}`, e);
   });
 }

@@ -8,5 +8,5 @@ if (!existsSync(`${folder}/korvelin-constants.js`)) {
   throw new Error(`${folder}/korvelin-constants.js is missing: the build writes it (make build)`);
 }
 
-/// The page's module `name` ("korvelin-rules.js").
+/// The page's module `name` ("korvelin-input.js").
 export const pageModule = (name) => import(pathToFileURL(`${folder}/${name}`).href);

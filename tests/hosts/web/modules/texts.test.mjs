@@ -58,24 +58,19 @@ test('the machine\'s ranking read line by line', () => {
   assert.deepEqual(readRanking(''), { kept: [], removed: [], flight: null, top: [], unkept: [], unread: [] });
 });
 
-test('the status says the speed, the pause and its cause, the sound and the mouse', () => {
-  const facts = {
-    speed: 100, mode: 'following', paused: false, pausedWhileHidden: false, replaying: false, touch: false,
-    sound: { muted: false, started: true, unavailable: null },
-  };
-  const keys = '? how to fly · P pause · M mute · PgUp/PgDn speed · F fullscreen';
+test('the status: the rules\' words, with the sound device\'s where the rules leave room', () => {
+  const words = ['speed 100%', 'paused (P resumes)', 'a click captures the mouse', 'F1 or ? how to fly'];
+  const facts = { words, hostAt: 2, touch: false, sound: { muted: false, started: true, unavailable: null } };
   for (const [change, line] of [
-    [{}, `speed 100% · a click captures the mouse · ${keys}`],
-    [{ mode: 'captured', speed: 150 }, `speed 150% · Esc or a middle click releases the mouse · ${keys}`],
-    [{ mode: 'released', paused: true }, `speed 100% · paused (P resumes) · mouse released: click the picture to capture it, Esc ends the game · ${keys}`],
-    [{ paused: true, pausedWhileHidden: true, sound: { muted: true } },
-     `speed 100% · paused while the page was hidden: a click or key resumes · muted (M) · a click captures the mouse · ${keys}`],
-    [{ replaying: true, sound: { started: false } },
-     `speed 100% · sound starts at your first click or key · replaying a flight: your mouse is not used, Esc ends the replay · ${keys}`],
-    [{ sound: { unavailable: 'no Web Audio' } }, `speed 100% · sound unavailable: no Web Audio · a click captures the mouse · ${keys}`],
-    [{ touch: true, paused: true, sound: { muted: true } },
-     'speed 100% · paused (PAUSE resumes) · sound off (SOUND) · drag on the picture to steer · FIRE fires · TAKE OFF and CHOOSE'],
-    [{ touch: true, replaying: true, pausedWhileHidden: true, sound: { started: false } },
-     'speed 100% · paused while the page was hidden: a touch resumes · sound starts at your first touch · replaying a flight: your touches are not used'],
+    [{}, 'speed 100% · paused (P resumes) · a click captures the mouse · F1 or ? how to fly'],
+    [{ sound: { started: false } },
+     'speed 100% · paused (P resumes) · sound starts at your first click or key · a click captures the mouse · F1 or ? how to fly'],
+    [{ touch: true, sound: { started: false } },
+     'speed 100% · paused (P resumes) · sound starts at your first touch · a click captures the mouse · F1 or ? how to fly'],
+    [{ sound: { unavailable: 'no Web Audio', started: false } },
+     'speed 100% · paused (P resumes) · sound unavailable: no Web Audio · a click captures the mouse · F1 or ? how to fly'],
+    [{ sound: { muted: true, started: false } }, 'speed 100% · paused (P resumes) · a click captures the mouse · F1 or ? how to fly'],
+    [{ hostAt: 4, sound: { started: false } },
+     'speed 100% · paused (P resumes) · a click captures the mouse · F1 or ? how to fly · sound starts at your first click or key'],
   ]) assert.equal(statusLine({ ...facts, ...change }), line, JSON.stringify(change));
 });

@@ -1,7 +1,8 @@
 // The lint of the page's scripts and of the JavaScript of its tests and tools (eslint, from this
 // folder's lock file): the recommended rules and a few of this project's, and no hand copy of a
-// value the page shares with the machine: a phase's name written out in the page's modules,
-// where Phase of korvelin-constants.js names it. That module is the build's
+// value the page shares with the machine: a phase's name, or a word of the player's rules'
+// answers for the mouse compared with, written out in the page's modules, where Phase and
+// PlayerMouse of korvelin-constants.js name them. That module is the build's
 // (KORVELIN_PAGE_CONSTANTS, else build/page/korvelin-constants.js of the source folder).
 // Usage (from the source folder): tests/hosts/web/page/node_modules/.bin/eslint \
 //   -c tests/hosts/web/page/eslint.config.js src/hosts/web/page tests tools
@@ -14,8 +15,9 @@ const constantsFile = process.env.KORVELIN_PAGE_CONSTANTS ?? 'build/page/korveli
 if (!existsSync(constantsFile)) {
   throw new Error(`${constantsFile} is missing: the build writes it (make build)`);
 }
-const { Phase } = await import(pathToFileURL(constantsFile).href);
+const { Phase, PlayerMouse } = await import(pathToFileURL(constantsFile).href);
 const phaseNames = Object.values(Phase).join('|');
+const mouseWords = Object.values(PlayerMouse).join('|');
 
 const page = 'src/hosts/web/page';
 export default [
@@ -37,6 +39,9 @@ export default [
       'no-restricted-syntax': ['error', {
         selector: `Literal[value=/^(${phaseNames})$/]`,
         message: "A phase's name comes from Phase of korvelin-constants.js",
+      }, {
+        selector: `BinaryExpression > Literal[value=/^(${mouseWords})$/]`,
+        message: "The rules' word for the mouse comes from PlayerMouse of korvelin-constants.js",
       }],
     },
   },

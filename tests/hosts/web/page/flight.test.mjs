@@ -1,11 +1,15 @@
 // Flights in the page, in headless Chromium (web_flight.test.sh runs this):
-//   1. flown     - BEGIN, the take-off and the sortie timeline of timeline.mjs at 200%, saved
-//                  half-way (the mouse released, the Save button) and after Esc: each download is
+//   1. flown     - BEGIN, the take-off and the sortie timeline of timeline.mjs at 200% (it ends
+//                  with the mouse released; a click takes it back), saved half-way (the mouse
+//                  released by Esc, the Save button) and after Esc: each download is
 //                  korvelin-YYYYMMDD-120000.flight and the very text the page was handed; the
 //                  whole one replays in korvelin-sim to the page's closing line, which its end line
 //                  says, the page's end message its score; the half one is its beginning and replays to its last line;
 //                  every picture the page drew in the busiest two seconds of a pass is korvelin-sim's
-//                  scanned frame of the same refresh (--frames), none left out, none added
+//                  scanned frame of the same refresh (--frames), none left out, none added; the
+//                  buttons held through the pause and the release of the mouse go up at their own
+//                  releases, the flight's last press, release and key lines those of the window's
+//                  flight of the same timeline
 //   2. by file   - the saved flight opened at the closing notice replays as it was flown, the mouse
 //                  not passed on, speed, pause and mute working; the page says so in the window's
 //                  words, and Save still gives the flight flown
@@ -23,7 +27,7 @@ import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSyn
 import { join } from 'node:path';
 
 import { canvasPoint, download as downloadInto, keepFlight, openBrowser, openPage, shotsFolder, tally, until } from './browser.mjs';
-import { playInPage } from './timeline.mjs';
+import { buttonLines, kHeldTail, playInPage } from './timeline.mjs';
 
 const [siteBuilt, work, sim, windowFlightPath] = process.argv.slice(2);
 const shots = shotsFolder();  // the pictures a person looks at, when asked for
@@ -118,6 +122,9 @@ try {
   await click(page, 'right');
   await until(page, () => window.korvelin.phases.includes('SortieLoop'), null, 'the take-off');
   await playInPage(page);
+  await until(page, () => window.korvelin.mode === 'released', null, 'the timeline\'s middle click releasing the mouse');
+  await click(page);  // captures it again, and only does that
+  await until(page, () => window.korvelin.mode === 'captured', null, 'a click capturing the mouse again');
   await page.keyboard.press('Escape');
   await until(page, () => window.korvelin.mode === 'released', null, 'Esc releasing the mouse');
   const half = await download(page, () => page.click('#save'));
@@ -138,6 +145,12 @@ try {
   // reads no mouse for a while, may merge some into one press, not all.
   const presses = (whole.text.match(/ press left\n/g) ?? []).length;
   check(presses >= 4, `the timeline's clicks made ${presses} presses in the flight`);
+  const pageTail = buttonLines(whole.text).slice(-kHeldTail.length);
+  const windowTail = buttonLines(windowFlight).slice(-kHeldTail.length);
+  console.log(`the page's flight ends: ${pageTail.join(' / ')}`);
+  check(pageTail.join() === kHeldTail.join(), `the page's flight ends ${JSON.stringify(pageTail)}, not ${JSON.stringify(kHeldTail)}`);
+  check(pageTail.join() === windowTail.join(),
+        `the page's flight ends ${JSON.stringify(pageTail)}, the window's ${JSON.stringify(windowTail)}`);
   check(/phase=ClosingScreen/.test(flown.closing ?? ''), `the flight ended ${flown.closing}`);
   check(endNote(whole.text) === flown.closing, `the end line says ${endNote(whole.text)}, the page ${flown.closing}`);
   const score = /score=(\d+)/.exec(flown.closing ?? '')?.[1];

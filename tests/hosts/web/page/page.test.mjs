@@ -16,8 +16,9 @@
 //   8. no start  - korvelin.wasm missing, refused or corrupt, korvelin.js or a module missing, the
 //                  page opened from the disk: a player's message over the picture and in the status
 //   9. loading   - on a 50 KB/s link a bar with the bytes so far and of all
-//  10. help card - shown on the first visit only, its closing click not BEGIN, ? and Esc close it;
-//                  the touch version at 360x740 with a storage that throws
+//  10. help card - shown on the first visit only, holding the first game until it closes, its
+//                  closing click not BEGIN; F1 and ? open it (F1 kept from the browser), F1, ?
+//                  and Esc close it; the touch version at 360x740 with a storage that throws
 //  11. ignored Esc - Num Lock, Caps Lock, Ctrl, Shift: the machine's words below the top 40 rows,
 //                  for a while; a plain Esc ends the game
 //  12. fullscreen - the status over the picture; leaving it keeps the mouse captured, the page as
@@ -326,18 +327,30 @@ try {
     check(card.includes(words), `the card lacks '${words}'`);
   }
   if (shots) await first.screenshot({ path: join(shots, 'help-desktop.png') });
-  await until(first, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the panel behind the card');
+  // The card holds the game from its start: nothing runs behind it.
+  await until(first, () => window.korvelin.paused, null, 'the game paused behind the card');
+  await settle(first, 300);
+  const held = await korvelin(first);
+  await settle(first, 500);
+  const behind = await korvelin(first);
+  check(behind.emulated === held.emulated && !behind.phases.includes('TitleMenu'),
+        `the game ran behind the first visit's card: ${JSON.stringify([held.emulated, behind.emulated, behind.phases])}`);
   await first.mouse.move(...(await canvasPoint(first, 250, 97)));
   await click(first);  // over BEGIN, but on the card
   await until(first, () => window.korvelin.help === null, null, 'the click closing the card');
+  await until(first, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the panel once the card closed');
   await settle(first, 300);
   check((await korvelin(first)).phase === 'AwaitPanelChoice', 'the click that closed the card chose BEGIN');
-  for (const key of ['?', 'Escape']) {
-    await first.keyboard.press('?');
-    check((await korvelin(first)).help === 'desktop', `? did not open the card (to close by ${key})`);
-    await first.keyboard.press(key);
-    check((await korvelin(first)).help === null, `${key} did not close the card`);
+  await first.evaluate(() => window.addEventListener('keydown', (e) => { window.keptFromBrowser = e.defaultPrevented; }));
+  for (const [open, close] of [['?', '?'], ['?', 'Escape'], ['F1', 'F1'], ['F1', '?'], ['?', 'F1']]) {
+    await first.keyboard.press(open);
+    check((await korvelin(first)).help === 'desktop', `${open} did not open the card (to close by ${close})`);
+    check(await first.evaluate(() => window.keptFromBrowser), `${open} was left to the browser`);
+    await first.keyboard.press(close);
+    check((await korvelin(first)).help === null, `${close} did not close the card opened by ${open}`);
   }
+  await first.keyboard.press('x');
+  check(!(await first.evaluate(() => window.keptFromBrowser)), 'a key the game has not was kept from the browser');
   await settle(first, 300);
   check((await korvelin(first)).ended === null, 'the Esc that closed the card ended the game');
   await first.reload({ waitUntil: 'load' });
