@@ -71,7 +71,7 @@ try {
     await new Promise(r => setTimeout(r, 300));
     await page.mouse.down({ button: 'right' });
     await page.mouse.up({ button: 'right' });
-    await until(page, (n) => window.korvelin.phases.filter((p) => p === 'SortieLoop').length > 0 &&
+    await until(page, () => window.korvelin.phases.filter((p) => p === 'SortieLoop').length > 0 &&
                 window.korvelin.phases.lastIndexOf('SortieLoop') > window.korvelin.phases.lastIndexOf('TakeOff'), played, 'the next sorties', 60000);
   }
   // EXIT on the rating panel: the captured mouse moved right onto EXIT, then a click
