@@ -8,6 +8,7 @@
 //   speeds    - the machine's speed steps and the speed a program starts at
 //   sound     - the machine's sample rate
 //   phases    - every phase the program announces, by name
+//   build     - the build, as a flight's made-by line names it (the site's cache is named by it)
 //   formats   - a flight's name and a start's text as templates ("{year:4}": the field,
 //               zero-padded to 4 digits), each made from the function that writes it by a sample
 //               start and checked against a second one; the closing line's word of the score
@@ -24,6 +25,7 @@
 #include "game/flow/game.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/logbook.h"
+#include "hosts/flight/made_by.h"
 #include "hosts/realtime/input_event.h"
 #include "hosts/realtime/pacer.h"
 #include "platform/costs.h"
@@ -208,6 +210,8 @@ std::string Module() {
   out += Constant("kStartSpeed", "The speed a program starts at.", Number(pacer.speed()));
   out += Constant("kSampleRate", "The machine's sound, samples a second.", Number(kSampleRate));
   out += Table("Phase", "Every phase the program announces, by name.", phases);
+  out += Constant("kBuildId", "The build, as the made-by line of a flight it makes names it.",
+                  Quoted(hosts::flight::kBuildId));
   out += Constant("kFlightName", "A flight's name by its start (FlightName).",
                   Quoted(StartTemplate("a flight's name", [](const StartTime& t) {
                     return hosts::flight::FlightName(t);

@@ -7,21 +7,23 @@
 //   programs   - a program begins (a game flown, or a replay: the mouse is not passed on
 //                meanwhile, keys are) and ends: the closing notice stays with the closing line
 //                (a replay's verdict) and a fly-again button
+//   new builds - Fly again starts a new version where one is ready (the page reloads into it),
+//                and the end of a program has the browser look for one
 //   offers     - a flight offered to the machine, taken at its next look at the input (a paused
 //                one looks at once), or at once from the closing notice
 //   readings   - the clock, the mouse, the phases and each picture, kept for the tests
 //   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
 //                first mouse read of that phase until korvelin.resume(); ?frames keeps each
 //                picture's refresh and a digest of it, and the refresh each phase began at
-// Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, again,
-// labelChoose }) -> { page, send, offer, refuse, resume, endHold }; `player` is the player's
+// Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, update,
+// again, labelChoose }) -> { page, send, offer, refuse, resume, endHold }; `player` is the player's
 // rules as the page runs them ({ state, step }).
 import { digest } from './korvelin-readout.js';
 import { scoreOfClosingLine } from './korvelin-formats.js';
 
 const kRefusal = 'This flight cannot be replayed: ';
 
-export function createMachine({ query, readout, player, picture, sound, help, flights, status, again, labelChoose }) {
+export function createMachine({ query, readout, player, picture, sound, help, flights, status, update, again, labelChoose }) {
   const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
   const holdPhase = query.get('hold');
   const keepFrames = query.has('frames');
@@ -189,9 +191,11 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       status(`${told} Fly again for a new game.`);
       again.hidden = false;
       again.focus();
-      again.onclick = () => {
+      update.look();
+      again.onclick = async () => {
         again.hidden = true;
         again.onclick = null;
+        if (await update.atFlyAgain()) return;  // the new version's page flies instead
         help.notice('');
         const choose = nextChoice;
         nextChoice = null;

@@ -12,6 +12,7 @@
 //   korvelin-logbook.js   the logbook kept in this browser's storage
 //   korvelin-machine.js   the machine's calls (Module.page) and the test mode
 //   korvelin-start.js     korvelin.wasm loaded and started, or why it cannot be
+//   korvelin-update.js    the service worker (korvelin-worker.js) and a new version's start
 //   korvelin-formats.js   the flight's name, a start's text, the closing line's score
 //   korvelin-constants.js the values shared with the machine, written by the build from the C++
 import { createFlights } from './korvelin-flights.js';
@@ -25,6 +26,7 @@ import { initialState, next, speedOf } from './korvelin-rules.js';
 import { createSound } from './korvelin-sound.js';
 import { start } from './korvelin-start.js';
 import { createStatus } from './korvelin-status.js';
+import { createUpdate } from './korvelin-update.js';
 
 window.korvelin = readout;
 const byId = (id) => document.getElementById(id);
@@ -80,8 +82,9 @@ const flights = createFlights({
   saveButton: byId('save'), openButton: byId('open'), fileInput: byId('flight-file'),
   offer: (bytes) => machine.offer(bytes), refuse: (why) => machine.refuse(why),
 });
+const update = createUpdate({ line: byId('update'), readout });
 const machine = createMachine({
-  query: new URLSearchParams(location.search), readout, player, picture, sound, help, flights, status,
+  query: new URLSearchParams(location.search), readout, player, picture, sound, help, flights, status, update,
   again: byId('again'), labelChoose: (phase) => input.labelChoose(phase),
 });
 // The logbook's calls beside the machine's others.
@@ -120,6 +123,8 @@ Object.assign(readout, {
   pixels: () => picture.pixels(),
 });
 render();
+// A new version waiting starts now, before the machine does.
+await update.atLoad();
 start({
   page: machine.page,
   elements: {
