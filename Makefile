@@ -6,9 +6,12 @@ CMAKE_FLAGS ?=
 # Seconds any one test may take before ctest stops it: a hang fails its test instead of the run.
 TEST_TIMEOUT ?= 900
 WEB    ?= build-web
+# The Windows build (make windows); WINDOWS=1 make test builds it too and runs its tests under wine.
+WINDOWS_BUILD ?= build-windows
+WINDOWS ?=
 
 .PHONY: all build run test check hooks bench soak asan fuzz install install-build deb clean deps \
-  web web-serve site
+  web web-serve site windows
 
 all: build
 
@@ -26,11 +29,14 @@ run: deps
 	cmake --build $(BUILD) -j $(JOBS) --target programs
 	@tools/run.sh $(BUILD)
 
+# The tests labelled windows (under wine) run only with WINDOWS=1, which builds the Windows side.
 test:
-	@tools/deps.sh test
+	@WINDOWS=$(WINDOWS) tools/deps.sh test
 	@$(MAKE) --no-print-directory build
 	@tools/build_web.sh $(WEB)
-	cd $(BUILD) && KORVELIN_WEB=$(abspath $(WEB)) ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
+	@$(if $(WINDOWS),JOBS=$(JOBS) tools/build_windows.sh $(WINDOWS_BUILD))
+	cd $(BUILD) && KORVELIN_WEB=$(abspath $(WEB)) KORVELIN_WINDOWS=$(abspath $(WINDOWS_BUILD)) \
+	  ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) $(if $(WINDOWS),,-LE windows)
 
 # The everyday check (tools/check.sh): format, layers, shellcheck, the page's lint, the unit tests
 # without the soak (the page's modules under Node too), duplicates --change; well under a minute
@@ -57,6 +63,12 @@ bench:
 	@$(MAKE) --no-print-directory build BUILD=build-release CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release"
 	@tools/build_web.sh $(WEB)
 	@tools/bench.sh build-release $(WEB)
+
+# KORVELIN for Windows, cross-built from Debian's sources of SDL2 and libpng (tools/build_windows.sh):
+# korvelin.exe, korvelin-sim.exe, the zip and the installer in $(WINDOWS_BUILD).
+windows:
+	@tools/deps.sh windows
+	@JOBS=$(JOBS) tools/build_windows.sh $(WINDOWS_BUILD)
 
 # The page, its JavaScript, the .wasm and the audio worklet in $(WEB)/site; korvelin-sim for Node.
 web:
@@ -102,4 +114,5 @@ deb:
 	lintian --info --display-level '>=pedantic' build-deb/korvelin_*.changes
 
 clean:
-	rm -rf build build-asan build-release build-fuzz build-deb build-web build-install build-site
+	rm -rf build build-asan build-release build-fuzz build-deb build-web build-install build-site \
+	  build-windows

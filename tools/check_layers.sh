@@ -2,7 +2,9 @@
 # The include rule of the layers: the platform includes nothing above it and only the C++
 # standard library; the game (game/: flow, scene, combat, mouse) includes no host; a host
 # includes the game only through game/flow/game.h, and of src/hosts/ only its own folder and
-# the shared ones (common/, flight/, realtime/). Prints one line for each include that breaks it and exits 1 if there is any.
+# the shared ones (common/, flight/, realtime/); a system's own header (POSIX's, Windows') only in
+# hosts/common/operating_system.cpp, the one place the two differ. Prints one line for each
+# include that breaks it and exits 1 if there is any.
 # Usage: tools/check_layers.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}/src"
@@ -33,6 +35,12 @@ awk '
         if (target ~ /^hosts\//) say("the game includes no host")
       } else if (library) {
         say("the game uses the C++ standard library alone")
+      }
+    } else if (layer == "hosts" && !quoted) {
+      if (target ~ /^(unistd|fcntl|poll|dlfcn|signal|io|process|windows|shlobj|knownfolders)\.h$/ ||
+          target ~ /^sys\//) {
+        if (FILENAME != "hosts/common/operating_system.cpp")
+          say("the system is called through hosts/common/operating_system.h")
       }
     } else if (layer == "hosts" && quoted) {
       if (target ~ /^game\// && target != "game/flow/game.h") {

@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any are missing, and for the tests and the
 # lint of the page's scripts the npm packages of tests/hosts/web/page from its lock file.
-# Usage: tools/deps.sh build|test|lint|bench|fuzz|deb|web   (lint: what make check adds to build)
+# Usage: tools/deps.sh build|test|lint|bench|fuzz|deb|web|windows   (lint: what make check adds to
+# build; test with WINDOWS set: windows too)
 set -euo pipefail
 need=(cmake ninja-build g++ make pkgconf libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
       nlohmann-json3-dev libcli11-dev libsdl2-dev)
 # Building the Debian package and checking it (make deb, and the deb test in make test).
 deb=(build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
 web=(emscripten binaryen nodejs)  # the page and korvelin-sim for Node (make web)
+# The Windows build (make windows): mingw-w64's posix-threads compilers and its zlib, apt-get
+# source's unpacker, nsis and zip for the installer and the zip; wine64, Xvfb and unzip for its
+# tests.
+windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev nsis zip
+         wine wine64 xvfb xauth xdotool python3 unzip)
 case "${1:-build}" in
   # ccache: the tests' release builds share their objects (configure.sh uses it where installed).
   test) need+=(xvfb xauth xdotool clang-format python3 shellcheck ccache "${deb[@]}" "${web[@]}"
-               chromium) ;;
+               chromium)
+        if [ -n "${WINDOWS:-}" ]; then need+=("${windows[@]}"); fi ;;
   deb) need+=("${deb[@]}") ;;
   bench) need+=(valgrind time "${web[@]}" chromium) ;;  # perf stat too where linux-perf is installed
   fuzz) need+=(clang libclang-rt-dev) ;;
   web) need+=("${web[@]}") ;;
   lint) need+=(nodejs) ;;  # eslint and the page's unit tests (make check)
+  windows) need+=("${windows[@]}") ;;
 esac
 missing=()
 for p in "${need[@]}"; do

@@ -33,6 +33,10 @@ hosts/web/web_host.cpp|#include "hosts/window/pacer.h"|a host includes no other 
 hosts/sim/sim_host.cpp|#include "hosts/window/replay_feed.h"|a host includes no other host
 hosts/flight/reader.cpp|#include "hosts/sim/snapshot.h"|a host includes no other host
 hosts/window/icon/make_icon.cpp|#include "hosts/web/page.h"|a host includes no other host
+hosts/common/output_file.cpp|#include <unistd.h>|the system is called through hosts/common/operating_system.h
+hosts/window/logbook_store.cpp|#include <sys/stat.h>|the system is called through hosts/common/operating_system.h
+hosts/window/main.cpp|#include <windows.h>|the system is called through hosts/common/operating_system.h
+hosts/window/x11_window.cpp|#include <dlfcn.h>|the system is called through hosts/common/operating_system.h
 CASES
 # What the rule allows.
 mkdir -p "$work/ok/src/hosts/web" "$work/ok/src/hosts/window/icon" "$work/ok/src/game/combat" \
@@ -45,5 +49,8 @@ printf '#include "hosts/window/icon/icon_art.h"\n' >"$work/ok/src/hosts/window/i
 printf '#include "game/flow/phases.h"\n#include "platform/display.h"\n#include <cstdint>\n' \
   >"$work/ok/src/game/combat/sortie.cpp"
 printf '#include "platform/machine.h"\n#include <vector>\n' >"$work/ok/src/platform/sound.cpp"
+mkdir -p "$work/ok/src/hosts/common"
+printf '#include <unistd.h>\n#include <windows.h>\n#include <sys/stat.h>\n' \
+  >"$work/ok/src/hosts/common/operating_system.cpp"
 "$check" "$work/ok" || { echo "FAIL: allowed includes were refused"; fail=1; }
 exit $fail

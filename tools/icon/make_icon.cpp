@@ -1,10 +1,14 @@
 // korvelin-icon OUT [SIZE]: runs the program on a silent machine until its sprites are drawn and
 // writes the evader as an icon (SIZE x SIZE, transparent sky; 128 by default): a PNG for the
-// desktop, or, when OUT ends in .inc, the 0xAARRGGBB words the window sets as its own icon.
+// desktop, or, when OUT ends in .inc, the 0xAARRGGBB words the window sets as its own icon, or,
+// when it ends in .ico, the Windows icon of the program with every size Windows shows (SIZE
+// unused), each a PNG inside.
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,18 +39,26 @@ bool WriteArgbInclude(const std::string& path, const std::vector<std::uint32_t>&
   return std::fflush(file.get()) == 0;
 }
 
-bool WriteRgbaPng(const std::string& path, const std::vector<std::uint32_t>& argb, int size) {
-  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) return false;
+/// The sizes in a Windows icon: the small icons, the desktop's, and Explorer's largest.
+constexpr int kWindowsIconSizes[] = {16, 20, 24, 32, 40, 48, 64, 128, 256};
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<png_byte>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + length);
+}
+
+/// The icon as an RGBA PNG file's bytes; empty when libpng failed.
+std::vector<png_byte> RgbaPng(const std::vector<std::uint32_t>& argb, int size) {
+  std::vector<png_byte> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
+  if (png == nullptr) return {};
   png_infop info = png_create_info_struct(png);
   std::vector<png_byte> row(static_cast<std::size_t>(size) * 4);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return false;
+    return {};
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &bytes, AppendBytes, nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
                PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -64,14 +76,52 @@ bool WriteRgbaPng(const std::string& path, const std::vector<std::uint32_t>& arg
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fflush(file.get()) == 0;
+  return bytes;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<png_byte>& bytes) {
+  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  return file && !bytes.empty() &&
+         std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+         std::fflush(file.get()) == 0;
+}
+
+/// Appends `value` as `count` little-endian bytes.
+void PutLittleEndian(std::vector<png_byte>& out, std::uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) out.push_back(static_cast<png_byte>(value >> (8 * i)));
+}
+
+/// A Windows icon file: its header, one directory entry a size, then each size's PNG. The
+/// entry's width and height are bytes, 0 standing for 256.
+std::vector<png_byte> WindowsIcon(const platform::Image& evader, const std::uint32_t (&rgb)[16]) {
+  constexpr int kHeaderBytes = 6, kEntryBytes = 16, kIcon = 1;
+  constexpr int kCount = static_cast<int>(std::size(kWindowsIconSizes));
+  std::vector<png_byte> out, images;
+  PutLittleEndian(out, 0, 2);
+  PutLittleEndian(out, kIcon, 2);
+  PutLittleEndian(out, kCount, 2);
+  for (const int size : kWindowsIconSizes) {
+    const std::vector<png_byte> png = RgbaPng(hosts::window::SpriteIcon(evader, size, rgb), size);
+    if (png.empty()) return {};
+    out.push_back(static_cast<png_byte>(size % 256));
+    out.push_back(static_cast<png_byte>(size % 256));
+    PutLittleEndian(out, 0, 2);   // no palette, reserved
+    PutLittleEndian(out, 1, 2);   // colour planes
+    PutLittleEndian(out, 32, 2);  // bits a pixel
+    PutLittleEndian(out, static_cast<std::uint32_t>(png.size()), 4);
+    PutLittleEndian(
+        out, static_cast<std::uint32_t>(kHeaderBytes + kEntryBytes * kCount + images.size()), 4);
+    images.insert(images.end(), png.begin(), png.end());
+  }
+  out.insert(out.end(), images.begin(), images.end());
+  return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: korvelin-icon OUT.png|OUT.inc [SIZE]\n");
+    std::fprintf(stderr, "usage: korvelin-icon OUT.png|OUT.inc|OUT.ico [SIZE]\n");
     return 2;
   }
   const int size = argc == 3 ? std::atoi(argv[2]) : 128;
@@ -91,8 +141,15 @@ int main(int argc, char** argv) {
   for (int c = 0; c < 16; ++c) rgb[c] = platform::PaletteRgb(c);
   const auto pixels = hosts::window::SpriteIcon(flow::EvaderImage(), size, rgb);
   const std::string out = argv[1];
-  const bool include = out.size() > 4 && out.ends_with(".inc");
-  if (!(include ? WriteArgbInclude(out, pixels, size) : WriteRgbaPng(out, pixels, size))) {
+  bool written = false;
+  if (out.ends_with(".inc")) {
+    written = WriteArgbInclude(out, pixels, size);
+  } else if (out.ends_with(".ico")) {
+    written = WriteBytes(out, WindowsIcon(flow::EvaderImage(), rgb));
+  } else {
+    written = WriteBytes(out, RgbaPng(pixels, size));
+  }
+  if (!written) {
     std::fprintf(stderr, "korvelin-icon: cannot write %s\n", argv[1]);
     return 1;
   }

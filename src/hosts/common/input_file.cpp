@@ -1,11 +1,10 @@
 #include "hosts/common/input_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include "hosts/common/operating_system.h"
 #include "hosts/common/waiting_open.h"
 
 namespace hosts {
@@ -15,15 +14,15 @@ InputFile::InputFile(const std::string& path) : fd_(OpenForReading(path)) {
 }
 
 InputFile::~InputFile() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) CloseDescriptor(fd_);
 }
 
 InputFile::int_type InputFile::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   if (fd_ < 0) return traits_type::eof();
-  ssize_t got;
+  long got;
   do {
-    got = read(fd_, buffer_.data(), buffer_.size());
+    got = ReadSome(fd_, buffer_.data(), buffer_.size());
   } while (got < 0 && errno == EINTR);
   // The stream turns an exception of its buffer into its bad state.
   if (got < 0) throw std::runtime_error(std::strerror(errno));

@@ -1,15 +1,10 @@
 #include "hosts/common/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "hosts/common/operating_system.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/waiting_open.h"
 
@@ -19,31 +14,21 @@ namespace {
 
 constexpr std::size_t kTempNameStem = 64;  // characters of the file's name kept in the temporary
 
-// The file a write to `path` replaces: a symbolic link's target, so that the link stays.
-std::string Target(const std::string& path) {
-  struct stat link {};
-  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
-}
-
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(path), target_(Target(path)) {
-  struct stat st {};
-  if (stat(target_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      GiveUp(EISDIR);
-      return;
-    }
-    inPlace_ = !S_ISREG(st.st_mode);
+OutputFile::OutputFile(const std::string& path) : path_(path), target_(LinkTarget(path)) {
+  const FileKind kind = KindOfPath(target_);
+  if (kind == FileKind::Folder) {
+    GiveUp(EISDIR);
+    return;
   }
+  inPlace_ = kind != FileKind::Missing && kind != FileKind::Regular;
   if (inPlace_) {
     const int fd = OpenInPlaceForWriting(target_);
-    file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    file_ = fd >= 0 ? StreamOnDescriptor(fd) : nullptr;
     if (file_ == nullptr) {
       const int why = errno;
-      if (fd >= 0) close(fd);
+      if (fd >= 0) CloseDescriptor(fd);
       GiveUp(why);
     }
     return;
@@ -53,15 +38,15 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(Target(pa
   static unsigned counter = 0;
   for (int tries = 0; tries < 100; ++tries) {
     const std::string name =
-        "." + stem + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        "." + stem + "." + std::to_string(ProcessId()) + "-" + std::to_string(counter++) + ".tmp";
     temp_ = (where.parent_path() / name).string();
-    const int fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = CreateNewFile(temp_);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) break;
-    file_ = fdopen(fd, "wb");
+    file_ = StreamOnDescriptor(fd);
     if (file_ == nullptr) {
       const int why = errno;
-      close(fd);
+      CloseDescriptor(fd);
       GiveUp(why);
     }
     return;
@@ -73,7 +58,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(Target(pa
 
 OutputFile::~OutputFile() {
   if (file_ != nullptr) std::fclose(file_);
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) std::remove(temp_.c_str());
 }
 
 bool OutputFile::Write(const void* data, std::size_t size) {
@@ -94,7 +79,7 @@ void OutputFile::GiveUp(int errorNumber) {
   }
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) std::remove(temp_.c_str());
   temp_.clear();
 }
 
@@ -111,7 +96,7 @@ bool OutputFile::Commit() {
     Failed();
     return false;
   }
-  if (!temp_.empty() && std::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (!temp_.empty() && !RenameOver(temp_, target_)) {
     Failed();
     return false;
   }

@@ -1,13 +1,9 @@
 #include "hosts/common/waiting_open.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
+#include "hosts/common/operating_system.h"
 #include "hosts/common/quoted_input.h"
 
 namespace hosts {
@@ -25,12 +21,11 @@ void SayWaiting(const std::string& what) {
   std::fprintf(stderr, "%s: waiting for %s (a FIFO)\n", NoticeName().c_str(), what.c_str());
 }
 
-/// Turns O_NONBLOCK off again, so that reads and writes wait as on any file; -1 on failure.
+/// Makes reads and writes wait again as on any file; -1 on failure.
 int Blocking(int fd) {
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+  if (!MakeWaiting(fd)) {
     const int why = errno;
-    close(fd);
+    CloseDescriptor(fd);
     errno = why;
     return -1;
   }
@@ -40,11 +35,10 @@ int Blocking(int fd) {
 /// Waits until the FIFO `fd` has something to read or its writer has gone; false (errno set)
 /// when a signal or an error ended the wait.
 bool WaitForWriter(int fd, const std::string& path) {
-  pollfd ready{fd, POLLIN, 0};
-  int got = poll(&ready, 1, kQuietWaitMs);
+  int got = WaitToRead(fd, kQuietWaitMs);
   if (got == 0) {
     SayWaiting(QuotedPath(path) + " to be written");
-    got = poll(&ready, 1, -1);
+    got = WaitToRead(fd, -1);
   }
   return got > 0;
 }
@@ -57,19 +51,19 @@ void SetWaitingNoticeName(std::string_view program) {
 
 int OpenForReading(const std::string& path) {
   // Without O_NONBLOCK the open of a FIFO would wait for a writer before there is a word.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenToRead(path, true);
   if (fd < 0) return -1;
-  struct stat st {};
+  const FileKind kind = KindOfDescriptor(fd);
   int why = 0;
-  if (fstat(fd, &st) != 0) {
+  if (kind == FileKind::Missing) {
     why = errno;
-  } else if (S_ISDIR(st.st_mode)) {
+  } else if (kind == FileKind::Folder) {
     why = EISDIR;
-  } else if (S_ISFIFO(st.st_mode) && !WaitForWriter(fd, path)) {
+  } else if (kind == FileKind::Fifo && !WaitForWriter(fd, path)) {
     why = errno;
   }
   if (why != 0) {
-    close(fd);
+    CloseDescriptor(fd);
     errno = why;
     return -1;
   }
@@ -77,10 +71,10 @@ int OpenForReading(const std::string& path) {
 }
 
 int OpenInPlaceForWriting(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenToWrite(path, true);
   if (fd < 0 && errno == ENXIO) {  // a FIFO nobody reads yet
     SayWaiting("a reader of " + QuotedPath(path));
-    fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    fd = OpenToWrite(path, false);
   }
   return fd < 0 ? -1 : Blocking(fd);
 }

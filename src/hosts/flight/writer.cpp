@@ -1,15 +1,12 @@
 #include "hosts/flight/writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string_view>
 
+#include "hosts/common/operating_system.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/waiting_open.h"
 #include "hosts/flight/vocabulary.h"
@@ -52,14 +49,6 @@ std::string Joined(std::initializer_list<std::string_view> words) {
   return line;
 }
 
-/// Whether `path` names the file standard output goes to (/dev/stdout, or its very file).
-bool IsStandardOutput(const std::string& path) {
-  struct stat named {
-  }, out{};
-  return stat(path.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
-         named.st_dev == out.st_dev && named.st_ino == out.st_ino;
-}
-
 }  // namespace
 
 std::string ScriptSeconds(Cycles at) {
@@ -81,31 +70,32 @@ ScriptRecorder::~ScriptRecorder() {
 bool ScriptRecorder::Open(const std::string& path) {
   path_ = path;
   int fd = -1;
-  struct stat st {};
-  if (path == kStandardOutputName || IsStandardOutput(path)) {
+  const FileKind kind = KindOfPath(path);
+  // /dev/stdout, or the very file standard output goes to.
+  if (path == kStandardOutputName || IsStandardOutputFile(path)) {
     // Through standard output itself, so that its position (a shell's >> appends) is kept.
     onStandardOutput_ = true;
-    fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-  } else if (stat(path.c_str(), &st) != 0) {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = DuplicateStandardOutput();
+  } else if (kind == FileKind::Missing) {
+    fd = CreateNewFile(path);
     made_ = fd >= 0;
     if (fd < 0 && errno == EEXIST) {  // a symbolic link to no file yet: its target is made
-      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+      fd = CreateOrOpenFile(path);
       emptyAtBegin_ = true;
     }
-  } else if (S_ISDIR(st.st_mode)) {
+  } else if (kind == FileKind::Folder) {
     errno = EISDIR;
-  } else if (S_ISREG(st.st_mode)) {
-    fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  } else if (kind == FileKind::Regular) {
+    fd = OpenToWrite(path, false);
     emptyAtBegin_ = true;
   } else {
     fd = OpenInPlaceForWriting(path);
   }
   if (fd >= 0) {
-    file_ = fdopen(fd, "w");
+    file_ = StreamOnDescriptor(fd);
     if (file_ == nullptr) {
       const int why = errno;
-      close(fd);
+      CloseDescriptor(fd);
       errno = why;
     }
   }
@@ -116,7 +106,7 @@ bool ScriptRecorder::Open(const std::string& path) {
 void ScriptRecorder::Abandon() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  if (made_ && !begun_) unlink(path_.c_str());
+  if (made_ && !begun_) std::remove(path_.c_str());
 }
 
 void ScriptRecorder::OpenInMemory() {
@@ -125,7 +115,7 @@ void ScriptRecorder::OpenInMemory() {
 
 void ScriptRecorder::Begin(std::int64_t startCycleOfDay, bool mouseInstalled) {
   begun_ = true;
-  if (emptyAtBegin_ && file_ != nullptr && ftruncate(fileno(file_), 0) != 0) Failed();
+  if (emptyAtBegin_ && file_ != nullptr && !EmptyFile(file_)) Failed();
   Write(Joined({kFormatWord, std::to_string(kNewestVersion)}) + "\n");
   Write(Joined({kMadeByWord, madeBy_}) + "\n");
   Write(kCommentMark +

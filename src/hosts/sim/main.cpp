@@ -5,9 +5,6 @@
 // snapshots the run ended before, and the exit status: 0 the run went as asked, 1 a file or the
 // closing line could not be written (or, with --verify, the flight ended otherwise), 2 an option
 // or the script was refused.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +19,7 @@
 
 #include "hosts/common/decimal_number.h"
 #include "hosts/common/input_file.h"
+#include "hosts/common/operating_system.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/standard_files.h"
 #include "hosts/common/time_of_day.h"
@@ -107,12 +105,12 @@ std::string ScriptName(const std::string& path) {
 /// with a line that says so.
 std::string ReadScript(const std::string& path, bool stdinClosed,
                        hosts::flight::ParsedScript& script) {
-  struct stat st {};
   if (path == "-") {
     const std::string from = "cannot read the script from standard input: ";
     if (stdinClosed) return from + std::strerror(EBADF);
-    if (fstat(STDIN_FILENO, &st) != 0) return from + std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return from + std::strerror(EISDIR);
+    const hosts::FileKind kind = hosts::KindOfDescriptor(0);
+    if (kind == hosts::FileKind::Missing) return from + std::strerror(errno);
+    if (kind == hosts::FileKind::Folder) return from + std::strerror(EISDIR);
     script = hosts::flight::ParseScript(std::cin);
     if (std::ferror(stdin)) return from + "a read failed";
     return "";

@@ -67,7 +67,12 @@ std::string TemplateOf(const std::string& text, const std::vector<Field>& fields
   for (const auto& [pos, f] : at) {
     if (pos < from) throw NoTemplate{"fields overlap in '" + text + "'"};
     out.append(text, from, pos - from);
-    out += "{" + std::string(f->name) + ":" + std::to_string(f->sample.size()) + "}";
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies in a chain of +.
+    out += '{';
+    out += f->name;
+    out += ':';
+    out += std::to_string(f->sample.size());
+    out += '}';
     from = pos + f->sample.size();
   }
   return out + text.substr(from);

@@ -13,9 +13,6 @@
 //   mute       - M
 #include "hosts/window/audio_out.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,6 +22,7 @@
 #include <string_view>
 #include <thread>
 
+#include "hosts/common/operating_system.h"
 #include "platform/costs.h"
 
 namespace hosts::window {
@@ -58,19 +56,8 @@ namespace {
 /// lines of their own when there is no device, which say nothing the player can act on.
 class QuietStderr {
  public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
+  QuietStderr() : saved_(hosts::SilenceStandardError()) {}
+  ~QuietStderr() { hosts::RestoreStandardError(saved_); }
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
 

@@ -1,7 +1,7 @@
 #include "hosts/window/event_log.h"
 
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 
 namespace hosts::window {
 
@@ -21,10 +21,11 @@ EventLog::~EventLog() {
 
 void EventLog::Write(std::string_view what) {
   if (file_ == nullptr) return;
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
+  const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
   std::lock_guard<std::mutex> hold(lock_);
-  std::fprintf(file_, "%lld.%06ld %.*s\n", static_cast<long long>(t.tv_sec), t.tv_nsec / 1000,
+  std::fprintf(file_, "%lld.%06lld %.*s\n", micros / 1'000'000, micros % 1'000'000,
                static_cast<int>(what.size()), what.data());
   std::fflush(file_);
 }

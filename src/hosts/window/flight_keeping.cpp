@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "hosts/common/free_name.h"
+#include "hosts/common/operating_system.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/quoted_input.h"
 
@@ -41,8 +42,7 @@ std::string SaveElsewhere(std::string_view text, const flight::StartTime& starte
 }  // namespace
 
 flight::StartTime LocalStartTime(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = LocalTime(t);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }

@@ -1,5 +1,6 @@
 // The logbook store. Implements:
-//   folder     - the XDG data folder's korvelin/flights, made when a flight is first kept
+//   folder     - the player's data folder's korvelin/flights (the XDG one, or %APPDATA% on
+//                Windows), made when a flight is first kept
 //   load       - the index when it reads and lists the flights there; else the flights' own end
 //                lines; a flight that does not read moved into damaged/ with a note
 //   keep       - a name of its own reserved (O_EXCL), the flight written under a temporary name
@@ -7,11 +8,7 @@
 //   clear      - the flights, the index, damaged/ and leftover temporaries removed
 #include "hosts/window/logbook_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -19,6 +16,7 @@
 #include <sstream>
 
 #include "hosts/common/free_name.h"
+#include "hosts/common/operating_system.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/quoted_input.h"
 
@@ -44,12 +42,18 @@ bool IsLeftoverTemporary(const std::string& name) {
 }  // namespace
 
 fs::path LogbookFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return fs::path(data) / "korvelin" / "flights";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return {};
-  return fs::path(home) / ".local" / "share" / "korvelin" / "flights";
+  const PlayerFolder data = PlayerDataFolder();
+  return data.path.empty() ? fs::path() : data.path / "korvelin" / "flights";
 }
+
+namespace {
+
+/// Why LogbookFolder() is empty.
+std::string NoLogbookFolder() {
+  return "no logbook folder (" + PlayerDataFolder().whyNone + ")";
+}
+
+}  // namespace
 
 LogbookStore::LogbookStore(fs::path folder) : folder_(std::move(folder)) {}
 
@@ -61,7 +65,7 @@ bool LogbookStore::Fail(std::string why) {
 bool LogbookStore::Load() {
   error_.clear();
   entries_.clear();
-  if (folder_.empty()) return Fail("no logbook folder (neither XDG_DATA_HOME nor HOME is set)");
+  if (folder_.empty()) return Fail(NoLogbookFolder());
   std::error_code ec;
   if (!fs::exists(folder_, ec)) {
     if (ec) return Fail("cannot read the logbook folder " + Quoted(folder_) + ": " + ec.message());
@@ -146,8 +150,8 @@ fs::path LogbookStore::ReserveName(const flight::StartTime& started) {
   int failed = 0;  // errno of a create that failed for another reason than the name taken
   // Each name is claimed as it is asked: created, unless a file has it.
   const auto claimed = [&](const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) close(fd);
+    const int fd = CreateNewFile(path);
+    if (fd >= 0) CloseDescriptor(fd);
     if (fd < 0 && errno != EEXIST) failed = errno;
     return fd < 0 && errno == EEXIST;
   };
@@ -168,7 +172,7 @@ fs::path LogbookStore::ReserveName(const flight::StartTime& started) {
 std::string LogbookStore::Keep(std::string_view text, const flight::StartTime& started) {
   error_.clear();
   if (folder_.empty()) {
-    Fail("no logbook folder (neither XDG_DATA_HOME nor HOME is set)");
+    Fail(NoLogbookFolder());
     return "";
   }
   std::error_code ec;

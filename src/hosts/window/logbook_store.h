@@ -13,7 +13,8 @@
 namespace hosts::window {
 
 /// The logbook folder: $XDG_DATA_HOME/korvelin/flights, an XDG_DATA_HOME that is not absolute
-/// taken as unset, then ~/.local/share/korvelin/flights; empty when there is no HOME either.
+/// taken as unset, then ~/.local/share/korvelin/flights; empty when there is no HOME either. On
+/// Windows %APPDATA%\korvelin\flights.
 std::filesystem::path LogbookFolder();
 
 /// The index's name in the logbook folder.

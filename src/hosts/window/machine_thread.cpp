@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "game/flow/game.h"
+#include "hosts/common/operating_system.h"
 #include "hosts/flight/made_by.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/realtime/flight_recorder.h"
@@ -70,8 +71,7 @@ class SteadyClock final : public realtime::WallClock {
 void StartAtLocalTimeOfDay(MachineConfig& config) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = LocalTime(t);
   config.startSecondOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          now - std::chrono::system_clock::from_time_t(t))

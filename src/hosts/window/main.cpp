@@ -31,7 +31,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -42,6 +41,7 @@
 #include <vector>
 
 #include "hosts/common/input_file.h"
+#include "hosts/common/operating_system.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/common/standard_files.h"
 #include "hosts/common/text_screen.h"
@@ -81,11 +81,7 @@ struct Stats {
   long presents = 0;  // pictures that changed and were presented
   platform::Cycles emulatedSince = 0;
 
-  static double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-  }
+  static double CpuSeconds() { return hosts::ProcessCpuSeconds(); }
 
   void Tick(const HostLink& link, const AudioOut& audio, const GameWindow& window) {
     if (!on) return;
@@ -175,18 +171,19 @@ void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::
   }
 }
 
-/// SIGHUP (the terminal went away) ends the game as SIGTERM does: SDL turns that one into a close
-/// request, which runs the closing screen.
-void OnHangUp(int) {
-  std::raise(SIGTERM);
-}
-
 /// Whether the user asked SDL for no sound (SDL_AUDIODRIVER=dummy or disk): then silence needs no
 /// word.
 bool SilenceAskedFor() {
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   return driver != nullptr &&
          (std::string_view(driver) == "dummy" || std::string_view(driver) == "disk");
+}
+
+/// Whether SDL was built with the video driver `name`.
+bool HasVideoDriver(std::string_view name) {
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    if (name == SDL_GetVideoDriver(i)) return true;
+  return false;
 }
 
 /// SDL falls back to a video driver without a screen; that only counts when asked for by name.
@@ -338,16 +335,7 @@ std::string OpenRecording(const std::string& path, bool stdoutClosed,
                           hosts::flight::ScriptRecorder& recorder) {
   // While a FIFO waits for its reader, Ctrl+C and SIGTERM end the program as they would before
   // the window, not through SDL's handlers, which only queue a close nobody takes yet.
-  struct sigaction plain {
-  }, sdlInterrupt{}, sdlTerminate{};
-  plain.sa_handler = SIG_DFL;
-  sigemptyset(&plain.sa_mask);
-  sigaction(SIGINT, &plain, &sdlInterrupt);
-  sigaction(SIGTERM, &plain, &sdlTerminate);
-  const bool open = recorder.Open(path);
-  sigaction(SIGINT, &sdlInterrupt, nullptr);
-  sigaction(SIGTERM, &sdlTerminate, nullptr);
-  if (!open) return recorder.error();
+  if (!hosts::WithPlainInterrupts([&] { return recorder.Open(path); })) return recorder.error();
   recorder.AlsoInMemory();  // for the logbook
   if (recorder.onStandardOutput() && stdoutClosed) {
     recorder.Abandon();
@@ -360,10 +348,13 @@ std::string OpenRecording(const std::string& path, bool stdoutClosed,
 /// exit status.
 int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed) {
   SDL_SetHint(SDL_HINT_APP_NAME, "KORVELIN");
-  // Without a Wayland session, trying Wayland only prints its own complaint.
-  if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
+  // Without a Wayland session, trying Wayland only prints its own complaint. (An SDL without
+  // X11, Windows', has one driver for its one system.)
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr && HasVideoDriver("x11"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetMainReady();  // main is the program's own on every system, never SDL's
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "korvelin: no display to open the window on (%s)\n", SDL_GetError());
     return 1;
@@ -385,10 +376,8 @@ int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed)
     }
   }
   HandleX11Errors();
-  struct sigaction hangUp {};
-  hangUp.sa_handler = OnHangUp;
-  sigemptyset(&hangUp.sa_mask);
-  sigaction(SIGHUP, &hangUp, nullptr);
+  // SDL turns SIGTERM into a close request, which runs the closing screen.
+  hosts::HangUpEndsAsTerminate();
   const int status = RunWindowed(options, flight);
   HandleX11Errors();
   SDL_Quit();
@@ -412,8 +401,9 @@ bool FinishRecording(hosts::flight::ScriptRecorder& recorder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hosts::WriteToStartingConsole();
   const hosts::ClosedStandardFiles closed = hosts::ReserveStandardFiles();
-  std::signal(SIGPIPE, SIG_IGN);
+  hosts::IgnoreBrokenPipes();
   hosts::SetWaitingNoticeName("korvelin");
   CommandLine options;
   if (const auto status = ReadCommandLine(argc, argv, options)) return *status;

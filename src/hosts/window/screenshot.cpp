@@ -1,17 +1,16 @@
-// Screenshot. Implements: the XDG pictures folder, made when missing (never the current folder,
-// which may be gone), a new file name per picture, the PNG of what the machine shows at 4:3
-// written under a temporary name and renamed, the reason when it could not be, and whether it
-// was, for the recording.
+// Screenshot. Implements: the player's pictures folder (operating_system.h), made when missing
+// (never the current folder, which may be gone), a new file name per picture, the PNG of what the
+// machine shows at 4:3 written under a temporary name and renamed, the reason when it could not be,
+// and whether it was, for the recording.
 #include "hosts/window/screenshot.h"
 
-#include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "hosts/common/free_name.h"
+#include "hosts/common/operating_system.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/png_writer.h"
 
@@ -19,46 +18,16 @@ namespace hosts::window {
 
 using namespace platform;  // a host speaks the machine's terms throughout
 
-namespace {
-
 namespace fs = std::filesystem;
 
+namespace {
+
 constexpr int kMostInASecond = 9999;  // screenshots named in the same second, at most
-
-std::string EnvOr(const char* name, const std::string& otherwise) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : otherwise;
-}
-
-/// A user-dirs value: "$HOME/Pictures" or an absolute path, in double quotes.
-fs::path ExpandUserDir(std::string value, const std::string& home) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-    value = value.substr(1, value.size() - 2);
-  }
-  if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
-  return value;
-}
-
-/// XDG_PICTURES_DIR from the user-dirs file, or an empty path.
-fs::path FromUserDirsFile(const std::string& home) {
-  const fs::path config = EnvOr("XDG_CONFIG_HOME", home + "/.config");
-  std::ifstream in(config / "user-dirs.dirs");
-  std::string line;
-  const std::string key = "XDG_PICTURES_DIR=";
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return ExpandUserDir(line.substr(key.size()), home);
-  }
-  return {};
-}
 
 }  // namespace
 
 fs::path PicturesFolder() {
-  const std::string home = EnvOr("HOME", "");
-  if (const std::string xdg = EnvOr("XDG_PICTURES_DIR", ""); !xdg.empty()) return xdg;
-  if (home.empty()) return {};
-  if (fs::path fromFile = FromUserDirsFile(home); !fromFile.empty()) return fromFile;
-  return fs::path(home) / "Pictures";
+  return PlayerPicturesFolder().path;
 }
 
 ShotResult NewScreenshotPath() {
@@ -66,7 +35,7 @@ ShotResult NewScreenshotPath() {
   ShotResult result;
   const fs::path folder = PicturesFolder();
   if (folder.empty()) {
-    result.error = "no pictures folder (neither XDG_PICTURES_DIR nor HOME is set)";
+    result.error = "no pictures folder (" + PlayerPicturesFolder().whyNone + ")";
     return result;
   }
   std::error_code ec;
@@ -76,12 +45,13 @@ ShotResult NewScreenshotPath() {
     return result;
   }
   const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = LocalTime(t);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "korvelin-%Y%m%d-%H%M%S", &local);
   const auto named = [&](int n) {
-    const std::string name = n == 1 ? std::string(stamp) : stamp + ("-" + std::to_string(n));
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of "-" + a string.
+    std::string name = stamp;
+    if (n != 1) name.append("-").append(std::to_string(n));
     return (folder / (name + ".png")).string();
   };
   const auto taken = [&](const std::string& path) {

@@ -13,8 +13,9 @@ namespace hosts::window {
 inline constexpr int kShotScaleX = 5;
 inline constexpr int kShotScaleY = 12;
 
-/// The user's pictures folder: XDG_PICTURES_DIR, then the user-dirs file's, then ~/Pictures.
-/// Empty when none can be named (no HOME either); never the current folder.
+/// The user's pictures folder: XDG_PICTURES_DIR, then the user-dirs file's, then ~/Pictures (on
+/// Windows its Pictures folder). Empty when none can be named (no HOME either); never the
+/// current folder.
 std::filesystem::path PicturesFolder();
 
 /// A screenshot's file: the name it was given (NewScreenshotPath), then whether the file was

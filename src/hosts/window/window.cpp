@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/common/operating_system.h"
 #include "hosts/window/x11_window.h"
 
 namespace hosts::window {
@@ -126,8 +127,8 @@ bool GameWindow::Create(int width, int height, bool fullscreen, int scale, std::
   SetIcon();
   // Trying OpenGL must leave nothing behind when it is let go again: no shader cache in the
   // home folder (Mesa's, NVIDIA's), unless the user asked for one.
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-  setenv("__GL_SHADER_DISK_CACHE", "0", 0);
+  SetEnvironmentDefault("MESA_SHADER_CACHE_DISABLE", "true");
+  SetEnvironmentDefault("__GL_SHADER_DISK_CACHE", "0");
   renderer_ = SDL_CreateRenderer(
       window_, -1,
       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);

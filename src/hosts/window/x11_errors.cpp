@@ -11,10 +11,12 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
-#include <dlfcn.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+
+#include "hosts/common/operating_system.h"
+#include "hosts/window/x11_window.h"
 
 namespace hosts::window {
 
@@ -28,9 +30,8 @@ int OnProtocolError(Display* display, XErrorEvent* error) {
 }
 
 int OnLostServer(Display*) {
-  static constexpr char kLine[] = "korvelin: lost the connection to the display\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
-  _exit(1);
+  hosts::WriteStandardErrorNow("korvelin: lost the connection to the display\n");
+  std::_Exit(1);
 }
 
 }  // namespace
@@ -38,18 +39,17 @@ int OnLostServer(Display*) {
 void HandleX11Errors() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (x11 == nullptr) return;
   using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
   using SetIOErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
-  const auto setError = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
-  const auto setIOError = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+  const auto setError = reinterpret_cast<SetErrorHandler>(
+      hosts::SymbolOfLoadedLibrary(kX11Library, "XSetErrorHandler"));
+  const auto setIOError = reinterpret_cast<SetIOErrorHandler>(
+      hosts::SymbolOfLoadedLibrary(kX11Library, "XSetIOErrorHandler"));
   if (setError != nullptr) {
     const XErrorHandler was = setError(OnProtocolError);
     if (was != OnProtocolError) previousHandler = was;
   }
   if (setIOError != nullptr) setIOError(OnLostServer);
-  dlclose(x11);  // SDL holds it loaded
 }
 
 }  // namespace hosts::window

@@ -4,7 +4,8 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
+
+#include "hosts/common/operating_system.h"
 
 namespace hosts::window {
 
@@ -12,12 +13,12 @@ std::optional<SDL_Rect> X11WindowRect(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (x11 == nullptr) return std::nullopt;
   using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
   using Translate = Bool (*)(Display*, Window, Window, int, int, int*, int*, Window*);
-  const auto getAttributes = reinterpret_cast<GetAttributes>(dlsym(x11, "XGetWindowAttributes"));
-  const auto translate = reinterpret_cast<Translate>(dlsym(x11, "XTranslateCoordinates"));
+  const auto getAttributes = reinterpret_cast<GetAttributes>(
+      hosts::SymbolOfLoadedLibrary(kX11Library, "XGetWindowAttributes"));
+  const auto translate = reinterpret_cast<Translate>(
+      hosts::SymbolOfLoadedLibrary(kX11Library, "XTranslateCoordinates"));
   std::optional<SDL_Rect> rect;
   XWindowAttributes a{};
   int x = 0, y = 0;
@@ -28,7 +29,6 @@ std::optional<SDL_Rect> X11WindowRect(SDL_Window* window) {
       translate(display, xid, a.root, 0, 0, &x, &y, &child)) {
     rect = SDL_Rect{x, y, a.width, a.height};
   }
-  dlclose(x11);  // SDL holds it loaded
   return rect;
 }
 
