@@ -16,14 +16,14 @@
 //                first mouse read of that phase until korvelin.resume(); ?frames keeps each
 //                picture's refresh and a digest of it, and the refresh each phase began at
 // Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, update,
-// again, labelChoose }) -> { page, send, offer, refuse, resume, endHold }; `player` is the player's
+// share, again, labelChoose }) -> { page, send, offer, refuse, resume, endHold }; `player` is the player's
 // rules as the page runs them ({ state, step }).
 import { digest } from './korvelin-readout.js';
 import { scoreOfClosingLine } from './korvelin-formats.js';
 
 const kRefusal = 'This flight cannot be replayed: ';
 
-export function createMachine({ query, readout, player, picture, sound, help, flights, status, update, again, labelChoose }) {
+export function createMachine({ query, readout, player, picture, sound, help, flights, status, update, share, again, labelChoose }) {
   const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
   const holdPhase = query.get('hold');
   const keepFrames = query.has('frames');
@@ -68,9 +68,13 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       choose(1);
     }
   }
-  // ?flight=URL is fetched before the first program (once the page's modules are all made).
-  const startup = flightParam === null ? Promise.resolve()
-    : Promise.resolve().then(() => flights.fetchFlight(flightParam));
+  // ?flight=URL is fetched, or a link's flight read, before the first program (once the page's
+  // modules are all made).
+  const startup = Promise.resolve().then(() => {
+    if (flightParam !== null) return flights.fetchFlight(flightParam);
+    if (share.opened()) return share.open();
+    return undefined;
+  });
 
   const page = {
     help(text) {
@@ -165,8 +169,11 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       again.hidden = true;
       again.onclick = null;
       nextChoice = null;
-      if (replay) help.notice('');
-      else flights.begin();
+      if (replay) help.notice(share.watching());
+      else {
+        flights.begin();
+        share.enable();
+      }
       player.step({ type: 'begin', replaying: Boolean(replay) });
       sound.begin();
       status();

@@ -9,6 +9,7 @@
 //   korvelin-help.js      the help card, the notices over the picture and above the status
 //   korvelin-status.js    the status line
 //   korvelin-flights.js   Save flight, Open flight, a dropped file, ?flight=URL
+//   korvelin-share.js     Copy link: a flight in a link's part after '#', and such a link opened
 //   korvelin-logbook.js   the logbook kept in this browser's storage
 //   korvelin-machine.js   the machine's calls (Module.page) and the test mode
 //   korvelin-start.js     korvelin.wasm loaded and started, or why it cannot be
@@ -23,6 +24,7 @@ import { createMachine } from './korvelin-machine.js';
 import { createPicture } from './korvelin-picture.js';
 import { readout } from './korvelin-readout.js';
 import { initialState, next, speedOf } from './korvelin-rules.js';
+import { createShare } from './korvelin-share.js';
 import { createSound } from './korvelin-sound.js';
 import { start } from './korvelin-start.js';
 import { createStatus } from './korvelin-status.js';
@@ -49,7 +51,10 @@ const player = {
 };
 
 // The logbook first: shown beside the picture, it takes its room before the picture is fitted.
-const logbook = createLogbook({ offer: (bytes) => machine.offer(bytes), flown: () => flights.flown(), readout });
+const logbook = createLogbook({
+  offer: (bytes) => machine.offer(bytes), flown: () => flights.flown(), readout,
+  share: (text, name) => share.copy(text, name),
+});
 const sound = createSound({ muteButton: byId('mute'), readout, changed: () => render() });
 const status = createStatus({
   line: byId('status'), overLine: overStatus,
@@ -82,9 +87,13 @@ const flights = createFlights({
   saveButton: byId('save'), openButton: byId('open'), fileInput: byId('flight-file'),
   offer: (bytes) => machine.offer(bytes), refuse: (why) => machine.refuse(why),
 });
+const share = createShare({
+  copyButton: byId('copy-link'), flown: () => flights.flown(), offer: (bytes) => machine.offer(bytes),
+  refuse: (why) => machine.refuse(why), tell: (text) => help.notice(text), readout,
+});
 const update = createUpdate({ line: byId('update'), readout });
 const machine = createMachine({
-  query: new URLSearchParams(location.search), readout, player, picture, sound, help, flights, status, update,
+  query: new URLSearchParams(location.search), readout, player, picture, sound, help, flights, status, update, share,
   again: byId('again'), labelChoose: (phase) => input.labelChoose(phase),
 });
 // The logbook's calls beside the machine's others.
