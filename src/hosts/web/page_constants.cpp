@@ -2,7 +2,7 @@
 // shares with the machine, from the C++ that defines them, so that the page holds no copy of
 // its own. Run by the build (the web build's own, compiled for Node, for the site; the native
 // build's for the page's tests). Writes:
-//   screen    - the picture's width and height in pixels
+//   screen    - the picture's width and height in pixels; the text screen's rows
 //   input     - the kinds of input the machine takes from the page, and their numbers
 //   buttons   - the mouse driver's button bits; the keyboard's shift-state bits
 //   speeds    - the machine's speed steps and the speed a program starts at
@@ -29,6 +29,7 @@
 #include "hosts/realtime/input_event.h"
 #include "hosts/realtime/pacer.h"
 #include "platform/costs.h"
+#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
@@ -191,6 +192,8 @@ std::string Module() {
       "// them. Made by the build: not to be edited.\n\n";
   out += Constant("kScreenWidth", "The picture's width in pixels.", Number(kScreenWidth));
   out += Constant("kScreenHeight", "The picture's height in pixels.", Number(kScreenHeight));
+  out += Constant("kTextRows", "The text screen's rows, each as tall as the others.",
+                  Number(kTextRows));
   out += Table(
       "Input", "The kinds of input the machine takes, three numbers an event: KIND, A, B.",
       {kind("MoveTo", Kind::MoveTo), kind("MoveBy", Kind::MoveBy),

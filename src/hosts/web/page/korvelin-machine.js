@@ -6,7 +6,8 @@
 //                page resumes it
 //   programs   - a program begins (a game flown, or a replay: the mouse is not passed on
 //                meanwhile, keys are) and ends: the closing notice stays with the closing line
-//                (a replay's verdict) and a fly-again button
+//                (a replay's verdict) and a fly-again button, its text screen as text where the
+//                picture's letters are too small (korvelin-layout.js)
 //   new builds - Fly again starts a new version where one is ready (the page reloads into it),
 //                and the end of a program has the browser look for one
 //   offers     - a flight offered to the machine, taken at its next look at the input (a paused
@@ -16,14 +17,14 @@
 //                first mouse read of that phase until korvelin.resume(); ?frames keeps each
 //                picture's refresh and a digest of it, and the refresh each phase began at
 // Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, update,
-// share, again, labelChoose }) -> { page, send, offer, refuse, resume, endHold }; `player` is the player's
+// share, layout, again, labelChoose }) -> { page, send, offer, refuse, resume, endHold }; `player` is the player's
 // rules as the page runs them ({ state, step }).
 import { digest } from './korvelin-readout.js';
 import { scoreOfClosingLine } from './korvelin-formats.js';
 
 const kRefusal = 'This flight cannot be replayed: ';
 
-export function createMachine({ query, readout, player, picture, sound, help, flights, status, update, share, again, labelChoose }) {
+export function createMachine({ query, readout, player, picture, sound, help, flights, status, update, share, layout, again, labelChoose }) {
   const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
   const holdPhase = query.get('hold');
   const keepFrames = query.has('frames');
@@ -150,6 +151,9 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       into.set(offered);
       offered = null;
     },
+    screenText(text) {
+      layout.showScreenText(text);
+    },
     refused(why) {
       refuse(why);
     },
@@ -169,6 +173,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       again.hidden = true;
       again.onclick = null;
       nextChoice = null;
+      layout.hideScreenText();
       if (replay) help.notice(share.watching());
       else {
         flights.begin();

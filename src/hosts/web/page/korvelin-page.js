@@ -5,6 +5,7 @@
 //                         help card opened and closed, held buttons, the keys, the shift bits
 //   korvelin-input.js     mouse, keyboard and touch translated into the rules' events
 //   korvelin-picture.js   the canvas, its fit and Sharp, fullscreen
+//   korvelin-layout.js    a small screen's logbook fold and closing text, Esc in fullscreen
 //   korvelin-sound.js     the audio worklet started at the first gesture, mute
 //   korvelin-help.js      the help card, the notices over the picture and above the status
 //   korvelin-status.js    the status line
@@ -19,6 +20,7 @@
 import { createFlights } from './korvelin-flights.js';
 import { createHelp } from './korvelin-help.js';
 import { createInput } from './korvelin-input.js';
+import { createLayout } from './korvelin-layout.js';
 import { createLogbook } from './korvelin-logbook.js';
 import { createMachine } from './korvelin-machine.js';
 import { createPicture } from './korvelin-picture.js';
@@ -41,7 +43,9 @@ let state = initialState();
 const player = {
   state: () => state,
   step(event) {
-    const answer = next(state, { now: performance.now(), locked: Boolean(document.pointerLockElement), ...event });
+    const answer = next(state, {
+      now: performance.now(), locked: Boolean(document.pointerLockElement), keysLocked: layout.keysLocked(), ...event,
+    });
     state = answer.state;
     for (const [kind, a, b] of answer.input) machine.send(kind, a, b);
     for (const effect of answer.effects) effects[effect]?.();
@@ -54,6 +58,9 @@ const player = {
 const logbook = createLogbook({
   offer: (bytes) => machine.offer(bytes), flown: () => flights.flown(), readout,
   share: (text, name) => share.copy(text, name),
+});
+const layout = createLayout({
+  foldButton: byId('logbook-fold'), body: document.body, closingText: byId('closing-text'), canvas, readout,
 });
 const sound = createSound({ muteButton: byId('mute'), readout, changed: () => render() });
 const status = createStatus({
@@ -93,7 +100,7 @@ const share = createShare({
 });
 const update = createUpdate({ line: byId('update'), readout });
 const machine = createMachine({
-  query: new URLSearchParams(location.search), readout, player, picture, sound, help, flights, status, update, share,
+  query: new URLSearchParams(location.search), readout, player, picture, sound, help, flights, status, update, share, layout,
   again: byId('again'), labelChoose: (phase) => input.labelChoose(phase),
 });
 // The logbook's calls beside the machine's others.

@@ -2,7 +2,8 @@
 // the mouse is captured and released, what pauses the game and what resumes it, the help card
 // opened and closed, the buttons held down, the keys the page takes and the shift bits of the
 // Esc the game gets. No DOM and no clock: each event brings the facts of the page it needs
-// (`now`, ms; `locked`, whether the pointer is locked now), and the answer says what the page
+// (`now`, ms; `locked`, whether the pointer is locked now; `keysLocked`, whether Esc is the
+// page's in fullscreen, the Keyboard Lock API's), and the answer says what the page
 // must do. The page's unit tests run it under Node.
 //
 //   next(state, event) -> { state, input, effects, consumed }
@@ -295,8 +296,9 @@ export function next(state, event) {
     if (resumedFromHidden()) return true;
     if (e.key === 'Escape') {
       // The Esc that ends pointer lock (the browser's own, or this one) is not the game's; the
-      // game gets the next one.
-      if (e.locked) {
+      // game gets the next one. With the keys locked the browser keeps the lock, and the one Esc
+      // is the game's, as in the window.
+      if (e.locked && !e.keysLocked) {
         release();
         return false;
       }

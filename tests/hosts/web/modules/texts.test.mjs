@@ -79,3 +79,12 @@ test('the status says the speed, the pause and its cause, the sound and the mous
      'speed 100% · paused while the page was hidden: a touch resumes · sound starts at your first touch · replaying a flight: your touches are not used'],
   ]) assert.equal(statusLine({ ...facts, ...change }), line, JSON.stringify(change));
 });
+
+test('the closing notice as lines a narrow page wraps', async () => {
+  const { screenLines } = await pageModule('korvelin-layout.js');
+  const screen = ['', 'KORVELIN has landed. Thank you,', 'commander.', '', '     Evaders: 50.',
+    '     Attackers: 75.', '', '', 'Every picture was', 'drawn at start-up.', '', '     Fly again soon.', ''].join('\n');
+  assert.deepEqual(screenLines(screen), ['KORVELIN has landed. Thank you, commander.', '', 'Evaders: 50.',
+    'Attackers: 75.', '', 'Every picture was drawn at start-up.', '', 'Fly again soon.']);
+  assert.deepEqual(screenLines(''), []);
+});
