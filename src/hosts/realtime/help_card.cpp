@@ -4,6 +4,7 @@
 #include "hosts/realtime/help_card.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace hosts::realtime {
 
@@ -13,9 +14,7 @@ constexpr int kGap = 2;  // spaces between the input column and what it does
 
 constexpr HelpRow kHowToFly[] = {
     {"HOW TO FLY", ""},
-    {"Mouse",
-     "steers the enemy jet: the sight stays fixed in the middle of the windscreen and the jet "
-     "moves against it"},
+    {"Mouse", "steers the enemy jet against the sight fixed in the windscreen"},
     {"Left button", "fires: hold it down and lead the jet into the sight"},
     {"Right button", "takes off (on a panel either button chooses)"},
     {"Evader", "the first jet of each sortie: 50 points when you shoot it down"},
@@ -25,6 +24,23 @@ constexpr HelpRow kHowToFly[] = {
      "ends the game, but not while Num Lock or Caps Lock is on or Shift, Ctrl or Alt is held: "
      "the game's own rule"},
 };
+
+constexpr HelpRow kMouseKeys[] = {
+    {"Space, Enter", "hold the left and the right button; the arrow keys steer"},
+};
+
+// Y's row last, as each host says it.
+constexpr HelpRow kController[] = {
+    {"CONTROLLER", ""},
+    {"Left stick", "steers as the mouse does, the faster the further it is pushed"},
+    {"D-pad", "steers 2 pixels a press; held, it speeds up over half a second"},
+    {"A or RT", "the left button: fires (on a panel it chooses)"},
+    {"B", "the right button: takes off (on a panel it chooses)"},
+    {"Start", "pause and resume"},
+    {"Back, held", "Esc after a second, under the game's own rule"},
+    {"Y", "this card; Y again turns to its other page, then closes it; A or B closes it"},
+};
+constexpr HelpRow kPageCardOnY = {"Y", "this card; Y, A or B closes it"};
 
 constexpr HelpRow kWindowKeys[] = {
     {"KEYS", ""},
@@ -82,8 +98,24 @@ std::span<const HelpRow> HowToFly() {
   return kHowToFly;
 }
 
+std::span<const HelpRow> MouseKeys() {
+  return kMouseKeys;
+}
+
+std::span<const HelpRow> ControllerRows() {
+  return kController;
+}
+
 std::span<const HelpRow> WindowKeys() {
   return kWindowKeys;
+}
+
+std::vector<HelpRow> WindowCard(bool controllerPage) {
+  if (controllerPage) return {std::begin(kController), std::end(kController)};
+  std::vector<HelpRow> rows(std::begin(kHowToFly), std::end(kHowToFly));
+  rows.insert(rows.end(), std::begin(kMouseKeys), std::end(kMouseKeys));
+  rows.insert(rows.end(), std::begin(kWindowKeys), std::end(kWindowKeys));
+  return rows;
 }
 
 std::span<const HelpRow> PageKeys() {
@@ -100,6 +132,10 @@ std::string PageHelpRows() {
     if (r.input != "Esc") add("touch", TouchInput(r.input), r.does);
   }
   for (const HelpRow& r : kPageKeys) add("keys", r.input, r.does);
+  for (const HelpRow& r : kMouseKeys) add("mousekeys", r.input, r.does);
+  for (const HelpRow& r : std::span(kController).first(std::size(kController) - 1))
+    add("pad", r.input, r.does);
+  add("pad", kPageCardOnY.input, kPageCardOnY.does);
   add("touch", "PAUSE", "pause and resume");
   add("touch", "SOUND", "sound off and on");
   return rows;

@@ -1,13 +1,24 @@
 // The player's rules. Implements:
 //   buttons  - a press over the picture goes to the game (the first left or right one also asks
 //              for the capture); its release goes to the game wherever the pointer is, paused or
-//              not; a lost focus or a hidden window lets every held button go up
+//              not; a lost focus or a hidden window lets every button the mouse or a key held go
+//              up; a button held by the mouse, a key and a controller at once goes up at the last
+//              release
+//   keys for the mouse - Space the left button, plain Enter the right one, while they are held;
+//              the arrow keys steer as the D-pad does (not while a logbook screen has them)
+//   controller - A or the right trigger the left button, B the right one, Start the pause, Y the
+//              card, Back held for a second Esc; the stick and the D-pad steer (stick: a radial
+//              dead zone, then the push beyond it squared; D-pad: a step at the press, then a
+//              speed growing to the full one), by the wall time between two Polls; plugged in
+//              or pulled out with a notice, what it held let go; it steers and presses while the
+//              mouse is released too, and the mouse's own motion takes over again at once
 //   capture  - a middle click, Ctrl+F10 (the window) or Esc (the page) releases it; a click of
 //              any button while released takes it back and does nothing else
 //   pause    - P or Pause, the card, the window minimised or the page hidden; the click or key
 //              that ends a pause away does nothing else, nor do the keys of its chord
-//   keys     - Esc with each Shift its own bit; F1 and ? the card; Page Up/Down the speed; M the
-//              sound; Alt+Enter or F fullscreen; Ctrl+F5 a screenshot
+//   keys     - Esc with each Shift its own bit; F1 and ? the card (the controller's Y too, which
+//              in the window turns to the card's controller page first); Page Up/Down the speed;
+//              M the sound; Alt+Enter or F fullscreen; Ctrl+F5 a screenshot
 //   words    - every notice and the status line, in each host's keys
 #include "hosts/realtime/player_rules.h"
 
@@ -34,6 +45,40 @@ constexpr std::uint16_t kChordMods =
 
 bool IsButton(int bit) {
   return bit == button::kLeft || bit == button::kRight || bit == button::kMiddle;
+}
+
+// The four ways of the D-pad and the arrow keys, in PlayerState::heldSinceMs's order.
+struct Way {
+  std::uint16_t bit;
+  Key key;
+  int dx, dy;
+};
+constexpr Way kWays[] = {{pad::kUp, Key::Up, 0, -1},
+                         {pad::kDown, Key::Down, 0, 1},
+                         {pad::kLeft, Key::Left, -1, 0},
+                         {pad::kRight, Key::Right, 1, 0}};
+
+// How far a way held for `ms` has gone, in milliseconds at the full speed: the speed grows
+// evenly from none to the full one over kRampMs.
+double RampedMs(double ms) {
+  if (ms <= 0) return 0;
+  if (ms < kRampMs) return ms * ms / (2 * kRampMs);
+  return kRampMs / 2 + (ms - kRampMs);
+}
+
+// The share of the full speed the stick at (x, y) asks for.
+double StickShare(double x, double y) {
+  const double r = std::hypot(x, y);
+  if (r <= kStickDeadZone) return 0;
+  return std::pow((std::min(r, 1.0) - kStickDeadZone) / (1 - kStickDeadZone), kStickCurve);
+}
+
+// The pad bit of an arrow key, 0 for another key.
+std::uint16_t WayOf(Key key) {
+  for (const Way& w : kWays) {
+    if (w.key == key) return w.bit;
+  }
+  return 0;
 }
 
 /// One step in the making: the state before, and the answer so far.
@@ -71,19 +116,36 @@ class Stepper {
   void OnFullscreenRefused();
   void OnTitleMenu();
   void OnScaleShown();
+  void OnPadAdded();
+  void OnPadRemoved();
+  void OnPoll();
+  void PadPressed(std::uint16_t pressed);
+  void PadLetGo();
+  void ButtonKey(int bit);
+  void ArrowKey(std::uint16_t way);
 
   void MoveTo();
   void MoveBy(double dx, double dy);
   void ReleaseMouse();
   void SayReleased();
+  void Hold(int& by, int bit);
+  void Let(int& by, int bit);
   void LiftButtons();
+  bool Steers() const;
+  std::uint16_t WaysHeld() const;
+  void WaysChanged(std::uint16_t before);
+  void Steer();
   void Resume();
   void TogglePause();
   void ToggleCard();
+  void PadCardKey();
+  bool Paged() { return Window() && s().pads > 0; }
   void ToggleMute();
   void ToggleFullscreen();
   void StepSpeed(bool up);
   void Esc();
+  void GameEsc();
+  std::string PauseNotice();
 
   const PlayerState& before_;
   const PlayerEvent& e_;
@@ -157,6 +219,15 @@ PlayerStep Stepper::Take() {
     case PlayerEvent::Kind::ScaleShown:
       OnScaleShown();
       break;
+    case PlayerEvent::Kind::PadAdded:
+      OnPadAdded();
+      break;
+    case PlayerEvent::Kind::PadRemoved:
+      OnPadRemoved();
+      break;
+    case PlayerEvent::Kind::Poll:
+      OnPoll();
+      break;
   }
   // The machine is told of its pause only while a program runs and the window is not closing
   // (Close ends a pause itself, and the machine takes nothing after its end).
@@ -164,7 +235,10 @@ PlayerStep Stepper::Take() {
   const bool is = MachinePaused(s());
   if (s().running && !s().closing && was != is) Input(InputEvent::Kind::Pause, is ? 1 : 0);
   out_.tasks.pauseChanged = MachinePaused(before_) != MachinePaused(s());
-  out_.tasks.cardChanged = before_.card != s().card;
+  // A card that stays open changes with its page, and with a controller's part coming or going.
+  out_.tasks.cardChanged =
+      before_.card != s().card ||
+      (s().card && (before_.cardPage != s().cardPage || (before_.pads > 0) != (s().pads > 0)));
   out_.tasks.muteChanged = before_.muted != s().muted;
   return std::move(out_);
 }
@@ -176,7 +250,7 @@ void Stepper::OnBegin() {
   s().replaying = e_.replay;
   s().closing = false;
   s().pause = PauseCause::None;
-  s().held = 0;
+  s().held = s().mouseHeld = s().keysHeld = s().padHeld = 0;
   s().carryX = s().carryY = 0;
   if (s().mouse == MouseMode::Captured) out_.tasks.release = true;
   s().mouse = MouseMode::Following;
@@ -190,7 +264,7 @@ void Stepper::OnEnd() {
   s().running = false;
   s().pause = PauseCause::None;
   s().card = false;
-  s().held = 0;
+  s().held = s().mouseHeld = s().keysHeld = s().padHeld = 0;
   if (s().mouse == MouseMode::Captured) {
     s().mouse = MouseMode::Released;
     out_.tasks.release = true;
@@ -236,8 +310,7 @@ void Stepper::OnPress() {
     return;
   }
   if (s().mouse == MouseMode::Following) MoveTo();
-  s().held |= bit;
-  Input(InputEvent::Kind::ButtonDown, bit);
+  Hold(s().mouseHeld, bit);
   if (bit != button::kMiddle && s().mouse == MouseMode::Following) out_.tasks.capture = true;
 }
 
@@ -246,8 +319,21 @@ void Stepper::OnPress() {
 // still holds it down. Only a host that can no longer see it (a lost focus, a hidden window) lets
 // it go up without its release (LiftButtons).
 void Stepper::OnRelease() {
-  const int bit = e_.button;
-  if ((s().held & bit) == 0 || !IsButton(bit)) return;
+  if (IsButton(e_.button)) Let(s().mouseHeld, e_.button);
+}
+
+// Each press goes down to the machine (a second one of a button down there changes nothing but
+// a click's pending release); it goes up when nothing holds it any more.
+void Stepper::Hold(int& by, int bit) {
+  by |= bit;
+  s().held |= bit;
+  Input(InputEvent::Kind::ButtonDown, bit);
+}
+
+void Stepper::Let(int& by, int bit) {
+  if ((by & bit) == 0) return;
+  by &= ~bit;
+  if ((s().mouseHeld | s().keysHeld | s().padHeld) & bit) return;
   s().held &= ~bit;
   Input(InputEvent::Kind::ButtonUp, bit);
 }
@@ -299,10 +385,10 @@ void Stepper::OnTouchButton() {
     Resume();
     return;
   }
-  if (!IsButton(bit) || !s().running || s().replaying || MachinePaused(s()) || (s().held & bit))
+  if (!IsButton(bit) || !s().running || s().replaying || MachinePaused(s()) ||
+      (s().mouseHeld & bit))
     return;
-  s().held |= bit;
-  Input(InputEvent::Kind::ButtonDown, bit);
+  Hold(s().mouseHeld, bit);
 }
 
 void Stepper::OnKey() {
@@ -316,6 +402,14 @@ void Stepper::OnKey() {
   }
   if (!e_.down) {
     if (e_.key == s().swallowKey) s().swallowKey = Key::Other;
+    if (e_.key == Key::Space) Let(s().keysHeld, button::kLeft);
+    if (e_.key == Key::Enter) Let(s().keysHeld, button::kRight);
+    if (const std::uint16_t way = WayOf(e_.key); way & s().arrowKeys) {
+      const std::uint16_t before = WaysHeld();
+      Steer();
+      s().arrowKeys &= ~way;
+      WaysChanged(before);
+    }
     return;
   }
   // The key that ended a pause away does nothing else: neither its repeats nor the keys pressed
@@ -346,7 +440,20 @@ void Stepper::OnKey() {
       if (plain) ToggleCard();
       break;
     case Key::Enter:
-      if (Window() && (e_.mods & mod::kAlt)) ToggleFullscreen();
+      if (Window() && (e_.mods & mod::kAlt)) {
+        ToggleFullscreen();
+      } else if (plain) {
+        ButtonKey(button::kRight);
+      }
+      break;
+    case Key::Space:
+      if (plain) ButtonKey(button::kLeft);
+      break;
+    case Key::Up:
+    case Key::Down:
+    case Key::Left:
+    case Key::Right:
+      if (plain) ArrowKey(WayOf(e_.key));
       break;
     case Key::F:
       if (!Window() && plain) ToggleFullscreen();
@@ -385,6 +492,11 @@ void Stepper::Esc() {
     return;
   }
   if (e_.ms - s().captureLostAtMs < kCaptureEscMs) return;
+  GameEsc();
+}
+
+// The game's Esc, with the keyboard's shift state: the game's rule decides what it does.
+void Stepper::GameEsc() {
   if (!s().running) return;
   const std::uint8_t shiftState = ShiftStateOf(e_.mods, s());
   Input(InputEvent::Kind::EscPress, shiftState);
@@ -422,10 +534,11 @@ void Stepper::OnHidden() {
   LiftButtons();
   if (!s().running || s().closing || s().pause != PauseCause::None) return;
   s().pause = PauseCause::Away;
+  const std::string what = s().pads > 0 ? "a click, a key or a button" : "a click or a key";
   Notice(NoticeTopic::Pause,
-         Window()    ? "Paused while minimised: a click or a key resumes"
+         Window()    ? "Paused while minimised: " + what + " resumes"
          : s().touch ? "Paused while the page was hidden: a touch resumes"
-                     : "Paused while the page was hidden: a click or a key resumes",
+                     : "Paused while the page was hidden: " + what + " resumes",
          0);
 }
 
@@ -473,7 +586,8 @@ void Stepper::OnFullscreenRefused() {
 
 void Stepper::OnTitleMenu() {
   if (s().cardSeen) return;
-  Notice(NoticeTopic::Hint, Window() ? "F1: how to fly" : "F1 or ?: how to fly", kLongNoticeMs);
+  const std::string keys = Window() ? "F1" : "F1 or ?";
+  Notice(NoticeTopic::Hint, (s().pads > 0 ? keys + " or Y" : keys) + ": how to fly", kLongNoticeMs);
 }
 
 // A whole-pixel scale the desktop (or the window asked for) cannot hold is not kept quietly.
@@ -500,11 +614,19 @@ void Stepper::SayReleased() {
                                       : "Mouse released: click the picture to take it back");
 }
 
+// The mouse's and the keys' buttons go up, and the arrow keys stop steering; a controller's
+// stay as they are, as the host still sees its releases.
 void Stepper::LiftButtons() {
   for (const int bit : {button::kLeft, button::kRight, button::kMiddle}) {
-    if (s().held & bit) Input(InputEvent::Kind::ButtonUp, bit);
+    Let(s().mouseHeld, bit);
+    Let(s().keysHeld, bit);
   }
-  s().held = 0;
+  if (s().arrowKeys != 0) {
+    const std::uint16_t before = WaysHeld();
+    Steer();
+    s().arrowKeys = 0;
+    WaysChanged(before);
+  }
 }
 
 void Stepper::Resume() {
@@ -520,15 +642,38 @@ void Stepper::TogglePause() {
     Notice(NoticeTopic::Pause, "Resumed");
   } else {
     s().pause = PauseCause::Key;
-    Notice(NoticeTopic::Pause, s().touch ? "Paused: PAUSE resumes" : "Paused: P resumes", 0);
+    Notice(NoticeTopic::Pause, PauseNotice(), 0);
   }
+}
+
+std::string Stepper::PauseNotice() {
+  if (s().touch) return "Paused: PAUSE resumes";
+  return s().pads > 0 ? "Paused: P or Start resumes" : "Paused: P resumes";
 }
 
 void Stepper::ToggleCard() {
   s().card = !s().card;
   if (!s().card) return;
   s().cardSeen = true;
+  s().cardPage = CardPage::Keys;
+  s().cardTurned = false;
   out_.notices.push_back({NoticeTopic::Hint, "", 0});
+}
+
+// Y: the card, at the controller's page where the window has one; the first Y after it opened
+// turns to its other page, the next closes it. F1 and ? open and close it alone.
+void Stepper::PadCardKey() {
+  if (!s().card) {
+    ToggleCard();
+    if (Paged()) s().cardPage = CardPage::Controller;
+    return;
+  }
+  if (Paged() && !s().cardTurned) {
+    s().cardPage = s().cardPage == CardPage::Keys ? CardPage::Controller : CardPage::Keys;
+    s().cardTurned = true;
+    return;
+  }
+  ToggleCard();
 }
 
 void Stepper::ToggleMute() {
@@ -562,6 +707,160 @@ void Stepper::StepSpeed(bool up) {
   Notice(NoticeTopic::Speed, "Speed " + std::to_string(next) + "%");
 }
 
+// ---- The controller and the keys for the mouse --------------------------------------------------
+
+void Stepper::OnPadAdded() {
+  ++s().pads;
+  Notice(NoticeTopic::Controller, "Controller connected: Y shows how to fly with it");
+}
+
+// What the controller held goes up; one still plugged in is read afresh at the next Poll, its
+// buttons still down then pressed anew.
+void Stepper::OnPadRemoved() {
+  if (s().pads == 0) return;
+  const std::uint16_t before = WaysHeld();
+  Steer();
+  --s().pads;
+  Let(s().padHeld, button::kLeft);
+  Let(s().padHeld, button::kRight);
+  s().padButtons = s().padIgnored = 0;
+  s().stickX = s().stickY = 0;
+  s().backDone = false;
+  WaysChanged(before);
+  if (s().pads == 0 && s().cardPage == CardPage::Controller) s().cardPage = CardPage::Keys;
+  Notice(NoticeTopic::Controller, "Controller removed");
+}
+
+// The motion up to now with what was held, then the controller's changes: the releases first,
+// then the presses, then Back held long enough. Without a controller connected only the arrow
+// keys' motion counts.
+void Stepper::OnPoll() {
+  const std::uint16_t waysBefore = WaysHeld();
+  Steer();
+  if (s().pads == 0) return;
+  const PadState& p = e_.pad;
+  const std::uint16_t was = s().padButtons;
+  std::uint16_t now = p.buttons & ~pad::kTrigger;
+  if (p.trigger >= ((was & pad::kTrigger) ? kTriggerUp : kTriggerDown)) now |= pad::kTrigger;
+  s().padButtons = now;
+  s().padIgnored &= now;
+  const auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, -1.0, 1.0) : 0.0; };
+  s().stickX = unit(p.stickX);
+  s().stickY = unit(p.stickY);
+  PadLetGo();
+  WaysChanged(waysBefore);
+  if (const std::uint16_t pressed = now & ~was; pressed != 0) PadPressed(pressed);
+  if ((now & pad::kBack) && !(s().padIgnored & pad::kBack) && !s().backDone &&
+      e_.ms - s().backSinceMs >= kBackHeldMs) {
+    s().backDone = true;
+    if (s().card) {
+      ToggleCard();
+    } else {
+      GameEsc();
+    }
+  }
+}
+
+void Stepper::PadLetGo() {
+  const std::uint16_t now = s().padButtons;
+  if ((now & (pad::kA | pad::kTrigger)) == 0) Let(s().padHeld, button::kLeft);
+  if ((now & pad::kB) == 0) Let(s().padHeld, button::kRight);
+  if ((now & pad::kBack) == 0) s().backDone = false;
+}
+
+// The buttons pressed since the last Poll: the press that ends a pause away only ends it, and
+// one that closes the card only closes it (as a click does); each does nothing more until it is
+// let go.
+void Stepper::PadPressed(std::uint16_t pressed) {
+  if (s().pause == PauseCause::Away) {
+    Resume();
+    s().padIgnored |= pressed;
+    return;
+  }
+  if (pressed & pad::kBack) s().backSinceMs = e_.ms;
+  if (pressed & pad::kY) PadCardKey();
+  if (pressed & pad::kStart) TogglePause();
+  constexpr std::uint16_t kButtons = pad::kA | pad::kB | pad::kTrigger;
+  if ((pressed & kButtons) && s().card && !(pressed & pad::kY)) {
+    ToggleCard();
+    s().padIgnored |= pressed & kButtons;
+    return;
+  }
+  if (!s().running || s().replaying || MachinePaused(s())) return;
+  if (pressed & (pad::kA | pad::kTrigger)) Hold(s().padHeld, button::kLeft);
+  if (pressed & pad::kB) Hold(s().padHeld, button::kRight);
+}
+
+// Space or Enter: a button held as long as the key, wherever the pointer is and whether the
+// mouse is captured or not; on the card, a click's closing of it.
+void Stepper::ButtonKey(int bit) {
+  if (s().card) {
+    ToggleCard();
+    return;
+  }
+  if (!s().running || s().replaying || MachinePaused(s())) return;
+  Hold(s().keysHeld, bit);
+}
+
+void Stepper::ArrowKey(std::uint16_t way) {
+  if (s().logbook || (s().arrowKeys & way)) return;
+  const std::uint16_t before = WaysHeld();
+  Steer();
+  s().arrowKeys |= way;
+  WaysChanged(before);
+}
+
+bool Stepper::Steers() const {
+  const PlayerState& st = out_.state;
+  return st.running && !st.replaying && !MachinePaused(st);
+}
+
+// The ways held by an arrow key or the D-pad (not one whose press ended a pause away); neither
+// counts while a logbook screen has them.
+std::uint16_t Stepper::WaysHeld() const {
+  const PlayerState& st = out_.state;
+  if (st.logbook) return 0;
+  const std::uint16_t dpad = st.pads > 0 ? st.padButtons & ~st.padIgnored : 0;
+  return st.arrowKeys | (dpad & pad::kDirections);
+}
+
+// A way newly held steps at once and starts its ramp.
+void Stepper::WaysChanged(std::uint16_t before) {
+  const std::uint16_t now = WaysHeld();
+  for (std::size_t i = 0; i < std::size(kWays); ++i) {
+    const Way& w = kWays[i];
+    if ((now & w.bit) == 0 || (before & w.bit) != 0) continue;
+    s().heldSinceMs[i] = e_.ms;
+    if (Steers()) MoveBy(w.dx * kStepPixels, w.dy * kStepPixels);
+  }
+}
+
+// The stick's and the held ways' motion from the last count up to this event, at most
+// kLongestStepMs of it; none while the machine is held or takes no mouse.
+void Stepper::Steer() {
+  const double from = s().steeredToMs;
+  s().steeredToMs = e_.ms;
+  if (!std::isfinite(from) || e_.ms <= from || !Steers()) return;
+  const double start = std::max(from, e_.ms - kLongestStepMs);
+  const double span = e_.ms - start;
+  double across = 0, down = 0;
+  if (const double share = StickShare(s().stickX, s().stickY); share > 0) {
+    const double r = std::hypot(s().stickX, s().stickY);
+    across += share * span * s().stickX / r;
+    down += share * span * s().stickY / r;
+  }
+  const std::uint16_t ways = WaysHeld();
+  for (std::size_t i = 0; i < std::size(kWays); ++i) {
+    const Way& w = kWays[i];
+    if ((ways & w.bit) == 0) continue;
+    const double since = s().heldSinceMs[i];
+    const double ms = RampedMs(e_.ms - since) - RampedMs(start - since);
+    across += w.dx * ms;
+    down += w.dy * ms;
+  }
+  MoveBy(across * kFullSpeedAcross, down * kFullSpeedDown);
+}
+
 }  // namespace
 
 PlayerState StartingState(HostKind host, bool muted) {
@@ -573,6 +872,23 @@ PlayerState StartingState(HostKind host, bool muted) {
 
 bool MachinePaused(const PlayerState& state) {
   return state.running && (state.pause != PauseCause::None || state.card);
+}
+
+bool WantsPolls(const PlayerState& s) {
+  if (s.arrowKeys != 0) return true;
+  if (s.pads == 0) return false;
+  return StickShare(s.stickX, s.stickY) > 0 || (s.padButtons & pad::kDirections) != 0 ||
+         ((s.padButtons & pad::kBack) != 0 && !s.backDone);
+}
+
+PadState Combined(const PadState& a, const PadState& b) {
+  PadState c;
+  c.buttons = a.buttons | b.buttons;
+  const bool bFurther = std::hypot(b.stickX, b.stickY) > std::hypot(a.stickX, a.stickY);
+  c.stickX = bFurther ? b.stickX : a.stickX;
+  c.stickY = bFurther ? b.stickY : a.stickY;
+  c.trigger = std::max(a.trigger, b.trigger);
+  return c;
 }
 
 PlayerStep Next(const PlayerState& state, const PlayerEvent& event) {
@@ -602,7 +918,12 @@ StatusWords Status(const PlayerState& s) {
   if (window) {
     if (s.replaying) w.emplace_back("replay");
     if (s.speed != 100) w.push_back("speed " + std::to_string(s.speed) + "%");
-    if (s.card) w.emplace_back("how to fly (F1 closes it)");
+    if (s.card && s.pads > 0) {
+      w.emplace_back(s.cardTurned ? "how to fly (F1 or Y closes it)"
+                                  : "how to fly (Y turns the page, F1 closes it)");
+    } else if (s.card) {
+      w.emplace_back("how to fly (F1 closes it)");
+    }
     if (s.pause == PauseCause::Key) w.emplace_back("paused (P resumes)");
     if (s.pause == PauseCause::Away) w.emplace_back("paused (a click or a key resumes)");
     if (s.muted) w.emplace_back("muted (M)");
@@ -618,8 +939,11 @@ StatusWords Status(const PlayerState& s) {
   } else if (s.pause == PauseCause::Key) {
     w.emplace_back(s.touch ? "paused (PAUSE resumes)" : "paused (P resumes)");
   }
-  if (s.card)
-    w.emplace_back(s.touch ? "how to fly (a touch closes it)" : "how to fly (? closes it)");
+  if (s.card) {
+    w.emplace_back(s.touch      ? "how to fly (a touch closes it)"
+                   : s.pads > 0 ? "how to fly (? or Y closes it)"
+                                : "how to fly (? closes it)");
+  }
   if (s.muted) w.emplace_back(s.touch ? "sound off (SOUND)" : "muted (M)");
   status.hostWordsAt = w.size();
   if (s.touch) {

@@ -1,16 +1,19 @@
 // The rules a player meets around the game, written once for every real-time host (the window,
 // the page): the mouse followed, captured or released; the pause and what made it; the help card;
-// the buttons held; the keys; what the status line and the notices say. A host translates its
-// device's events into PlayerEvents, hands each to Next with the state, keeps the state Next
-// gives and carries out the rest of its answer; it decides nothing itself.
+// the buttons held, by the mouse, the button keys or a controller; the keys; the controller's
+// stick, D-pad and the arrow keys as motion of the mouse; what the status line and the notices
+// say. A host translates its device's events into PlayerEvents, hands each to Next with the
+// state, keeps the state Next gives and carries out the rest of its answer; it decides nothing
+// itself.
 //
-//   1. The keys    - Key, the mod bits
+//   1. The keys    - Key, the mod bits; the controller's buttons and how it steers
 //   2. The state   - PlayerState, a value
 //   3. The events  - PlayerEvent, in no device's terms
 //   4. The answer  - PlayerStep: the new state, the machine's input, the host's tasks, notices;
 //                    the status line's words
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -40,6 +43,11 @@ enum class Key : std::uint8_t {
   PageDown,
   LeftShift,
   RightShift,
+  Space,  // the left button, as plain Enter is the right one: for a trackpad
+  Up,     // the arrow keys move the mouse as the D-pad does
+  Down,
+  Left,
+  Right,
 };
 
 /// The modifiers held and the locks on, as a key event carries them.
@@ -55,6 +63,40 @@ inline constexpr std::uint16_t kNumLock = 1 << 7;
 inline constexpr std::uint16_t kCapsLock = 1 << 8;
 }  // namespace mod
 
+/// A controller's buttons as a Poll hands them (a host maps its device's own onto these).
+namespace pad {
+inline constexpr std::uint16_t kA = 1 << 0;      // the left button, as the right trigger
+inline constexpr std::uint16_t kB = 1 << 1;      // the right button
+inline constexpr std::uint16_t kY = 1 << 2;      // the help card
+inline constexpr std::uint16_t kBack = 1 << 3;   // held for kBackHeldMs: Esc
+inline constexpr std::uint16_t kStart = 1 << 4;  // pause and resume
+inline constexpr std::uint16_t kUp = 1 << 5;     // the D-pad
+inline constexpr std::uint16_t kDown = 1 << 6;
+inline constexpr std::uint16_t kLeft = 1 << 7;
+inline constexpr std::uint16_t kRight = 1 << 8;
+inline constexpr std::uint16_t kTrigger = 1 << 9;  // the rules' own: the trigger pulled
+inline constexpr std::uint16_t kDirections = kUp | kDown | kLeft | kRight;
+}  // namespace pad
+
+/// How the stick, the D-pad and the arrow keys move the mouse. A full push crosses the screen's
+/// 640 pixels in a second; down, the same distance to the eye, as the screen's pixels are 2.4
+/// times as tall as wide (200 rows in 0.75 s), as the mouse itself moves.
+inline constexpr double kFullSpeedAcross = 0.64;                  // screen pixels a millisecond
+inline constexpr double kFullSpeedDown = kFullSpeedAcross / 2.4;  // rows a millisecond
+/// The stick: nothing within the dead zone (a share of its travel, in any direction), then a
+/// speed that grows as the square of the push beyond it, so that a small push aims finely.
+inline constexpr double kStickDeadZone = 0.2;
+inline constexpr double kStickCurve = 2;  // the power of the push beyond the dead zone
+/// The D-pad and the arrow keys: a press moves this far at once; held, the speed grows from none
+/// to the full speed over kRampMs.
+inline constexpr int kStepPixels = 2;
+inline constexpr double kRampMs = 500;
+/// The most wall time one Poll counts: a stall or a late refresh does not fling the mouse.
+inline constexpr double kLongestStepMs = 100;
+/// How long Back is held for an Esc; the trigger's pull that presses it and the one that lets go.
+inline constexpr double kBackHeldMs = 1000;
+inline constexpr double kTriggerDown = 0.5, kTriggerUp = 0.3;
+
 // ---- 2. The state ----------------------------------------------------------------------------
 
 /// Which host the rules run in: the keys that do a thing and the words differ, the rules do not.
@@ -68,6 +110,12 @@ enum class MouseMode : std::uint8_t {
   Following,  // not captured yet: the pointer's place over the picture is the mouse's place
   Captured,   // relative motion, the pointer kept by the host
   Released,   // the pointer is the desktop's; motion is not applied
+};
+
+/// The window's card has two pages while a controller is connected: its lines hold no more.
+enum class CardPage : std::uint8_t {
+  Keys,        // how to fly with the mouse, and the keys
+  Controller,  // how to fly with the controller
 };
 
 /// What holds the game, besides the help card.
@@ -98,6 +146,25 @@ struct PlayerState {
   std::uint16_t swallowMods = 0;  // mod bits: keys pressed while one of these is held do nothing
   double carryX = 0, carryY = 0;  // relative motion not yet a whole screen pixel
   double captureLostAtMs = -std::numeric_limits<double>::infinity();  // the system ended it
+
+  // What holds each button `held`: it went down at each press, and goes up at the last release.
+  int mouseHeld = 0;  // the mouse's own buttons or the touch controls
+  int keysHeld = 0;   // the button keys (Space, Enter)
+  int padHeld = 0;    // a controller's buttons
+
+  // The controllers, and the arrow keys that steer as the D-pad does.
+  int pads = 0;                         // controllers connected
+  std::uint16_t padButtons = 0;         // pad bits down at the last Poll, the trigger's too
+  std::uint16_t padIgnored = 0;         // pressed to end a pause away or close the card: until up
+  double stickX = 0, stickY = 0;        // the left stick at the last Poll, -1 to 1
+  std::uint16_t arrowKeys = 0;          // the arrow keys held, as the D-pad's pad bits
+  std::array<double, 4> heldSinceMs{};  // when each way (up, down, left, right) began to be held
+  double steeredToMs = -std::numeric_limits<double>::infinity();  // motion counted up to here
+  double backSinceMs = 0;                                         // when Back went down
+  bool backDone = false;               // its Esc was given: the next needs a new press
+  CardPage cardPage = CardPage::Keys;  // the window's card page shown
+  bool cardTurned = false;             // the card's page was turned since it opened
+  bool logbook = false;  // a logbook screen is open: the arrow keys and the D-pad are its own
   friend bool operator==(const PlayerState&, const PlayerState&) = default;
 };
 
@@ -107,11 +174,28 @@ PlayerState StartingState(HostKind host, bool muted);
 /// Whether the machine is held: paused, or the card shown, while a program runs.
 bool MachinePaused(const PlayerState& state);
 
+/// Whether the host must hand a Poll at each refresh: the mouse is being steered (the stick out
+/// of its dead zone, the D-pad or an arrow key held) or Back is held towards an Esc. Otherwise a
+/// Poll is needed only when the controller's state changes.
+bool WantsPolls(const PlayerState& state);
+
 // ---- 3. The events ---------------------------------------------------------------------------
 
 /// What a host's own button beside the picture asks for (the page's How to fly, Mute and
 /// Fullscreen): it does that, and never ends a pause.
 enum class Ask : std::uint8_t { Card, Mute, Fullscreen };
+
+/// A controller as a host reads it at a Poll.
+struct PadState {
+  std::uint16_t buttons = 0;      // pad bits held (not kTrigger: the rules decide that)
+  double stickX = 0, stickY = 0;  // the left stick, -1 (left, up) to 1 (right, down)
+  double trigger = 0;             // the right trigger, 0 (out) to 1 (pulled fully)
+  friend bool operator==(const PadState&, const PadState&) = default;
+};
+
+/// Two controllers as one: the buttons of both, the stick pushed further, the trigger pulled
+/// further; a host with several hands the rules them all as one.
+PadState Combined(const PadState& a, const PadState& b);
 
 /// One event of the player's devices, in the order it happened.
 struct PlayerEvent {
@@ -138,6 +222,9 @@ struct PlayerEvent {
     FullscreenRefused,  // fullscreen was not granted; `why` (none: not within the time allowed)
     TitleMenu,          // the program entered its title menu
     ScaleShown,         // the picture asked at whole-pixel scale `value` is at `shown` (0: fit)
+    PadAdded,           // a controller was plugged in (or was there at the start)
+    PadRemoved,         // a controller was pulled out: what it held goes up
+    Poll,               // the host's refresh: the controllers' `pad` now, the keyboard's `mods`
   };
   Kind kind = Kind::Begin;
   int button = 0;          // Press, Release, TouchButton: the driver's button bit
@@ -146,12 +233,13 @@ struct PlayerEvent {
   bool repeat = false;     // Key: the keyboard's own repeat of a key held down
   bool over = true;        // Motion: the pointer is over the picture, so (`x`, `y`) counts
   bool replay = false;     // Begin: the program replays a flight
-  std::uint16_t mods = 0;  // Key: mod bits
+  std::uint16_t mods = 0;  // Key, Poll: mod bits (Poll: the locks and modifiers now, for Esc)
   Ask ask = Ask::Card;     // Ask
   int value = 0;           // Begin, FullscreenChanged, ScaleShown: as said there
   int shown = 0;           // ScaleShown: the scale the picture is at
   double x = 0, y = 0;     // Press, Motion: the screen point under the pointer (640x200)
   double dx = 0, dy = 0;   // Motion, TouchDrag: the motion in screen pixels
+  PadState pad{};          // Poll: the controllers, as one (Combined)
   double ms = 0;           // every event: when it happened, on the host's clock (milliseconds)
   std::string_view why{};  // FullscreenRefused: the system's words, or none
 };
@@ -170,6 +258,7 @@ enum class NoticeTopic : std::uint8_t {
   Hint,
   Recording,
   Scale,
+  Controller,
   kCount
 };
 

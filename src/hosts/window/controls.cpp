@@ -1,6 +1,8 @@
 // The window's input, as the player's rules (realtime/player_rules.h) decide it. Implements:
 //   events     - SDL's window, key, text, motion and button events as the rules' events; "?" is
 //                the text a key typed, so that it is found on every keyboard layout
+//   controllers - plugged in and pulled out as SDL tells (pads.cpp), read at each of their
+//                events and, while the rules steer with them, at each refresh
 //   mapping    - the pointer's place through the picture's letterbox, not the whole window, and
 //                relative motion at the picture's scale
 //   capture    - SDL's relative mouse mode when the rules ask for the capture, the desktop's
@@ -35,6 +37,8 @@ constexpr auto kNoticeFor = std::chrono::seconds(6);
 // How long the window system may take to make the window fullscreen before it counts as refused.
 constexpr auto kFullscreenGrace = std::chrono::milliseconds(1500);
 constexpr int kCardColumns = 76;  // letters of a line of the help card
+// A refresh while the rules steer the mouse: the controllers and the arrow keys read this often.
+constexpr int kPollMs = 10;
 
 int ButtonBit(Uint8 sdlButton) {
   switch (sdlButton) {
@@ -79,6 +83,16 @@ realtime::Key KeyOf(SDL_Keycode sym) {
       return Key::LeftShift;
     case SDLK_RSHIFT:
       return Key::RightShift;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
     default:
       return Key::Other;
   }
@@ -141,7 +155,12 @@ void Controls::Do(Event e) {
   }
   if (step.tasks.cardChanged) {
     forcePresent_ = true;
-    if (EventLog::Get().on()) EventLog::Get().Write(state_.card ? "card open" : "card closed");
+    if (EventLog::Get().on()) {
+      EventLog::Get().Write(!state_.card ? "card closed"
+                            : state_.cardPage == realtime::CardPage::Controller
+                                ? "card open at the controller's page"
+                                : "card open");
+    }
   }
   if (step.tasks.muteChanged && audio_.muted() != state_.muted) audio_.ToggleMute();
   if (step.tasks.release) {
@@ -233,9 +252,42 @@ void Controls::Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       Do({.kind = Event::Kind::Release, .button = ButtonBit(e.button.button)});
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      switch (pads_.Handle(e)) {
+        case Pads::Change::Added:
+          if (EventLog::Get().on()) EventLog::Get().Write("pad added");
+          Do({.kind = Event::Kind::PadAdded});
+          forcePresent_ = true;  // an open card shows the controller's part
+          break;
+        case Pads::Change::Removed:
+          if (EventLog::Get().on()) EventLog::Get().Write("pad removed");
+          Do({.kind = Event::Kind::PadRemoved});
+          forcePresent_ = true;
+          break;
+        case Pads::Change::None:
+          return;
+      }
+      Poll();
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      Poll();
+      break;
     default:
       break;
   }
+}
+
+void Controls::Poll() {
+  Do({.kind = Event::Kind::Poll,
+      .mods = ModsOf(SDL_GetModState(), SDLK_UNKNOWN),
+      .pad = pads_.State()});
+}
+
+int Controls::WaitMs(int idleMs) const {
+  return realtime::WantsPolls(state_) ? kPollMs : idleMs;
 }
 
 void Controls::Key(const SDL_KeyboardEvent& key) {
@@ -274,6 +326,7 @@ void Controls::ToggleFullscreen() {
 
 void Controls::Update() {
   const auto now = std::chrono::steady_clock::now();
+  if (realtime::WantsPolls(state_)) Poll();
   if (const int titles = link_.titleMenus.load(); titles != titleMenusSeen_) {
     titleMenusSeen_ = titles;
     Do({.kind = Event::Kind::TitleMenu});
@@ -297,9 +350,8 @@ void Controls::LetGo() {
 
 std::vector<std::string> Controls::Card() const {
   if (!state_.card) return {};
-  std::vector<realtime::HelpRow> rows(realtime::HowToFly().begin(), realtime::HowToFly().end());
-  rows.insert(rows.end(), realtime::WindowKeys().begin(), realtime::WindowKeys().end());
-  return realtime::CardLines(rows, kCardColumns);
+  return realtime::CardLines(
+      realtime::WindowCard(state_.cardPage == realtime::CardPage::Controller), kCardColumns);
 }
 
 void Controls::TakeRecordingFailure() {

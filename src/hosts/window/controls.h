@@ -1,6 +1,7 @@
 // What the player does at the window, translated into the player's rules (realtime/
 // player_rules.h) and their answer carried out: the mouse's capture, the machine's input, the
-// help card, the notices and the window title that tell the state.
+// help card, the notices and the window title that tell the state; the keyboard, the mouse and
+// the controllers alike.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include "hosts/window/audio_out.h"
 #include "hosts/window/host_link.h"
 #include "hosts/window/overlay.h"
+#include "hosts/window/pads.h"
 #include "hosts/window/window.h"
 
 namespace hosts::window {
@@ -37,8 +39,16 @@ class Controls {
   bool TakeForcePresent();
 
   /// Follows what changes with time and with the game: the hint when the title menu opens, a
-  /// fullscreen the window system did not grant. Called once a turn of the window's loop.
+  /// fullscreen the window system did not grant, the controllers' and the arrow keys' steering.
+  /// Called once a turn of the window's loop.
   void Update();
+
+  /// How long the window's loop may wait for an event: `idleMs`, or a refresh's time while the
+  /// rules want a Poll at each.
+  int WaitMs(int idleMs) const;
+
+  /// The controllers connected.
+  int pads() const { return pads_.count(); }
 
   /// The window title for the state now.
   std::string Title() const;
@@ -59,6 +69,8 @@ class Controls {
   /// Hands `e` to the rules and carries out their answer.
   void Do(Event e);
   void Key(const SDL_KeyboardEvent& key);
+  /// Hands the rules the controllers' state now.
+  void Poll();
   void ToggleFullscreen();
   realtime::PlayerEvent Pointer(Event::Kind kind, int windowX, int windowY) const;
 
@@ -75,6 +87,7 @@ class Controls {
   std::chrono::steady_clock::time_point noticeUntil_{};
   std::string recordingStopped_;  // why the recording stopped, once it did
   Overlay overlay_;
+  Pads pads_;
 };
 
 }  // namespace hosts::window

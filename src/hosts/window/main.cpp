@@ -22,12 +22,15 @@
 //   pacing       - the machine thread paces itself (machine_thread.cpp) and hands over the
 //                  display's scan once a refresh; this thread presents the ones that changed
 //   capture      - controls.cpp
+//   controllers  - SDL's GameController API where it starts (none is no error); a controller
+//                  made for the tests with KORVELIN_VIRTUAL_PAD (virtual_pad.h)
 //   screenshot   - Ctrl+F5, controls.cpp and screenshot.cpp
 //   signals      - SIGINT and SIGTERM (SDL's) and SIGHUP end it through the closing screen;
 //                  SIGPIPE is ignored, so a recording's reader that goes away stops the
 //                  recording (a failed write, shown), never the game
 //   ending       - a program that ended on the text screen leaves it on standard output, and the
-//                  window shows it until a key, a click or the close button
+//                  window shows it until a key, a click, a controller's button or the close
+//                  button
 #include <SDL.h>
 
 #include <chrono>
@@ -35,6 +38,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -59,6 +63,7 @@
 #include "hosts/window/logbook_command.h"
 #include "hosts/window/logbook_store.h"
 #include "hosts/window/machine_thread.h"
+#include "hosts/window/virtual_pad.h"
 #include "hosts/window/window.h"
 #include "hosts/window/x11_errors.h"
 #include "platform/display.h"
@@ -136,16 +141,20 @@ void LogPresent(const Frame& frame) {
                         std::to_string(cursorY) + " jet " + std::to_string(jetX));
 }
 
-/// Shows the final picture until a key, a click or the close button, with a line that says so
-/// and `lines` under the closing notice (the logbook's).
-void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::string>& lines) {
+/// Shows the final picture until a key, a click, a controller's button or the close button, with
+/// a line that says so (naming the controller while `pads` are connected) and `lines` under the
+/// closing notice (the logbook's). The tests' controller plays on meanwhile.
+void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::string>& lines,
+                        bool pads, VirtualPad* virtualPad) {
   window.SetCard({});
-  window.SetNotice("A key or a click closes the window");
+  window.SetNotice(pads ? "A key, a click or a controller's button closes the window"
+                        : "A key or a click closes the window");
   DrawUnderText(lines, frame.pixels);
   window.Present(frame, true);
   for (;;) {
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, kFinalWaitMs)) continue;
+    if (virtualPad != nullptr && virtualPad->Take(e)) continue;
     switch (e.type) {
       case SDL_QUIT:
         return;
@@ -153,6 +162,7 @@ void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::
         if (!e.key.repeat) return;
         break;
       case SDL_MOUSEBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONDOWN:
         return;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
@@ -248,6 +258,7 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     e.type = frameEvent;
     SDL_PushEvent(&e);
   };
+  const std::unique_ptr<VirtualPad> virtualPad = VirtualPad::FromEnvironment();
   Controls controls(link, window, audio, options.speedPercent, options.mute,
                     flight.replay != nullptr);
   const hosts::flight::StartTime started = LocalStartTime(std::time(nullptr));
@@ -265,11 +276,11 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   bool fresh = false;  // the machine has a new picture
   while (!link.done.load()) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
+    if (SDL_WaitEventTimeout(&e, controls.WaitMs(kIdleWaitMs))) {
       do {
         if (e.type == frameEvent) {
           fresh = true;
-        } else {
+        } else if (virtualPad == nullptr || !virtualPad->Take(e)) {
           controls.Handle(e);
         }
       } while (SDL_PollEvent(&e));
@@ -320,7 +331,8 @@ int RunWindowed(const CommandLine& options, Flight flight) {
         hosts::TextScreenLines(platform::Display().text, hosts::EmptyRowsAtEnd::Dropped);
     std::fwrite(rows.data(), 1, rows.size(), to);
     std::fflush(to);
-    if (!controls.closeRequested()) ShowUntilDismissed(window, frame, logbookLines);
+    if (!controls.closeRequested())
+      ShowUntilDismissed(window, frame, logbookLines, controls.pads() > 0, virtualPad.get());
   }
   // SDL wakes a waiting thread with a message to the window over a second connection; the
   // event that ended the run sent one. Let the server take it before the window goes, or it
@@ -364,6 +376,9 @@ int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed)
     SDL_Quit();
     return 1;
   }
+  // The game is flown with the mouse alone where SDL finds no controllers.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0 && EventLog::Get().on())
+    EventLog::Get().Write(std::string("no controllers: ") + SDL_GetError());
   if (flight.recorder != nullptr && options.recordPath.empty()) {
     flight.recorder->OpenInMemory();  // for the logbook alone
   } else if (flight.recorder != nullptr) {

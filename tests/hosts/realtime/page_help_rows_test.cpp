@@ -1,6 +1,7 @@
-// The page's card as the rows its script lays out: three fields a row, how to fly and the page's
-// keys as the card has them, and the touch card saying what every control but Esc does, then the
-// touch buttons that do what P and M do.
+// The page's card as the rows its script lays out: three fields a row, how to fly, the page's
+// keys, the keys for the mouse and the controller's part as the card has them (Y in the page's
+// words), and the touch card saying what every control but Esc does, then the touch buttons that
+// do what P and M do.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -51,14 +52,23 @@ void ExpectTheSame(const std::vector<Row>& rows, std::span<const HelpRow> card, 
   }
 }
 
-TEST(PageHelpRows, EveryRowIsOnOneOfTheThreeCards) {
-  for (const Row& r : Rows())
-    EXPECT_TRUE(r.card == "fly" || r.card == "keys" || r.card == "touch") << r.card;
+TEST(PageHelpRows, EveryRowIsOnOneOfTheCards) {
+  const std::set<std::string> cards = {"fly", "keys", "mousekeys", "pad", "touch"};
+  for (const Row& r : Rows()) EXPECT_TRUE(cards.contains(r.card)) << r.card;
 }
 
-TEST(PageHelpRows, HowToFlyAndThePagesKeysAreTheCardsOwnRows) {
+TEST(PageHelpRows, HowToFlyTheKeysAndTheControllerAreTheCardsOwnRows) {
   ExpectTheSame(OnCard("fly"), hosts::realtime::HowToFly(), "fly");
   ExpectTheSame(OnCard("keys"), hosts::realtime::PageKeys(), "keys");
+  ExpectTheSame(OnCard("mousekeys"), hosts::realtime::MouseKeys(), "mousekeys");
+  // The page's card is one page: Y opens and closes it.
+  const std::span<const HelpRow> controller = hosts::realtime::ControllerRows();
+  const std::vector<Row> pad = OnCard("pad");
+  ASSERT_FALSE(pad.empty());
+  ExpectTheSame(std::vector<Row>(pad.begin(), pad.end() - 1),
+                controller.first(controller.size() - 1), "pad");
+  EXPECT_EQ(pad.back().input, "Y");
+  EXPECT_EQ(pad.back().does, "this card; Y, A or B closes it");
 }
 
 TEST(PageHelpRows, TheTouchCardSaysWhatEveryControlButEscDoesThenPauseAndSound) {

@@ -2,7 +2,10 @@
 // devices, each with the state after it, the machine's input, the host's tasks and the notices;
 // then the rules people argue about as named cases (a button held through a pause and through a
 // release of the mouse, a click while paused and released, the middle click, each Shift, F1 and
-// ?, the key that resumes after minimising), the same in the window and the page; and the words.
+// ?, the key that resumes after minimising), the same in the window and the page; the controller
+// and the keys for the mouse (the stick's and the D-pad's motion by the wall time, its buttons,
+// Back held for Esc, a button held by two hands at once, a controller pulled out); and the
+// words.
 #include "hosts/realtime/player_rules.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +32,7 @@ using hosts::realtime::PlayerEvent;
 using hosts::realtime::PlayerState;
 using hosts::realtime::PlayerStep;
 namespace mod = hosts::realtime::mod;
+namespace pad = hosts::realtime::pad;
 namespace button = platform::button;
 namespace shift = platform::shift;
 using Kind = PlayerEvent::Kind;
@@ -85,8 +89,8 @@ std::string Input(const InputEvent& e) {
   return "?";
 }
 
-const char* const kTopics[] = {"Speed", "Pause",      "Sound", "Mouse",     "Screenshot",
-                               "Esc",   "Fullscreen", "Hint",  "Recording", "Scale"};
+const char* const kTopics[] = {"Speed",      "Pause", "Sound",     "Mouse", "Screenshot", "Esc",
+                               "Fullscreen", "Hint",  "Recording", "Scale", "Controller"};
 static_assert(std::size(kTopics) == static_cast<int>(hosts::realtime::NoticeTopic::kCount));
 
 /// A step in short: "state | the machine's input | the host's tasks | notices" (each by its topic,
@@ -122,7 +126,7 @@ PlayerState With(PlayerState s, MouseMode mouse, PauseCause pause, bool card, in
   s.mouse = mouse;
   s.pause = pause;
   s.card = card;
-  s.held = held;
+  s.held = s.mouseHeld = held;  // by the mouse
   return s;
 }
 
@@ -724,6 +728,405 @@ TEST(PlayerRulesTest, TheStatusLineSaysTheStateInEachHostsWords) {
   EXPECT_EQ(hosts::realtime::Status(p).words,
             (Words{"speed 100%", "paused (PAUSE resumes)", "sound off (SOUND)",
                    "drag on the picture to steer · FIRE fires · TAKE OFF and CHOOSE"}));
+}
+
+// ---- The controller and the keys for the mouse
+// -----------------------------------------------------
+
+PlayerEvent Poll(double ms, std::uint16_t buttons = 0, double x = 0, double y = 0,
+                 double trigger = 0, std::uint16_t mods = 0) {
+  return {.kind = Kind::Poll,
+          .mods = mods,
+          .pad = {.buttons = buttons, .stickX = x, .stickY = y, .trigger = trigger},
+          .ms = ms};
+}
+PlayerEvent At(double ms, PlayerEvent e) {
+  e.ms = ms;
+  return e;
+}
+
+/// Plays `events` from `start`; the machine's input and the motion it added up to.
+struct Steered {
+  Played played;
+  int across = 0, down = 0;
+};
+Steered PlayFrom(PlayerState start, const std::vector<PlayerEvent>& events) {
+  Steered out{{start, {}, {}}};
+  for (const PlayerEvent& e : events) {
+    PlayerStep step = Next(out.played.state, e);
+    out.played.state = step.state;
+    for (const InputEvent& i : step.input) {
+      if (i.kind == InputEvent::Kind::MoveBy) {
+        out.across += i.a;
+        out.down += i.b;
+      } else {
+        out.played.input.push_back(Input(i));
+      }
+    }
+    out.played.steps.push_back(std::move(step));
+  }
+  return out;
+}
+
+/// A running program with a controller connected, in `host`, its first Poll at 0 ms.
+PlayerState WithPad(HostKind host = HostKind::Window) {
+  PlayerState s = Next(Running(host), Plain(Kind::PadAdded)).state;
+  return Next(s, Poll(0)).state;
+}
+
+/// The stick pushed to (x, y) at 0 ms and held there, polled every 10 ms for `ms`.
+std::vector<PlayerEvent> StickHeld(double x, double y, double ms) {
+  std::vector<PlayerEvent> polls;
+  for (double t = 0; t <= ms; t += 10) polls.push_back(Poll(t, 0, x, y));
+  return polls;
+}
+
+TEST(PadRulesTest, TheStickMovesTheMouseAsFastAsItIsPushedByTheWallTime) {
+  struct {
+    const char* what;
+    double x, y, ms;
+    int across, down;  // the motion, to within a pixel
+  } cases[] = {
+      {"in the dead zone", 0.19, 0, 1000, 0, 0},
+      {"in the dead zone, every way", 0.14, -0.14, 1000, 0, 0},  // 0.198 from the middle
+      {"just past it", 0.21, 0, 1000, 0, 0},                     // (0.0125)^2 of the speed
+      {"a full push right crosses the screen in a second", 1, 0, 1000, 640, 0},
+      {"left for half a second", -1, 0, 500, -320, 0},
+      {"down: the 200 rows in 0.75 s", 0, 1, 750, 0, 200},
+      {"up", 0, -1, 300, 0, -80},
+      {"a push of 0.6: a quarter of the speed", 0.6, 0, 1000, 160, 0},
+      {"a push of 0.4: a sixteenth", 0, 0.4, 1200, 0, 20},
+      {"a corner counts as a full push", 1, 1, 1000, 453, 189},
+  };
+  for (const auto& c : cases) {
+    const Steered s = PlayFrom(WithPad(), StickHeld(c.x, c.y, c.ms));
+    EXPECT_NEAR(s.across, c.across, 1) << c.what;
+    EXPECT_NEAR(s.down, c.down, 1) << c.what;
+    EXPECT_TRUE(s.played.input.empty()) << c.what;
+  }
+}
+
+TEST(PadRulesTest, APollLongAfterTheLastCountsNoMoreThanATenthOfASecond) {
+  // A stall of the host, or the first Poll after the controller came: the mouse is not flung
+  // across the screen (the driver keeps it inside the screen's bounds, as it keeps the mouse's).
+  EXPECT_EQ(PlayFrom(WithPad(), {Poll(5000, 0, 1, 0)}).across, 0);  // the stick was at rest
+  EXPECT_EQ(PlayFrom(WithPad(), {Poll(10, 0, 1, 0), Poll(5010, 0, 1, 0)}).across, 64);
+  const PlayerState fresh = Next(Running(), Plain(Kind::PadAdded)).state;
+  EXPECT_EQ(PlayFrom(fresh, {Poll(7000, 0, 1, 0), Poll(7010, 0, 1, 0)}).across, 6);
+  // Neither paused, nor on the card, nor in a replay, nor after the end.
+  for (const PlayerEvent& hold : {KeyDown(Key::P), KeyDown(Key::F1), Plain(Kind::End)}) {
+    std::vector<PlayerEvent> events = {At(5, hold)};
+    for (const PlayerEvent& e : StickHeld(1, 1, 500)) events.push_back(e);
+    EXPECT_EQ(PlayFrom(WithPad(), events).across, 0);
+  }
+  PlayerState replay = WithPad();
+  replay.replaying = true;
+  EXPECT_EQ(PlayFrom(replay, StickHeld(1, 0, 500)).across, 0);
+}
+
+TEST(PadRulesTest, TheDPadAndTheArrowKeysStepAtThePressAndReachFullSpeedInHalfASecond) {
+  const auto dpad = [](std::uint16_t way, double ms) {  // pressed at 10 ms, held for `ms`
+    std::vector<PlayerEvent> polls = {Poll(10, way)};
+    for (double t = 20; t < ms + 10; t += 10) polls.push_back(Poll(t, way));
+    polls.push_back(Poll(ms + 10));  // let go
+    return polls;
+  };
+  const auto arrow = [](Key key, double ms) {
+    std::vector<PlayerEvent> events = {At(10, KeyDown(key))};
+    for (double t = 20; t <= ms + 10; t += 10) events.push_back(Poll(t));
+    events.push_back(At(ms + 10, KeyUp(key)));
+    return events;
+  };
+  struct {
+    const char* what;
+    std::vector<PlayerEvent> events;
+    int across, down;
+  } cases[] = {
+      {"a press right", dpad(pad::kRight, 0), 2, 0},
+      {"a press down", dpad(pad::kDown, 0), 0, 2},
+      {"held for half a second: the step and half a second's ramp", dpad(pad::kLeft, 500), -162, 0},
+      {"held for a second: then the full speed", dpad(pad::kRight, 1000), 482, 0},
+      {"held up for a second", dpad(pad::kUp, 1000), 0, -202},
+      {"held right and down", dpad(pad::kRight | pad::kDown, 500), 162, 68},
+      {"the arrow key right, pressed", arrow(Key::Right, 0), 2, 0},
+      {"the arrow key left, held for a second", arrow(Key::Left, 1000), -482, 0},
+      {"the arrow key down, held for half a second", arrow(Key::Down, 500), 0, 68},
+  };
+  for (const auto& c : cases) {
+    const Steered s = PlayFrom(WithPad(), c.events);
+    EXPECT_NEAR(s.across, c.across, 1) << c.what;
+    EXPECT_NEAR(s.down, c.down, 1) << c.what;
+  }
+  // The keyboard's own repeats add nothing; the arrows steer without a controller too, while
+  // Ctrl or Alt is the desktop's.
+  const Steered repeats =
+      PlayFrom(Running(), {At(0, KeyDown(Key::Right)),
+                           {.kind = Kind::Key, .key = Key::Right, .repeat = true, .ms = 5},
+                           {.kind = Kind::Key, .key = Key::Right, .repeat = true, .ms = 9},
+                           At(10, KeyUp(Key::Right))});
+  EXPECT_EQ(repeats.across, 2);
+  EXPECT_EQ(PlayFrom(Running(), {At(0, KeyDown(Key::Up, mod::kCtrl))}).down, 0);
+  // The D-pad's press that ends a pause away steers only once let go and pressed again.
+  const Steered resumed =
+      PlayFrom(WithPad(), {At(5, Plain(Kind::Hidden)), Poll(10, pad::kRight),
+                           Poll(500, pad::kRight), Poll(510), Poll(520, pad::kRight), Poll(530)});
+  EXPECT_EQ(resumed.played.input, (Inputs{"pause", "resume"}));
+  EXPECT_EQ(resumed.across, 2);
+  // A logbook screen has the arrows and the D-pad for itself.
+  PlayerState logbook = WithPad();
+  logbook.logbook = true;
+  EXPECT_EQ(PlayFrom(logbook, arrow(Key::Right, 500)).across, 0);
+  EXPECT_EQ(PlayFrom(logbook, dpad(pad::kRight, 500)).across, 0);
+}
+
+TEST(PadRulesTest, TheControllersButtonsAreTheMousesButtons) {
+  struct {
+    const char* what;
+    std::vector<PlayerEvent> events;
+    Inputs input;
+  } cases[] = {
+      {"A", {Poll(10, pad::kA), Poll(20)}, {"down L", "up L"}},
+      {"B", {Poll(10, pad::kB), Poll(20)}, {"down R", "up R"}},
+      {"the trigger past half way", {Poll(10, 0, 0, 0, 0.6), Poll(20)}, {"down L", "up L"}},
+      {"the trigger short of half way", {Poll(10, 0, 0, 0, 0.45)}, {}},
+      {"the trigger eased, still past a third",
+       {Poll(10, 0, 0, 0, 1), Poll(20, 0, 0, 0, 0.35), Poll(30, 0, 0, 0, 0.25)},
+       {"down L", "up L"}},
+      {"A and the trigger: up when both are let go",
+       {Poll(10, pad::kA), Poll(20, pad::kA, 0, 0, 1), Poll(30, 0, 0, 0, 1), Poll(40)},
+       {"down L", "down L", "up L"}},
+      {"A and B at once",
+       {Poll(10, pad::kA | pad::kB), Poll(20)},
+       {"down L", "down R", "up L", "up R"}},
+      {"Start pauses and resumes",
+       {Poll(10, pad::kStart), Poll(20), Poll(30, pad::kStart)},
+       {"pause", "resume"}},
+      {"Y opens the card, A closes it alone",
+       {Poll(10, pad::kY), Poll(20), Poll(30, pad::kA), Poll(40)},
+       {"pause", "resume"}},
+      {"A held through a pause goes up at its release",
+       {Poll(10, pad::kA), Poll(20, pad::kA | pad::kStart), Poll(30, pad::kA), Poll(40)},
+       {"down L", "pause", "up L"}},
+      {"A pressed while paused is not the game's",
+       {Poll(10, pad::kStart), Poll(20, pad::kA), Poll(30, pad::kA | pad::kStart),
+        Poll(40, pad::kA), Poll(50)},
+       {"pause", "resume"}},
+      {"a pause away ends at a button, which does nothing else",
+       {At(5, Plain(Kind::Hidden)), Poll(10, pad::kA), Poll(20, pad::kA), Poll(30)},
+       {"pause", "resume"}},
+      {"pulled out with A held: up",
+       {Poll(10, pad::kA), At(20, Plain(Kind::PadRemoved))},
+       {"down L", "up L"}},
+      {"pulled out with the mouse holding it too: still down",
+       {At(5, Press(button::kLeft)), Poll(10, pad::kA), At(20, Plain(Kind::PadRemoved)),
+        At(30, Release(button::kLeft))},
+       {"to 10,20", "down L", "down L", "up L"}},
+      {"one of two pulled out: the other's A pressed anew",
+       {At(5, Plain(Kind::PadAdded)), Poll(10, pad::kA), At(20, Plain(Kind::PadRemoved)),
+        Poll(30, pad::kA), Poll(40)},
+       {"down L", "up L", "down L", "up L"}},
+      {"the last one pulled out: its Poll is nothing",
+       {At(20, Plain(Kind::PadRemoved)), Poll(30, pad::kA)},
+       {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlayFrom(WithPad(), c.events).played.input, c.input) << c.what;
+  }
+}
+
+TEST(PadRulesTest, BackHeldForASecondIsEscUnderTheKeyboardsShiftState) {
+  struct {
+    const char* what;
+    std::vector<PlayerEvent> events;
+    Inputs input;
+  } cases[] = {
+      {"held a second",
+       {Poll(10, pad::kBack), Poll(1009, pad::kBack), Poll(1010, pad::kBack)},
+       {"esc 0"}},
+      {"held three seconds: one Esc",
+       {Poll(10, pad::kBack), Poll(1500, pad::kBack), Poll(3000, pad::kBack)},
+       {"esc 0"}},
+      {"a short press: nothing", {Poll(10, pad::kBack), Poll(900), Poll(2000)}, {}},
+      {"held, let go and held again: two",
+       {Poll(10, pad::kBack), Poll(1010, pad::kBack), Poll(1100), Poll(1200, pad::kBack),
+        Poll(2200, pad::kBack)},
+       {"esc 0", "esc 0"}},
+      {"with Num Lock on, as the keyboard has it",
+       {Poll(10, pad::kBack, 0, 0, 0, mod::kNumLock),
+        Poll(1010, pad::kBack, 0, 0, 0, mod::kNumLock)},
+       {"esc 32"}},
+      {"with a right Shift held",
+       {At(5, KeyDown(Key::RightShift, mod::kRightShift)), Poll(10, pad::kBack),
+        Poll(1010, pad::kBack, 0, 0, 0, mod::kRightShift)},
+       {"esc 1"}},
+      {"on the card: closes it alone",
+       {Poll(10, pad::kY), Poll(20, pad::kBack), Poll(1020, pad::kBack), Poll(1030)},
+       {"pause", "resume"}},
+  };
+  for (const HostKind host : kHosts) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(PlayFrom(WithPad(host), c.events).played.input, c.input) << c.what;
+    }
+  }
+  // The page's Esc releases a captured mouse first (browsers keep it for that); Back is the
+  // game's.
+  PlayerState captured = WithPad(HostKind::Page);
+  captured.mouse = MouseMode::Captured;
+  const Steered esc = PlayFrom(captured, {Poll(10, pad::kBack), Poll(1010, pad::kBack)});
+  EXPECT_EQ(esc.played.input, (Inputs{"esc 0"}));
+  EXPECT_EQ(esc.played.state.mouse, MouseMode::Captured);
+  // An ignored Esc says why, as the keyboard's does.
+  const Steered locked =
+      PlayFrom(WithPad(), {Poll(10, pad::kBack), Poll(1010, pad::kBack, 0, 0, 0, mod::kCapsLock)});
+  EXPECT_EQ(locked.played.steps.back().notices.at(0).text, "Esc is ignored while Caps Lock is on");
+}
+
+TEST(PadRulesTest, TheButtonKeysHoldAButtonWhileAnotherHandHoldsItToo) {
+  struct {
+    const char* what;
+    std::vector<PlayerEvent> events;
+    Inputs input;
+  } cases[] = {
+      {"Space held", {KeyDown(Key::Space), KeyUp(Key::Space)}, {"down L", "up L"}},
+      {"Enter held", {KeyDown(Key::Enter), KeyUp(Key::Enter)}, {"down R", "up R"}},
+      {"Space's repeats",
+       {KeyDown(Key::Space),
+        {.kind = Kind::Key, .key = Key::Space, .repeat = true},
+        KeyUp(Key::Space)},
+       {"down L", "up L"}},
+      {"Space while the mouse holds the left button: up at the last release",
+       {Press(button::kLeft), KeyDown(Key::Space), Release(button::kLeft), KeyUp(Key::Space)},
+       {"to 10,20", "down L", "down L", "up L"}},
+      {"the mouse let go after Space",
+       {KeyDown(Key::Space), Press(button::kLeft), KeyUp(Key::Space), Release(button::kLeft)},
+       {"down L", "to 10,20", "down L", "up L"}},
+      {"Enter while the controller's B holds the right button",
+       {Poll(10, pad::kB), At(20, KeyDown(Key::Enter)), Poll(30), At(40, KeyUp(Key::Enter))},
+       {"down R", "down R", "up R"}},
+      {"Space while the left is held and Enter: each its own",
+       {Press(button::kLeft), KeyDown(Key::Enter), KeyDown(Key::Space), KeyUp(Key::Enter),
+        Release(button::kLeft), KeyUp(Key::Space)},
+       {"to 10,20", "down L", "down R", "down L", "up R", "up L"}},
+      {"Alt+Enter is fullscreen, Ctrl+Space the desktop's",
+       {KeyDown(Key::Enter, mod::kAlt), KeyDown(Key::Space, mod::kCtrl)},
+       {}},
+      {"Space while paused is not the game's", {KeyDown(Key::P), KeyDown(Key::Space)}, {"pause"}},
+      {"Space on the card closes it alone",
+       {KeyDown(Key::F1), KeyDown(Key::Space), KeyUp(Key::Space)},
+       {"pause", "resume"}},
+      {"a lost focus lets the keys' buttons go, not the controller's",
+       {Poll(10, pad::kB), At(20, KeyDown(Key::Space)), At(30, Plain(Kind::FocusLost)), Poll(40)},
+       {"down R", "down L", "up L", "up R"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlayFrom(WithPad(), c.events).played.input, c.input) << c.what;
+  }
+  // They need no capture, and work while the mouse is released, as the controller does.
+  PlayerState released = WithPad();
+  released.mouse = MouseMode::Released;
+  const Steered r = PlayFrom(released, {At(5, KeyDown(Key::Space)), Poll(10, pad::kB),
+                                        Poll(20, 0, 1, 0), Poll(120, 0, 1, 0)});
+  EXPECT_EQ(r.played.input, (Inputs{"down L", "down R", "up R"}));
+  EXPECT_EQ(r.across, 64);
+  for (const PlayerStep& step : r.played.steps) EXPECT_FALSE(step.tasks.capture);
+  // The mouse's own motion takes over at once: the followed mouse goes to the pointer.
+  const Steered taken =
+      PlayFrom(WithPad(),
+               {Poll(10, 0, 1, 0), Poll(110, 0, 1, 0), {.kind = Kind::Motion, .x = 300, .y = 80}});
+  EXPECT_EQ(taken.played.input, (Inputs{"to 300,80"}));
+}
+
+TEST(PadRulesTest, YTurnsTheWindowsCardToTheControllersPageWhileOneIsConnected) {
+  struct {
+    const char* what;
+    HostKind host;
+    bool pad;
+    std::vector<PlayerEvent> events;
+    std::vector<std::string> pages;  // after each event: "keys", "controller", "closed"
+  } cases[] = {
+      {"F1 opens and closes it",
+       HostKind::Window,
+       true,
+       {KeyDown(Key::F1), KeyDown(Key::F1)},
+       {"keys", "closed"}},
+      {"Y after F1 turns the page, then closes it",
+       HostKind::Window,
+       true,
+       {KeyDown(Key::F1), Poll(10, pad::kY), Poll(20), Poll(30, pad::kY)},
+       {"keys", "controller", "controller", "closed"}},
+      {"F1 closes it at the controller's page",
+       HostKind::Window,
+       true,
+       {Poll(10, pad::kY), At(20, KeyDown(Key::F1))},
+       {"controller", "closed"}},
+      {"Y opens at the controller's page",
+       HostKind::Window,
+       true,
+       {Poll(10, pad::kY), Poll(20), Poll(30, pad::kY), Poll(40), Poll(50, pad::kY)},
+       {"controller", "controller", "keys", "keys", "closed"}},
+      {"a click closes it at once",
+       HostKind::Window,
+       true,
+       {KeyDown(Key::F1), Press(button::kLeft)},
+       {"keys", "closed"}},
+      {"pulled out: the keys' page",
+       HostKind::Window,
+       true,
+       {Poll(10, pad::kY), At(20, Plain(Kind::PadRemoved)), KeyDown(Key::F1)},
+       {"controller", "keys", "closed"}},
+      {"without a controller, one page",
+       HostKind::Window,
+       false,
+       {KeyDown(Key::F1), KeyDown(Key::F1)},
+       {"keys", "closed"}},
+      {"the page lays out one card",
+       HostKind::Page,
+       true,
+       {Poll(10, pad::kY), Poll(20), Poll(30, pad::kY)},
+       {"keys", "keys", "closed"}},
+  };
+  for (const auto& c : cases) {
+    PlayerState s = c.pad ? WithPad(c.host) : Running(c.host);
+    std::vector<std::string> pages;
+    for (const PlayerEvent& e : c.events) {
+      const PlayerStep step = Next(s, e);
+      if (step.state.card != s.card || step.state.cardPage != s.cardPage) {
+        EXPECT_TRUE(step.tasks.cardChanged) << c.what;
+      }
+      s = step.state;
+      pages.emplace_back(!s.card                                         ? "closed"
+                         : s.cardPage == hosts::realtime::CardPage::Keys ? "keys"
+                                                                         : "controller");
+    }
+    EXPECT_EQ(pages, c.pages) << c.what;
+  }
+}
+
+TEST(PadRulesTest, AControllerComingOrGoingIsSaidAndPollsAreAskedForWhileItSteers) {
+  const PlayerStep added = Next(Running(), Plain(Kind::PadAdded));
+  EXPECT_EQ(added.notices.at(0).text, "Controller connected: Y shows how to fly with it");
+  EXPECT_EQ(Next(added.state, Plain(Kind::PadRemoved)).notices.at(0).text, "Controller removed");
+  EXPECT_TRUE(Next(Running(), Plain(Kind::PadRemoved)).notices.empty());  // none was there
+  // The words that name a key name the controller's too while one is connected.
+  EXPECT_EQ(Next(added.state, Plain(Kind::TitleMenu)).notices.at(0).text, "F1 or Y: how to fly");
+  EXPECT_EQ(Next(added.state, KeyDown(Key::P)).notices.at(0).text, "Paused: P or Start resumes");
+  EXPECT_EQ(Next(added.state, Plain(Kind::Hidden)).notices.at(0).text,
+            "Paused while minimised: a click, a key or a button resumes");
+  using hosts::realtime::WantsPolls;
+  EXPECT_FALSE(WantsPolls(WithPad()));
+  EXPECT_FALSE(WantsPolls(Next(WithPad(), Poll(10, pad::kA, 0.1, 0.1)).state));
+  EXPECT_TRUE(WantsPolls(Next(WithPad(), Poll(10, 0, 0.5, 0)).state));
+  EXPECT_TRUE(WantsPolls(Next(WithPad(), Poll(10, pad::kLeft)).state));
+  EXPECT_TRUE(WantsPolls(Next(WithPad(), Poll(10, pad::kBack)).state));
+  EXPECT_FALSE(
+      WantsPolls(Next(Next(WithPad(), Poll(10, pad::kBack)).state, Poll(1010, pad::kBack)).state));
+  EXPECT_TRUE(WantsPolls(Next(Running(), KeyDown(Key::Down)).state));
+  // Two controllers as one: both's buttons, the stick pushed further, the trigger pulled further.
+  const hosts::realtime::PadState one{.buttons = pad::kA, .stickX = 0.3, .trigger = 0.2};
+  const hosts::realtime::PadState two{.buttons = pad::kB, .stickY = -0.5, .trigger = 0.1};
+  EXPECT_EQ(hosts::realtime::Combined(one, two),
+            (hosts::realtime::PadState{
+                .buttons = pad::kA | pad::kB, .stickX = 0, .stickY = -0.5, .trigger = 0.2}));
 }
 
 }  // namespace

@@ -42,19 +42,24 @@ TEST(RealtimeHelpTest, TheCardHasHeadingsAndTwoColumns) {
             (Lines{"FIRST", "A     does one", "      thing", "Long  x", "", "NEXT", "B     y z"}));
 }
 
-TEST(RealtimeHelpTest, TheWindowsCardFitsItsPicture) {
-  std::vector<HelpRow> rows(hosts::realtime::HowToFly().begin(), hosts::realtime::HowToFly().end());
-  rows.insert(rows.end(), hosts::realtime::WindowKeys().begin(),
-              hosts::realtime::WindowKeys().end());
-  const Lines lines = CardLines(rows, 76);
-  // 8x8 letters, a line every 10 rows, inside a frame of 5 pixels: 19 lines of 78 letters.
-  EXPECT_LE(lines.size(), 19u);
-  for (const std::string& l : lines) EXPECT_LE(l.size(), 76u) << l;
-  std::string all;
-  for (const std::string& l : lines) all += l + "\n";
-  for (const char* said : {"Left button", "Right button", "Esc", "F1 or ?", "Ctrl+F10", "50 points",
-                           "75 points", "17 sorties"}) {
-    EXPECT_NE(all.find(said), std::string::npos) << said;
+TEST(RealtimeHelpTest, EachPageOfTheWindowsCardFitsItsPicture) {
+  struct {
+    bool controllerPage;
+    std::vector<const char*> said;
+  } pages[] = {
+      {false,
+       {"Left button", "Right button", "Esc", "Space, Enter", "arrow keys", "F1 or ?", "Ctrl+F10",
+        "50 points", "75 points", "17 sorties"}},
+      {true, {"CONTROLLER", "Left stick", "D-pad", "A or RT", "Start", "Back, held", "Y again"}},
+  };
+  for (const auto& page : pages) {
+    const Lines lines = CardLines(hosts::realtime::WindowCard(page.controllerPage), 76);
+    // 8x8 letters, a line every 10 rows, inside a frame of 5 pixels: 19 lines of 78 letters.
+    EXPECT_LE(lines.size(), 19u);
+    for (const std::string& l : lines) EXPECT_LE(l.size(), 76u) << l;
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    for (const char* said : page.said) EXPECT_NE(all.find(said), std::string::npos) << said;
   }
 }
 
