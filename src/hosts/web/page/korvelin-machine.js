@@ -6,22 +6,26 @@
 //                page resumes it
 //   programs   - a program begins (a game flown, or a replay: the mouse is not passed on
 //                meanwhile, keys are) and ends: the closing notice stays with the closing line
-//                (a replay's verdict) and a fly-again button
+//                (a replay's verdict) and a fly-again button, its text screen as text where the
+//                picture's letters are too small (korvelin-layout.js)
+//   new builds - Fly again starts a new version where one is ready (the page reloads into it),
+//                and the end of a program has the browser look for one
 //   offers     - a flight offered to the machine, taken at its next look at the input (a paused
 //                one looks at once), or at once from the closing notice
 //   readings   - the clock, the mouse, the phases and each picture, kept for the tests
 //   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
 //                first mouse read of that phase until korvelin.resume(); ?frames keeps each
 //                picture's refresh and a digest of it, and the refresh each phase began at
-// Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, again,
-// phaseEntered }) -> { page, send, offer, refuse, resume, endHold }; `player` is the player's
-// rules as the page runs them ({ running, paused, helpReady(firstVisit), begin(replay), end }).
+// Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, update,
+// share, layout, again, phaseEntered }) -> { page, send, offer, refuse, resume, endHold };
+// `player` is the player's rules as the page runs them ({ running, paused, helpReady(firstVisit),
+// begin(replay), end }).
 import { digest } from './korvelin-readout.js';
 import { scoreOfClosingLine } from './korvelin-formats.js';
 
 const kRefusal = 'This flight cannot be replayed: ';
 
-export function createMachine({ query, readout, player, picture, sound, help, flights, status, again, phaseEntered }) {
+export function createMachine({ query, readout, player, picture, sound, help, flights, status, update, share, layout, again, phaseEntered }) {
   const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
   const holdPhase = query.get('hold');
   const keepFrames = query.has('frames');
@@ -66,9 +70,13 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       choose(1);
     }
   }
-  // ?flight=URL is fetched before the first program (once the page's modules are all made).
-  const startup = flightParam === null ? Promise.resolve()
-    : Promise.resolve().then(() => flights.fetchFlight(flightParam));
+  // ?flight=URL is fetched, or a link's flight read, before the first program (once the page's
+  // modules are all made).
+  const startup = Promise.resolve().then(() => {
+    if (flightParam !== null) return flights.fetchFlight(flightParam);
+    if (share.opened()) return share.open();
+    return undefined;
+  });
 
   const page = {
     help(text) {
@@ -141,6 +149,9 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       into.set(offered);
       offered = null;
     },
+    screenText(text) {
+      layout.showScreenText(text);
+    },
     refused(why) {
       refuse(why);
     },
@@ -160,8 +171,12 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       again.hidden = true;
       again.onclick = null;
       nextChoice = null;
-      if (replay) help.notice('');
-      else flights.begin();
+      layout.hideScreenText();
+      if (replay) help.notice(share.watching());
+      else {
+        flights.begin();
+        share.enable();
+      }
       player.begin(Boolean(replay));
       sound.begin();
       status();
@@ -186,9 +201,11 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       status(`${told} Fly again for a new game.`);
       again.hidden = false;
       again.focus();
-      again.onclick = () => {
+      update.look();
+      again.onclick = async () => {
         again.hidden = true;
         again.onclick = null;
+        if (await update.atFlyAgain()) return;  // the new version's page flies instead
         help.notice('');
         const choose = nextChoice;
         nextChoice = null;

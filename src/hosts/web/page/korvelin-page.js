@@ -6,28 +6,34 @@
 //                         buttons, the keys, the notices and the status line's words
 //   korvelin-input.js     mouse, keyboard and touch translated into the rules' events
 //   korvelin-picture.js   the canvas, its fit and Sharp, fullscreen
+//   korvelin-layout.js    a small screen's logbook fold and closing text, Esc in fullscreen
 //   korvelin-sound.js     the audio worklet started at the first gesture, mute
 //   korvelin-help.js      the help card, the rules' notices over the picture, the bar above the
 //                         status
 //   korvelin-status.js    the status line
 //   korvelin-flights.js   Save flight, Open flight, a dropped file, ?flight=URL
+//   korvelin-share.js     Copy link: a flight in a link's part after '#', and such a link opened
 //   korvelin-logbook.js   the logbook kept in this browser's storage
 //   korvelin-machine.js   the machine's calls (Module.page) and the test mode
 //   korvelin-start.js     korvelin.wasm loaded and started, or why it cannot be
+//   korvelin-update.js    the service worker (korvelin-worker.js) and a new version's start
 //   korvelin-formats.js   the flight's name, a start's text, the closing line's score
 //   korvelin-constants.js the values shared with the machine, written by the build from the C++
 import { createFlights } from './korvelin-flights.js';
 import { createHelp } from './korvelin-help.js';
 import { createInput } from './korvelin-input.js';
+import { createLayout } from './korvelin-layout.js';
 import { createLogbook } from './korvelin-logbook.js';
 import { createMachine } from './korvelin-machine.js';
 import { createPicture } from './korvelin-picture.js';
 import { readout } from './korvelin-readout.js';
 import { Phase, PlayerAsk, PlayerEvent, PlayerFlag } from './korvelin-constants.js';
 import { createPlayer } from './korvelin-player.js';
+import { createShare } from './korvelin-share.js';
 import { createSound } from './korvelin-sound.js';
 import { start } from './korvelin-start.js';
 import { createStatus } from './korvelin-status.js';
+import { createUpdate } from './korvelin-update.js';
 
 window.korvelin = readout;
 const byId = (id) => document.getElementById(id);
@@ -74,7 +80,13 @@ const player = {
 };
 
 // The logbook first: shown beside the picture, it takes its room before the picture is fitted.
-const logbook = createLogbook({ offer: (bytes) => machine.offer(bytes), flown: () => flights.flown(), readout });
+const logbook = createLogbook({
+  offer: (bytes) => machine.offer(bytes), flown: () => flights.flown(), readout,
+  share: (text, name) => share.copy(text, name),
+});
+const layout = createLayout({
+  foldButton: byId('logbook-fold'), body: document.body, closingText: byId('closing-text'), canvas, readout,
+});
 const sound = createSound({ muteButton: byId('mute'), readout, changed: () => render() });
 let said = { status: [], statusHostAt: 0 };  // the rules' last words for the status
 const status = createStatus({
@@ -99,6 +111,7 @@ const input = createInput({
   },
   send,
   startSound: () => sound.start(),
+  escHeld: () => layout.keysLocked(),
   touched() {
     help.setTouch();
     status();
@@ -108,9 +121,14 @@ const flights = createFlights({
   saveButton: byId('save'), openButton: byId('open'), fileInput: byId('flight-file'),
   offer: (bytes) => machine.offer(bytes), refuse: (why) => machine.refuse(why),
 });
+const share = createShare({
+  copyButton: byId('copy-link'), flown: () => flights.flown(), offer: (bytes) => machine.offer(bytes),
+  refuse: (why) => machine.refuse(why), tell: (text) => help.notice(text), readout,
+});
+const update = createUpdate({ line: byId('update'), readout });
 const machine = createMachine({
   query: new URLSearchParams(location.search), readout, player, picture, sound, help, flights, status,
-  again: byId('again'),
+  update, share, layout, again: byId('again'),
   phaseEntered(phase) {
     input.labelChoose(phase);
     if (phase === Phase.TitleMenu) send({ kind: PlayerEvent.TitleMenu });
@@ -135,6 +153,8 @@ Object.assign(readout, {
   pixels: () => picture.pixels(),
 });
 render();
+// A new version waiting starts now, before the machine does.
+await update.atLoad();
 start({
   page: machine.page,
   elements: {
