@@ -11,7 +11,7 @@ WINDOWS_BUILD ?= build-windows
 WINDOWS ?=
 
 .PHONY: all build run test check hooks bench soak asan fuzz install install-build deb clean deps \
-  web web-serve windows
+  web web-serve site windows
 
 all: build
 
@@ -78,6 +78,13 @@ web:
 web-serve: web
 	@tools/serve_web.sh $(WEB)/site
 
+# The page to put online (README.md): $(SITE)/korvelin/, its files listed with their sizes and
+# SHA-256, and $(SITE)/korvelin-site.zip, from a web build of its own that names its commit.
+SITE ?= build-site
+site:
+	@tools/deps.sh web
+	@tools/site.sh $(SITE)
+
 soak: build
 	@tools/soak.sh $(BUILD) 2000
 
@@ -107,4 +114,5 @@ deb:
 	lintian --info --display-level '>=pedantic' build-deb/korvelin_*.changes
 
 clean:
-	rm -rf build build-asan build-release build-fuzz build-deb build-web build-install build-windows
+	rm -rf build build-asan build-release build-fuzz build-deb build-web build-install build-site \
+	  build-windows

@@ -20,6 +20,8 @@ const types = {
   '.css': 'text/css; charset=utf-8',
   '.png': 'image/png',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.txt': 'text/plain; charset=utf-8',
   '.flight': 'text/plain; charset=utf-8',  // a recorded flight, for ?flight=
 };
 

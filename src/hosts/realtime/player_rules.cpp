@@ -528,14 +528,16 @@ void Stepper::OnKey() {
 }
 
 // Every press counts, repeats included: the game's rule decides. The page's browser keeps Esc for
-// ending a capture, so there the first Esc releases the mouse and the game gets the next one.
+// ending a capture, so there the first Esc releases the mouse and the game gets the next one;
+// unless the page holds the keyboard (a keyboard lock in fullscreen), when Esc is the game's at
+// once, as in the window.
 void Stepper::Esc() {
   if (s().card) {
     out_.tasks.taken = true;
     if (!e_.repeat) ToggleCard();
     return;
   }
-  if (!Window() && s().mouse == MouseMode::Captured) {
+  if (!Window() && s().mouse == MouseMode::Captured && !e_.escHeld) {
     ReleaseMouse();
     return;
   }

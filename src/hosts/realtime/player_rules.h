@@ -238,6 +238,8 @@ struct PlayerEvent {
   bool repeat = false;     // Key: the keyboard's own repeat of a key held down
   bool over = true;        // Motion: the pointer is over the picture, so (`x`, `y`) counts
   bool replay = false;     // Begin: the program replays a flight
+  bool escHeld = false;    // Key: the host holds Esc for the page (the page's keyboard lock in
+                           // fullscreen), so a browser does not end the capture with it
   std::uint16_t mods = 0;  // Key, Poll: mod bits (Poll: the locks and modifiers now, for Esc)
   Ask ask = Ask::Card;     // Ask
   int value = 0;           // Begin, FullscreenChanged, ScaleShown: as said there

@@ -2,7 +2,7 @@
 // shares with the machine, from the C++ that defines them, so that the page holds no copy of
 // its own. Run by the build (the web build's own, compiled for Node, for the site; the native
 // build's for the page's tests). Writes:
-//   screen    - the picture's width and height in pixels
+//   screen    - the picture's width and height in pixels; the text screen's rows
 //   input     - the kinds of input the machine takes from the page, and their numbers
 //   buttons   - the mouse driver's button bits; the keyboard's shift-state bits
 //   player    - the events, keys, mod bits, flags, asks and gamepad bits of the player's rules'
@@ -10,6 +10,7 @@
 //               of its answers (player_entry_names.h)
 //   sound     - the machine's sample rate
 //   phases    - every phase the program announces, by name
+//   build     - the build, as a flight's made-by line names it (the site's cache is named by it)
 //   formats   - a flight's name and a start's text as templates ("{year:4}": the field,
 //               zero-padded to 4 digits), each made from the function that writes it by a sample
 //               start and checked against a second one; the closing line's word of the score
@@ -27,9 +28,11 @@
 #include "game/flow/game.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/logbook.h"
+#include "hosts/flight/made_by.h"
 #include "hosts/realtime/input_event.h"
 #include "hosts/web/player_entry_names.h"
 #include "platform/costs.h"
+#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
@@ -200,6 +203,8 @@ std::string Module() {
       "// them. Made by the build: not to be edited.\n\n";
   out += Constant("kScreenWidth", "The picture's width in pixels.", Number(kScreenWidth));
   out += Constant("kScreenHeight", "The picture's height in pixels.", Number(kScreenHeight));
+  out += Constant("kTextRows", "The text screen's rows, each as tall as the others.",
+                  Number(kTextRows));
   out += Table(
       "Input", "The kinds of input the machine takes, three numbers an event: KIND, A, B.",
       {kind("MoveTo", Kind::MoveTo), kind("MoveBy", Kind::MoveBy),
@@ -244,6 +249,8 @@ std::string Module() {
   player("PlayerPause", "The answer's words for what pauses the game.", kPauseWords);
   out += Constant("kSampleRate", "The machine's sound, samples a second.", Number(kSampleRate));
   out += Table("Phase", "Every phase the program announces, by name.", phases);
+  out += Constant("kBuildId", "The build, as the made-by line of a flight it makes names it.",
+                  Quoted(hosts::flight::kBuildId));
   out += Constant("kFlightName", "A flight's name by its start (FlightName).",
                   Quoted(StartTemplate("a flight's name", [](const StartTime& t) {
                     return hosts::flight::FlightName(t);

@@ -22,11 +22,12 @@ struct Named {
 
 /// Bits of the entry's `flags`.
 namespace entry_flag {
-inline constexpr int kDown = 1;    // Key, TouchButton: down, else up
-inline constexpr int kRepeat = 2;  // Key: the keyboard's own repeat
-inline constexpr int kOver = 4;    // Motion: the pointer is over the picture
-inline constexpr int kReplay = 8;  // Begin: the program replays a flight
-inline constexpr int kMore = 16;   // Poll: another gamepad's Poll follows, the pads taken as one
+inline constexpr int kDown = 1;      // Key, TouchButton: down, else up
+inline constexpr int kRepeat = 2;    // Key: the keyboard's own repeat
+inline constexpr int kOver = 4;      // Motion: the pointer is over the picture
+inline constexpr int kReplay = 8;    // Begin: the program replays a flight
+inline constexpr int kMore = 16;     // Poll: another gamepad's Poll follows, the pads taken as one
+inline constexpr int kEscHeld = 32;  // Key: the page's keyboard lock holds Esc (fullscreen)
 }  // namespace entry_flag
 
 using PlayerKind = realtime::PlayerEvent::Kind;
@@ -97,11 +98,10 @@ inline constexpr Named<int> kPlayerMods[] = {
     {"CapsLock", mod::kCapsLock},
 };
 
-inline constexpr Named<int> kPlayerFlags[] = {{"Down", entry_flag::kDown},
-                                              {"Repeat", entry_flag::kRepeat},
-                                              {"Over", entry_flag::kOver},
-                                              {"Replay", entry_flag::kReplay},
-                                              {"More", entry_flag::kMore}};
+inline constexpr Named<int> kPlayerFlags[] = {
+    {"Down", entry_flag::kDown}, {"Repeat", entry_flag::kRepeat},
+    {"Over", entry_flag::kOver}, {"Replay", entry_flag::kReplay},
+    {"More", entry_flag::kMore}, {"EscHeld", entry_flag::kEscHeld}};
 
 using realtime::Ask;
 inline constexpr Named<Ask> kPlayerAsks[] = {

@@ -18,7 +18,7 @@
 //          PlayerPad's bits (below)
 //   flags  the sum of PlayerFlag's bits: Down (Key, TouchButton: down, else up), Repeat (Key),
 //          Over (Motion: the pointer is over the picture), Replay (Begin), More (Poll: another
-//          gamepad follows)
+//          gamepad follows), EscHeld (Key: the page's keyboard lock holds Esc in fullscreen)
 //   mods   the sum of PlayerMod's bits: Shift (a browser tells no side: send the keydown and
 //          keyup of ShiftLeft and ShiftRight as keys LeftShift and RightShift), Ctrl, Alt, Meta,
 //          ScrollLock, NumLock, CapsLock; Poll: the keyboard's as the last key or mouse event
@@ -134,6 +134,7 @@ EMSCRIPTEN_KEEPALIVE const char* korvelin_player_event(int kind, int code, int f
                 .repeat = (flags & flag::kRepeat) != 0,
                 .over = (flags & flag::kOver) != 0,
                 .replay = (flags & flag::kReplay) != 0,
+                .escHeld = (flags & flag::kEscHeld) != 0,
                 .mods = static_cast<std::uint16_t>(mods),
                 .x = x,
                 .y = y,

@@ -22,8 +22,9 @@
 //               without its closing screen and plays on a freshly started machine at its own
 //               start and mouse, fed by the shared host, the verdict on how it ended said at the
 //               end
-//   the end   - the closing notice stays with the closing line; the page's fly-again starts a
-//               new program on a freshly started machine
+//   the end   - the closing notice stays with the closing line, its text screen also handed
+//               to the page as text (shown where the picture's letters would be too small to
+//               read); the page's fly-again starts a new program on a freshly started machine
 //   help      - the help card's words (realtime/help_card.h) handed to the page at start: how to
 //               fly, the page's keys, and how to fly by touch
 //   logbook   - the page's stored flights ranked by flight/logbook_answer.h as
@@ -42,6 +43,7 @@
 #include <vector>
 
 #include "game/flow/game.h"
+#include "hosts/common/text_screen.h"
 #include "hosts/flight/logbook_answer.h"
 #include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
@@ -124,6 +126,9 @@ EM_JS(int, PageStartSecond, (), { return Module.page.startSecond(); });
 
 // The help card's rows: a line each, "CARD\tINPUT\tDOES", CARD "fly", "keys" or "touch".
 EM_JS(void, PageHelp, (const char* rows), { Module.page.help(UTF8ToString(rows)); });
+
+// The text screen a program ended on, a line a row ("" where it ended on a picture).
+EM_JS(void, PageScreenText, (const char* text), { Module.page.screenText(UTF8ToString(text)); });
 
 // The page reads its logbook's flights for the machine to rank: the bytes of its text ("start
 // START" for the flight just flown, if any, then "stored NAME CLOSING-LINE" a stored flight),
@@ -332,6 +337,13 @@ std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
   }
   const hosts::realtime::Flown flown = host->Fly(config, flow::Program);
   std::unique_ptr<ParsedScript> offered = host->TakeOffered();
+  if (offered == nullptr) {
+    const platform::DisplayState& display = platform::Display();
+    PageScreenText(
+        display.graphics
+            ? ""
+            : hosts::TextScreenLines(display.text, hosts::EmptyRowsAtEnd::Dropped).c_str());
+  }
   PageEnded(flown.result.ended ? 1 : 0, flown.result.exitStatus, flown.closingLine.c_str(),
             flown.verdict.c_str(), offered != nullptr ? 1 : 0);
   // A game stopped for the offered flight is not finished: Save flight still has it.

@@ -447,6 +447,22 @@ TEST(PlayerRulesTest, AButtonHeldThroughAPauseGoesUpAtItsOwnRelease) {
   }
 }
 
+TEST(PlayerRulesTest, APageThatHoldsEscInFullscreenGivesItToTheGameAtOnce) {
+  // The browser ends a capture with Esc, so the page's first Esc releases the mouse; with the
+  // keyboard locked in fullscreen the browser keeps out of it and one Esc is the game's, as in
+  // the window.
+  PlayerEvent held = KeyDown(Key::Esc);
+  held.escHeld = true;
+  const Played locked =
+      Play(HostKind::Page, {Press(button::kLeft), Plain(Kind::CaptureGranted), held});
+  EXPECT_EQ(locked.state.mouse, MouseMode::Captured);
+  EXPECT_EQ(locked.input, (Inputs{"to 10,20", "down L", "esc 0"}));
+  const Played unlocked =
+      Play(HostKind::Page, {Press(button::kLeft), Plain(Kind::CaptureGranted), KeyDown(Key::Esc)});
+  EXPECT_EQ(unlocked.state.mouse, MouseMode::Released);
+  EXPECT_EQ(unlocked.input, (Inputs{"to 10,20", "down L"}));
+}
+
 TEST(PlayerRulesTest, AButtonHeldThroughAReleaseOfTheMouseGoesUpAtItsOwnRelease) {
   // The middle click (both), Ctrl+F10 (the window), Esc (the page), the system's end of a capture
   // (the page's lock): the host still sees the button, so its release is the game's.

@@ -14,7 +14,7 @@
 //   controls - How to fly, the help card itself, Mute, Fullscreen
 //   sound    - each click, key or touch starts the sound first (a browser's gesture)
 // The translations (keyEvent, modsOf, buttonOf) are plain functions, for the page's unit tests.
-// Usage: createInput({ elements, send, startSound, touched }) -> { capture, release, labelChoose,
+// Usage: createInput({ elements, send, startSound, touched, escHeld }) -> { capture, release, labelChoose,
 // render(state, lights) }; `send(event)` hands an event to the rules and returns their answer (or
 // null before the machine has started); `touched()` once the page is used by touch.
 import {
@@ -41,20 +41,22 @@ export function modsOf(e) {
     (lock('NumLock') ? PlayerMod.NumLock : 0) | (lock('CapsLock') ? PlayerMod.CapsLock : 0);
 }
 
-/// A keydown (`down`) or keyup as the rules' Key event.
-export function keyEvent(e, down) {
+/// A keydown (`down`) or keyup as the rules' Key event; `escHeld`: the page's keyboard lock holds
+/// Esc now (fullscreen), so the browser does not end the capture with it.
+export function keyEvent(e, down, escHeld = false) {
   const code = e.code === 'ShiftLeft' ? PlayerKey.LeftShift
     : e.code === 'ShiftRight' ? PlayerKey.RightShift : kKeys.get(e.key) ?? PlayerKey.Other;
   return {
     kind: PlayerEvent.Key, code, mods: modsOf(e),
-    flags: (down ? PlayerFlag.Down : 0) | (e.repeat ? PlayerFlag.Repeat : 0),
+    flags: (down ? PlayerFlag.Down : 0) | (e.repeat ? PlayerFlag.Repeat : 0) |
+      (escHeld ? PlayerFlag.EscHeld : 0),
   };
 }
 
 /// A MouseEvent's button as the mouse driver's button bit; 0 for one the game has not.
 export const buttonOf = (b) => (b === 0 ? Button.Left : b === 2 ? Button.Right : b === 1 ? Button.Middle : 0);
 
-export function createInput({ elements, send, startSound, touched }) {
+export function createInput({ elements, send, startSound, touched, escHeld = () => false }) {
   const {
     canvas, touchBar, fire, choose, touchPause, touchSound, helpButton, helpCard, muteButton, fullButton,
   } = elements;
@@ -104,9 +106,9 @@ export function createInput({ elements, send, startSound, touched }) {
   // ---- Keyboard ----------------------------------------------------------------------------------
   document.addEventListener('keydown', (e) => {
     startSound();
-    if (send(keyEvent(e, true))?.taken) e.preventDefault();
+    if (send(keyEvent(e, true, escHeld()))?.taken) e.preventDefault();
   });
-  document.addEventListener('keyup', (e) => send(keyEvent(e, false)));
+  document.addEventListener('keyup', (e) => send(keyEvent(e, false, escHeld())));
 
   // ---- Touch -------------------------------------------------------------------------------------
   let touchDevice = false;

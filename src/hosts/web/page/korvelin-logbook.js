@@ -9,14 +9,14 @@
 //              the line of its rank; the new flight is stored and the removed ones deleted
 //   showing  - beside the picture (below it on a narrow screen): the last flight's rank and the
 //              best lines, then every kept flight best first, each with Watch (replayed as Open
-//              flight replays a file) and Save (downloads it under its kept name); Clear logbook,
-//              asked once
+//              flight replays a file), Save (downloads it under its kept name) and Copy link
+//              (korvelin-share.js); Clear logbook, asked once
 //   refusals - a storage that is missing, refused, blocked, full or failing is one message in
 //              the logbook, the game goes on and Save flight still saves the flight; nothing
 //              thrown, no promise left rejected
-// Usage: createLogbook({ offer, flown, readout }) -> the machine's calls of the logbook, which the
-// page adds to the others (Module.page); `offer(bytes)` replays a flight, `flown()` is the flight
-// flown last ({ text, started }).
+// Usage: createLogbook({ offer, flown, readout, share }) -> the machine's calls of the logbook,
+// which the page adds to the others (Module.page); `offer(bytes)` replays a flight, `flown()` is
+// the flight flown last ({ text, started }), `share(text, name)` copies a flight's link.
 import { download } from './korvelin-flights.js';
 import { startText } from './korvelin-formats.js';
 
@@ -38,7 +38,7 @@ export function readRanking(answer) {
   return r;
 }
 
-export function createLogbook({ offer, flown, readout }) {
+export function createLogbook({ offer, flown, readout, share }) {
   const kDatabase = 'korvelin-logbook';
   const kFacts = 'flights';  // a kept flight's facts, by name
   const kTexts = 'texts';  // a kept flight's text, by name
@@ -152,11 +152,12 @@ export function createLogbook({ offer, flown, readout }) {
       }
       const actions = document.createElement('td');
       actions.className = 'actions';
-      for (const [label, act] of [['Watch', watch], ['Save', save]]) {
+      for (const [label, act, said] of [['Watch', watch, 'Watch'], ['Save', save, 'Save'],
+        ['Copy link', link, 'Copy a link to']]) {
         const button = document.createElement('button');
         button.type = 'button';
         button.textContent = label;
-        button.setAttribute('aria-label', `${label} the flight of ${when}, ${entry.score} points`);
+        button.setAttribute('aria-label', `${said} the flight of ${when}, ${entry.score} points`);
         button.addEventListener('click', () => {
           button.blur();
           act(entry.name);
@@ -265,6 +266,13 @@ export function createLogbook({ offer, flown, readout }) {
       if (typeof text !== 'string') throw new Error('it is no longer stored');
       download(text, name);
     }).catch((e) => say(`The flight ${name} cannot be saved (${why(e)}).`));
+  }
+
+  function link(name) {
+    textOf(name).then((text) => {
+      if (typeof text !== 'string') throw new Error('it is no longer stored');
+      return share(text, name);
+    }).catch((e) => say(`The flight ${name} cannot be shared (${why(e)}).`));
   }
 
   clearButton.addEventListener('click', () => {

@@ -6,7 +6,10 @@
 //                page resumes it
 //   programs   - a program begins (a game flown, or a replay: the mouse is not passed on
 //                meanwhile, keys are) and ends: the closing notice stays with the closing line
-//                (a replay's verdict) and a fly-again button
+//                (a replay's verdict) and a fly-again button, its text screen as text where the
+//                picture's letters are too small (korvelin-layout.js)
+//   new builds - Fly again starts a new version where one is ready (the page reloads into it),
+//                and the end of a program has the browser look for one
 //   offers     - a flight offered to the machine, taken at its next look at the input (a paused
 //                one looks at once), or at once from the closing notice; the machine reads it a
 //                slice at a time, the page running between slices and showing how far it is
@@ -15,10 +18,11 @@
 //                starts the clock there; ?hold=PHASE holds the picture at the first mouse read
 //                of that phase until korvelin.resume(); ?frames keeps each picture's refresh and
 //                a digest of it, and the refresh each phase began at
-// Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, again,
-// phaseEntered, progress }) -> { page, send, offer, refuse, resume, endHold }; `player` is the
-// player's rules as the page runs them ({ running, paused, helpReady(firstVisit), begin(replay),
-// end }), `progress` shows a long read (korvelin-progress.js).
+// Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, update,
+// share, layout, again, phaseEntered, progress }) -> { page, send, offer, refuse, resume,
+// endHold }; `player` is the player's rules as the page runs them ({ running, paused,
+// helpReady(firstVisit), begin(replay), end }), `progress` shows a long read
+// (korvelin-progress.js).
 import { digest } from './korvelin-readout.js';
 import { scoreOfClosingLine } from './korvelin-formats.js';
 import { testModeGranted } from './korvelin-test-mode.js';
@@ -36,7 +40,7 @@ const pageTurn = () => new Promise((done) => {
   channel.port2.postMessage(null);
 });
 
-export function createMachine({ query, readout, player, picture, sound, help, flights, status, again, phaseEntered, progress }) {
+export function createMachine({ query, readout, player, picture, sound, help, flights, status, update, share, layout, again, phaseEntered, progress }) {
   // The test mode's, once the server has granted it.
   let testStart = null;
   let holdPhase = null;
@@ -89,10 +93,13 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       choose(1);
     }
   }
-  // ?flight=URL is fetched before the first program (once the page's modules are all made), and
-  // the test mode asked of the server.
-  const startup = Promise.all([testMode, flightParam === null ? null
-    : Promise.resolve().then(() => flights.fetchFlight(flightParam))]);
+  // ?flight=URL is fetched, or a link's flight read, before the first program (once the page's
+  // modules are all made), and the test mode asked of the server.
+  const startup = Promise.all([testMode, Promise.resolve().then(() => {
+    if (flightParam !== null) return flights.fetchFlight(flightParam);
+    if (share.opened()) return share.open();
+    return undefined;
+  })]);
 
   const page = {
     help(text) {
@@ -175,6 +182,9 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       reading = null;
       progress.done('read');
     },
+    screenText(text) {
+      layout.showScreenText(text);
+    },
     refused(why) {
       refuse(why);
     },
@@ -194,8 +204,12 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       again.hidden = true;
       again.onclick = null;
       nextChoice = null;
-      if (replay) help.notice('');
-      else flights.begin();
+      layout.hideScreenText();
+      if (replay) help.notice(share.watching());
+      else {
+        flights.begin();
+        share.enable();
+      }
       player.begin(Boolean(replay));
       sound.begin();
       status();
@@ -220,9 +234,11 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       status(`${told} Fly again for a new game.`);
       again.hidden = false;
       again.focus();
-      again.onclick = () => {
+      update.look();
+      again.onclick = async () => {
         again.hidden = true;
         again.onclick = null;
+        if (await update.atFlyAgain()) return;  // the new version's page flies instead
         help.notice('');
         const choose = nextChoice;
         nextChoice = null;

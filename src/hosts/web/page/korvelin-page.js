@@ -6,14 +6,17 @@
 //                         buttons, the keys, the notices and the status line's words
 //   korvelin-input.js     mouse, keyboard and touch translated into the rules' events
 //   korvelin-picture.js   the canvas, its fit and Sharp, fullscreen
+//   korvelin-layout.js    a small screen's logbook fold and closing text, Esc in fullscreen
 //   korvelin-sound.js     the audio worklet started at the first gesture, mute
 //   korvelin-help.js      the help card, the rules' notices over the picture, the bar above the
 //                         status
 //   korvelin-status.js    the status line
 //   korvelin-flights.js   Save flight, Open flight, a dropped file, ?flight=URL
+//   korvelin-share.js     Copy link: a flight in a link's part after '#', and such a link opened
 //   korvelin-logbook.js   the logbook kept in this browser's storage
 //   korvelin-machine.js   the machine's calls (Module.page) and the test mode
 //   korvelin-start.js     korvelin.wasm loaded and started, or why it cannot be
+//   korvelin-update.js    the service worker (korvelin-worker.js) and a new version's start
 //   korvelin-progress.js  what the page waits for (the download, a flight fetched or read)
 //   korvelin-escaper.js   outside input in the page's messages, by the machine's escaper
 //   korvelin-test-mode.js the test mode's parameters, on the test suite's server only
@@ -23,6 +26,7 @@ import { createEscaper } from './korvelin-escaper.js';
 import { createFlights } from './korvelin-flights.js';
 import { createHelp } from './korvelin-help.js';
 import { createInput } from './korvelin-input.js';
+import { createLayout } from './korvelin-layout.js';
 import { createLogbook } from './korvelin-logbook.js';
 import { createMachine } from './korvelin-machine.js';
 import { createPicture } from './korvelin-picture.js';
@@ -30,9 +34,11 @@ import { createProgress } from './korvelin-progress.js';
 import { readout } from './korvelin-readout.js';
 import { Phase, PlayerAsk, PlayerEvent, PlayerFlag } from './korvelin-constants.js';
 import { createPlayer } from './korvelin-player.js';
+import { createShare } from './korvelin-share.js';
 import { createSound } from './korvelin-sound.js';
 import { start } from './korvelin-start.js';
 import { createStatus } from './korvelin-status.js';
+import { createUpdate } from './korvelin-update.js';
 
 window.korvelin = readout;
 const byId = (id) => document.getElementById(id);
@@ -79,7 +85,13 @@ const player = {
 };
 
 // The logbook first: shown beside the picture, it takes its room before the picture is fitted.
-const logbook = createLogbook({ offer: (bytes) => machine.offer(bytes), flown: () => flights.flown(), readout });
+const logbook = createLogbook({
+  offer: (bytes) => machine.offer(bytes), flown: () => flights.flown(), readout,
+  share: (text, name) => share.copy(text, name),
+});
+const layout = createLayout({
+  foldButton: byId('logbook-fold'), body: document.body, closingText: byId('closing-text'), canvas, readout,
+});
 const sound = createSound({ muteButton: byId('mute'), readout, changed: () => render() });
 let said = { status: [], statusHostAt: 0 };  // the rules' last words for the status
 const status = createStatus({
@@ -104,6 +116,7 @@ const input = createInput({
   },
   send,
   startSound: () => sound.start(),
+  escHeld: () => layout.keysLocked(),
   touched() {
     help.setTouch();
     status();
@@ -120,9 +133,14 @@ const flights = createFlights({
   saveButton: byId('save'), openButton: byId('open'), fileInput: byId('flight-file'),
   offer: (bytes) => machine.offer(bytes), refuse: (why) => machine.refuse(why), escaper, progress,
 });
+const share = createShare({
+  copyButton: byId('copy-link'), flown: () => flights.flown(), offer: (bytes) => machine.offer(bytes),
+  refuse: (why) => machine.refuse(why), tell: (text) => help.notice(text), readout,
+});
+const update = createUpdate({ line: byId('update'), readout });
 const machine = createMachine({
   query: new URLSearchParams(location.search), readout, player, picture, sound, help, flights, status,
-  again: byId('again'), progress,
+  update, share, layout, again: byId('again'), progress,
   phaseEntered(phase) {
     input.labelChoose(phase);
     if (phase === Phase.TitleMenu) send({ kind: PlayerEvent.TitleMenu });
@@ -147,6 +165,8 @@ Object.assign(readout, {
   pixels: () => picture.pixels(),
 });
 render();
+// A new version waiting starts now, before the machine does.
+await update.atLoad();
 start({
   page: machine.page, message: byId('message'), progress, readout, showStatus: status,
   ready: (module) => {

@@ -74,3 +74,12 @@ test('the status: the rules\' words, with the sound device\'s where the rules le
      'speed 100% · paused (P resumes) · a click captures the mouse · F1 or ? how to fly · sound starts at your first click or key'],
   ]) assert.equal(statusLine({ ...facts, ...change }), line, JSON.stringify(change));
 });
+
+test('the closing notice as lines a narrow page wraps', async () => {
+  const { screenLines } = await pageModule('korvelin-layout.js');
+  const screen = ['', 'KORVELIN has landed. Thank you,', 'commander.', '', '     Evaders: 50.',
+    '     Attackers: 75.', '', '', 'Every picture was', 'drawn at start-up.', '', '     Fly again soon.', ''].join('\n');
+  assert.deepEqual(screenLines(screen), ['KORVELIN has landed. Thank you, commander.', '', 'Evaders: 50.',
+    'Attackers: 75.', '', 'Every picture was drawn at start-up.', '', 'Fly again soon.']);
+  assert.deepEqual(screenLines(''), []);
+});

@@ -79,9 +79,13 @@ export function keepFlight(name, text) {
 
 /// Starts the server (granting the page's test mode; `routes` answers some paths by the test's
 /// own handlers, tools/serve_web.mjs) and the browser. `extraFlags` are added to Chromium's
-/// command line; the player has seen the help card before unless `firstVisit`.
-export async function openBrowser(siteDir, extraFlags = [], { firstVisit = false, routes = {} } = {}) {
-  const server = await serve(siteDir, 0, { testMode: true, routes });
+/// command line; the player has seen the help card before unless `firstVisit`. The site is
+/// `siteDir` itself, or its folder `under` ('games/korvelin/'). The page's service worker serves
+/// only the pages of a session with `worker`: elsewhere every request goes to the server, where a
+/// test can answer it instead (a file missing, a slow link).
+export async function openBrowser(siteDir, extraFlags = [], { firstVisit = false, worker = false, under = '', routes = {} } = {}) {
+  const served = { testMode: true, routes };
+  const server = await serve(siteDir, 0, served);
   const profile = mkdtempSync(join(tmpdir(), 'korvelin-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -94,16 +98,35 @@ export async function openBrowser(siteDir, extraFlags = [], { firstVisit = false
     executablePath: chromiumPath(), headless: true, args, defaultViewport: null,
     ignoreDefaultArgs: ['--enable-automation'], userDataDir: profile,
   });
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  if (!worker) {
+    const newPage = browser.newPage.bind(browser);
+    browser.newPage = async (...options) => {
+      const page = await newPage(...options);
+      await page.setBypassServiceWorker(true);
+      return page;
+    };
+  }
+  const port = server.address().port;
+  const url = `http://127.0.0.1:${port}/${under}`;
   if (!firstVisit) await rememberHelpSeen(browser, url, true);
-  return {
+  const session = {
     browser, server, url,
+    /// The server stopped, its connections too: the page is offline.
+    stop() {
+      session.server.closeAllConnections();
+      session.server.close();
+    },
+    /// The server started again on its port (an origin is its port too).
+    async restart() {
+      session.server = await serve(siteDir, port, served);
+    },
     async close() {
       await browser.close().catch(() => {});
-      server.close();
+      session.server.close();
       rmSync(profile, { recursive: true, force: true });
     },
   };
+  return session;
 }
 
 /// The download a click of the page starts (`start`), into a new folder under `work`: its file

@@ -50,6 +50,11 @@ export default [
     languageOptions: { sourceType: 'script' },
   },
   {
+    // The service worker runs in a ServiceWorkerGlobalScope, a classic script.
+    files: [`${page}/korvelin-worker.js`],
+    languageOptions: { sourceType: 'script', globals: globals.serviceworker },
+  },
+  {
     // The audio worklet runs in an AudioWorkletGlobalScope.
     files: [`${page}/korvelin-audio.js`],
     languageOptions: { sourceType: 'script', globals: globals.audioWorklet },

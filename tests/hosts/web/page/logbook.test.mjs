@@ -171,9 +171,9 @@ try {
   const topShown = await page.$$eval('#logbook-top div', (lines) => lines.map((l) => l.textContent));
   check(JSON.stringify(topShown) === JSON.stringify(top), `the best lines:\n${topShown.join('\n')}`);
   const listed = [
-    ['1', date, '150', 'NOT BAD ROOKIE', 'WatchSave'],
-    ['2', date, '75', 'GET YOUR EYES CHECKED ROOKIE!', 'WatchSave'],
-    ['3', date, '0', 'GET YOUR EYES CHECKED ROOKIE!', 'WatchSave'],
+    ['1', date, '150', 'NOT BAD ROOKIE', 'WatchSaveCopy link'],
+    ['2', date, '75', 'GET YOUR EYES CHECKED ROOKIE!', 'WatchSaveCopy link'],
+    ['3', date, '0', 'GET YOUR EYES CHECKED ROOKIE!', 'WatchSaveCopy link'],
   ];
   check(JSON.stringify(await rowsShown(page)) === JSON.stringify(listed), `the list: ${JSON.stringify(await rowsShown(page))}`);
   const order = (await logbook(page)).entries.map((e) => e.name);
