@@ -3,14 +3,14 @@
 // make web-serve asks for 8080 and takes a free one when that is taken)
 // Only files inside DIR are served, by GET or HEAD; nothing is listed or written. A folder asked
 // for without its slash is redirected to it (its index.html is served). The browser tests serve
-// the site with serve(DIR, 0, { testMode, routes }): `testMode` adds the header that grants the
-// page's test mode (src/hosts/web/page/korvelin-test-mode.js) to every answer, and `routes`
+// the site with serve(DIR, 0, { testMode, routes }): `testMode` names the page's test mode in the
+// Server-Timing header of every answer (src/hosts/web/page/korvelin-test-mode.js), and `routes`
 // answers some paths by the test's own handlers ({ '/path': (req, res) => ... }).
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 
-import { kTestModeHeader, kTestModeOn } from '../src/hosts/web/page/korvelin-test-mode.js';
+import { kTestModeTiming } from '../src/hosts/web/page/korvelin-test-mode.js';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -36,7 +36,7 @@ function isFolder(path) {
 export function serve(dir, port = 0, { testMode = false, routes = {} } = {}) {
   const root = resolve(dir);
   const server = createServer((req, res) => {
-    if (testMode) res.setHeader(kTestModeHeader, kTestModeOn);
+    if (testMode) res.setHeader('Server-Timing', kTestModeTiming);
     const route = routes[new URL(req.url, 'http://127.0.0.1').pathname];
     if (route) {
       route(req, res);

@@ -41,16 +41,11 @@ const pageTurn = () => new Promise((done) => {
 });
 
 export function createMachine({ query, readout, player, picture, sound, help, flights, status, update, share, layout, again, phaseEntered, progress }) {
-  // The test mode's, once the server has granted it.
-  let testStart = null;
-  let holdPhase = null;
-  let keepFrames = false;
-  const testMode = testModeGranted(query, location.href).then((granted) => {
-    if (!granted) return;
-    testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
-    holdPhase = query.get('hold');
-    keepFrames = query.has('frames');
-  });
+  // The test mode's, where the server grants it.
+  const testMode = testModeGranted(query, performance.getEntriesByType('navigation')[0]);
+  const testStart = testMode ? /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '') : null;
+  const holdPhase = testMode ? query.get('hold') : null;
+  const keepFrames = testMode && query.has('frames');
   const flightParam = query.get('flight');
 
   let queue = [];
@@ -94,12 +89,12 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
     }
   }
   // ?flight=URL is fetched, or a link's flight read, before the first program (once the page's
-  // modules are all made), and the test mode asked of the server.
-  const startup = Promise.all([testMode, Promise.resolve().then(() => {
+  // modules are all made).
+  const startup = Promise.resolve().then(() => {
     if (flightParam !== null) return flights.fetchFlight(flightParam);
     if (share.opened()) return share.open();
     return undefined;
-  })]);
+  });
 
   const page = {
     help(text) {
