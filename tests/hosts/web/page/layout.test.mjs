@@ -48,8 +48,8 @@ try {
     await page.goto(`${session.url}?start=12:00:00`, { waitUntil: 'load' });
 
     // ---- 1. The card whole in the screen, its close in view ------------------------------------
-    await until(page, () => window.korvelin.help !== null && window.korvelin.phase === 'AwaitPanelChoice', null,
-                `the first-visit card (${size})`);
+    // The card holds the game while it is open, from wherever the game had come to.
+    await until(page, () => window.korvelin.help !== null, null, `the first-visit card (${size})`);
     const screen = { left: 0, top: 0, right: width, bottom: height };
     const card = await boxOf(page, '#help');
     const close = await boxOf(page, '#help .close');
@@ -59,6 +59,7 @@ try {
     if (touch) await page.touchscreen.tap(...(await centreOf(page, '#help')));
     else await page.mouse.click(...(await centreOf(page, '#help')));
     await until(page, () => window.korvelin.help === null, null, `the card closed (${size})`);
+    await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, `the title menu (${size})`);
 
     // ---- 2. The picture, the touch buttons beside or below it, the logbook ---------------------------
     const picture = await boxOf(page, '#screen');

@@ -268,7 +268,11 @@ try {
         `korvelin-sim did not replay the phone's flight to ${flown.closing}`);
   const box = await phone.evaluate(() => {
     const r = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
-    return { screen: r('screen'), logbook: r('logbook'), rank: r('logbook-rank'), width: document.documentElement.scrollWidth };
+    // What stands out past the screen's right edge, when anything does, for the message.
+    const past = [...document.querySelectorAll('body *')]
+      .filter((e) => e.getBoundingClientRect().right > 360.5 || e.getBoundingClientRect().left + e.scrollWidth > 360.5)
+      .slice(0, 4).map((e) => `${e.tagName.toLowerCase()}#${e.id}.${e.className} ${Math.round(e.getBoundingClientRect().left)}+${e.scrollWidth}`);
+    return { screen: r('screen'), logbook: r('logbook'), rank: r('logbook-rank'), width: document.documentElement.scrollWidth, past };
   });
   check(box.logbook.top >= box.screen.bottom && box.rank.bottom <= 740 && box.width <= 360,
         `the phone's logbook is not below the picture in view: ${JSON.stringify(box)}`);
