@@ -2,10 +2,15 @@
 // Usage: node tools/serve_web.mjs DIR [PORT]   (PORT 0, the default for tests, takes a free one;
 // make web-serve asks for 8080 and takes a free one when that is taken)
 // Only files inside DIR are served, by GET or HEAD; nothing is listed or written. A folder asked
-// for without its slash is redirected to it (its index.html is served).
+// for without its slash is redirected to it (its index.html is served). The browser tests serve
+// the site with serve(DIR, 0, { testMode, routes }): `testMode` names the page's test mode in the
+// Server-Timing header of every answer (src/hosts/web/page/korvelin-test-mode.js), and `routes`
+// answers some paths by the test's own handlers ({ '/path': (req, res) => ... }).
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve, sep } from 'node:path';
+
+import { kTestModeTiming } from '../src/hosts/web/page/korvelin-test-mode.js';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -28,9 +33,15 @@ function isFolder(path) {
   }
 }
 
-export function serve(dir, port = 0) {
+export function serve(dir, port = 0, { testMode = false, routes = {} } = {}) {
   const root = resolve(dir);
   const server = createServer((req, res) => {
+    if (testMode) res.setHeader('Server-Timing', kTestModeTiming);
+    const route = routes[new URL(req.url, 'http://127.0.0.1').pathname];
+    if (route) {
+      route(req, res);
+      return;
+    }
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;

@@ -157,7 +157,33 @@ class Stepper {
   PlayerStep out_;
 };
 
+// Whether `e` is the player's own doing (a press, a key going down, a touch, an ask, the focus
+// or the window gone, a program begun or ended, fullscreen changed) rather than motion, a release
+// or the host's own report: after it, an end of the capture is the player's too.
+bool PlayersOwn(const PlayerEvent& e) {
+  using Kind = PlayerEvent::Kind;
+  switch (e.kind) {
+    case Kind::Key:
+    case Kind::TouchButton:
+      return e.down && !e.repeat;
+    case Kind::Begin:
+    case Kind::End:
+    case Kind::Close:
+    case Kind::Press:
+    case Kind::TouchDown:
+    case Kind::Ask:
+    case Kind::FocusLost:
+    case Kind::Hidden:
+    case Kind::FullscreenChanged:
+    case Kind::FullscreenRefused:
+      return true;
+    default:
+      return false;
+  }
+}
+
 PlayerStep Stepper::Take() {
+  if (PlayersOwn(e_)) s().captureToKeep = false;
   switch (e_.kind) {
     case PlayerEvent::Kind::Begin:
       OnBegin();
@@ -579,8 +605,8 @@ void Stepper::OnCaptureLost() {
   if (s().mouse != MouseMode::Captured) return;
   s().mouse = MouseMode::Released;
   s().captureLostAtMs = e_.ms;
-  if (s().running && e_.ms - s().fullscreenLeftAtMs < kCaptureEscMs) {
-    s().fullscreenLeftAtMs = -std::numeric_limits<double>::infinity();
+  if (s().running && s().captureToKeep) {
+    s().captureToKeep = false;
     out_.tasks.capture = true;  // leaving fullscreen ended it: see OnFullscreenChanged
     return;
   }
@@ -588,15 +614,15 @@ void Stepper::OnCaptureLost() {
 }
 
 // Leaving fullscreen leaves the mouse as it was: a capture the system ends on the way (a
-// browser's Esc ends both, and tells of the two ends in either order within a moment) is asked
-// for again. The Esc that ended it stays nobody's (captureLostAtMs).
+// browser's Esc ends both, and tells of the two ends in either order, the second late on a busy
+// machine) is asked for again. The Esc that ended it stays nobody's (captureLostAtMs).
 void Stepper::OnFullscreenChanged() {
   s().fullscreen = e_.value != 0;
   if (!s().fullscreen) {
     out_.notices.push_back({NoticeTopic::Fullscreen, "", 0});
     const bool lost = e_.ms - s().captureLostAtMs < kCaptureEscMs;
     if (s().running && s().mouse == MouseMode::Captured) {
-      s().fullscreenLeftAtMs = e_.ms;  // the system's end of the capture may follow
+      s().captureToKeep = true;  // the system's end of the capture may follow
     } else if (s().running && (s().capturedAtFullscreen || lost)) {
       out_.tasks.capture = true;
     }

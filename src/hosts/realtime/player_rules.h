@@ -148,8 +148,9 @@ struct PlayerState {
   double carryX = 0, carryY = 0;  // relative motion not yet a whole screen pixel
   double captureLostAtMs = -std::numeric_limits<double>::infinity();  // the system ended it
   // Fullscreen was left with the capture to keep while it was still in force: the system's end of
-  // it that follows at once (a browser's Esc ends both, in either order) is taken back.
-  double fullscreenLeftAtMs = -std::numeric_limits<double>::infinity();
+  // it that follows (a browser ends both, in either order, and on a busy machine tells of the
+  // second late) is taken back, unless the player's own press, key or ask comes first.
+  bool captureToKeep = false;
 
   // What holds each button `held`: it went down at each press, and goes up at the last release.
   int mouseHeld = 0;  // the mouse's own buttons or the touch controls

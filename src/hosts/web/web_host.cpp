@@ -14,7 +14,9 @@
 //   record    - every flight flown recorded by the shared host into memory as the window records
 //               into a file (flight/writer.h), each batch's new lines handed to the page as they
 //               are made, the end line with the closing line when the program ends
-//   replay    - a flight the page offers read (flight/reader.h) before anything else changes: one
+//   replay    - a flight the page offers read (flight/reader.h) before anything else changes, a
+//               slice at a time with the page running between slices (a flight of 64 MiB reads
+//               for seconds, the page answering and showing how far it is): one
 //               the page does not replay is refused in the words of flight/replay_feed.h
 //               (ReplayRefusal) and the game goes on; a good one stops the running program
 //               without its closing screen and plays on a freshly started machine at its own
@@ -34,8 +36,9 @@
 
 #include <array>
 #include <cstdint>
+#include <istream>
 #include <memory>
-#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -75,11 +78,19 @@ EM_ASYNC_JS(int, PageNext, (), { return await Module.page.next(); });
 EM_JS(void, PageBegin, (int replaying), { Module.page.begin(replaying); });
 // The next lines of the flight being flown.
 EM_JS(void, PageFlight, (const char* text, int n), { Module.page.flight(UTF8ToString(text, n)); });
-// The bytes of the flight the page offers to replay, -1 when it offers none.
-EM_JS(int, PageOfferedSize, (), { return Module.page.offeredSize(); });
-// Moves the offered flight's `n` bytes into `into`; the page offers it no longer.
-EM_JS(void, PageTakeOffered, (char* into, int n),
-      { Module.page.takeOffered(HEAPU8.subarray(into, into + n)); });
+// The flight the page offers to replay becomes the one read (the page offers it no longer): its
+// bytes, or -1 when it offers none.
+EM_JS(int, PageReadOffered, (), { return Module.page.readOffered(); });
+// Moves the next bytes of the flight read, at most `most`, into `into` once the page has run;
+// returns how many, 0 at its end. The memory is looked up after the wait: the page may have
+// grown it meanwhile.
+EM_ASYNC_JS(int, PageOfferedSlice, (char* into, int most), {
+  const bytes = await Module.page.offeredSlice(most);
+  HEAPU8.set(bytes, into);
+  return bytes.length;
+});
+// The flight read is read whole (or was refused): the page forgets its bytes.
+EM_JS(void, PageOfferedRead, (), { Module.page.offeredRead(); });
 // The offered flight cannot be replayed, and why (the reader's line-numbered message).
 EM_JS(void, PageRefused, (const char* why), { Module.page.refused(UTF8ToString(why)); });
 // The program ended or was stopped (`abandoned` for the offered flight): its closing line and, for
@@ -138,14 +149,29 @@ constexpr hosts::realtime::Pacing kPacing{
     .longestWaitMs = 250, .soundBatch = kCyclesPerSecond / 10, .sleepsUntilDue = true};
 constexpr int kInputBatch = 64;
 
+/// The flight the page offers as a stream, a slice at a time from the page.
+class OfferedFlightBuffer final : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    const int n = PageOfferedSlice(slice_.data(), static_cast<int>(slice_.size()));
+    if (n <= 0) return traits_type::eof();
+    setg(slice_.data(), slice_.data(), slice_.data() + n);
+    return traits_type::to_int_type(slice_[0]);
+  }
+
+ private:
+  // Bytes read between two turns of the page: some milliseconds of the reader's work.
+  static constexpr std::size_t kSliceBytes = 64 * 1024;
+  std::vector<char> slice_ = std::vector<char>(kSliceBytes);
+};
+
 /// The flight the page offers, read; none, with the page told why, when it cannot be replayed.
 std::unique_ptr<ParsedScript> ReadOfferedFlight() {
-  const int size = PageOfferedSize();
-  if (size < 0) return nullptr;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  PageTakeOffered(bytes.data(), size);
-  std::istringstream in(bytes);
+  if (PageReadOffered() < 0) return nullptr;
+  OfferedFlightBuffer bytes;
+  std::istream in(&bytes);
   auto script = std::make_unique<ParsedScript>(hosts::flight::ParseScript(in));
+  PageOfferedRead();
   const std::string why = hosts::flight::ReplayRefusal(*script);
   if (why.empty()) return script;
   PageRefused(why.c_str());
@@ -226,9 +252,12 @@ class WebHost final : public hosts::realtime::RealtimeHost {
       std::array<int, 3 * kInputBatch> batch{};
       const int n = PageTakeInput(batch.data(), kInputBatch);
       if (n < 0) {
-        // A flight to replay: the program stops for it only once it reads.
-        offered_ = ReadOfferedFlight();
-        if (offered_ != nullptr) StopMachine();
+        // A flight to replay: the program stops for it only once it reads. The page may offer
+        // another while this one is read: the newest that reads is played.
+        if (auto read = ReadOfferedFlight(); read != nullptr) {
+          offered_ = std::move(read);
+          StopMachine();
+        }
         continue;
       }
       for (int i = 0; i < n; ++i) {

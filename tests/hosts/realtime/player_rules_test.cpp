@@ -624,22 +624,32 @@ TEST(PlayerRulesTest, LeavingFullscreenLeavesTheMouseAsItWas) {
   full = Next(full, KeyDown(Key::F)).state;
   const PlayerState lost = Next(full, {.kind = Kind::CaptureLost, .ms = 50}).state;
   EXPECT_TRUE(Next(lost, {.kind = Kind::FullscreenChanged, .value = 0, .ms = 100}).tasks.capture);
-  // A browser tells of the two ends in either order: the capture's end just after fullscreen's
-  // is taken back too, without a word of the release, and the Esc that made them is nobody's.
-  // Long after, the end is the player's or the system's own.
+  // A browser tells of the two ends in either order, the second late on a busy machine: the
+  // capture's end after fullscreen's is taken back however late, motion, a release and a key
+  // going up between, without a word of the release, and the Esc that made them is nobody's.
+  // After the player's own press or key, the end is the player's.
   for (const PlayerState& before : {full, Next(full, KeyDown(Key::F)).state}) {
-    const PlayerState left =
+    PlayerState left =
         Next(before, {.kind = Kind::FullscreenChanged, .value = 0, .ms = 1000}).state;
-    const PlayerStep soon = Next(left, {.kind = Kind::CaptureLost, .ms = 1000 + 249});
-    EXPECT_TRUE(soon.tasks.capture);
-    EXPECT_TRUE(soon.notices.empty());
-    EXPECT_TRUE(Next(soon.state, {.kind = Kind::Key, .key = Key::Esc, .ms = 1300}).input.empty());
-    const PlayerStep late = Next(left, {.kind = Kind::CaptureLost, .ms = 1000 + 250});
-    EXPECT_FALSE(late.tasks.capture);
-    EXPECT_EQ(late.state.mouse, MouseMode::Released);
+    for (const PlayerEvent& between :
+         {PlayerEvent{.kind = Kind::Motion, .dx = 3, .ms = 2000},
+          PlayerEvent{.kind = Kind::Release, .button = button::kLeft, .ms = 2500},
+          PlayerEvent{.kind = Kind::Key, .key = Key::F, .down = false, .ms = 3000}}) {
+      left = Next(left, between).state;
+    }
+    const PlayerStep late = Next(left, {.kind = Kind::CaptureLost, .ms = 60000});
+    EXPECT_TRUE(late.tasks.capture);
+    EXPECT_TRUE(late.notices.empty());
+    EXPECT_TRUE(Next(late.state, {.kind = Kind::Key, .key = Key::Esc, .ms = 60100}).input.empty());
+    for (const PlayerEvent& own : {Press(button::kLeft), KeyDown(Key::M)}) {
+      const PlayerStep after =
+          Next(Next(left, own).state, {.kind = Kind::CaptureLost, .ms = 60000});
+      EXPECT_FALSE(after.tasks.capture);
+      EXPECT_EQ(after.state.mouse, MouseMode::Released);
+    }
     // Taken back once: a second end of the capture, once granted again, is the player's.
-    const PlayerState again = Next(soon.state, Plain(Kind::CaptureGranted)).state;
-    EXPECT_FALSE(Next(again, {.kind = Kind::CaptureLost, .ms = 1260}).tasks.capture);
+    const PlayerState again = Next(late.state, Plain(Kind::CaptureGranted)).state;
+    EXPECT_FALSE(Next(again, {.kind = Kind::CaptureLost, .ms = 60200}).tasks.capture);
   }
   // Released by the player before leaving: it stays released.
   PlayerState released = Next(full, Press(button::kMiddle)).state;

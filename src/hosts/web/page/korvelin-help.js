@@ -123,6 +123,7 @@ export function createHelp({ card, flash, notice, canvas, stage, overStatus, tou
     /// The line above the status; '' takes it away.
     notice(text) {
       notice.textContent = text;
+      notice.title = text;  // the whole, where the bar shows one line of it
       notice.hidden = text === '';
     },
   };

@@ -59,9 +59,11 @@ export function createLogbook({ offer, flown, readout, share }) {
   const state = { entries: [], flight: null, top: [], message: null, rankings: 0 };
   readout.logbook = state;
 
-  // A failure in words: a DOMException's name with its message, else the message alone.
-  const why = (e) => (e?.name && e.name !== 'Error' && e.message ? `${e.name}: ${e.message}`
-    : String(e?.message ?? e)).replace(/\.$/, '');
+  // A failure in words: a full storage said so (a browser may give it no message), else a
+  // DOMException's name with its message, else the message alone.
+  const why = (e) => (e?.name === 'QuotaExceededError' ? "this browser's storage for the site is full"
+    : e?.name && e.name !== 'Error' && e.message ? `${e.name}: ${e.message}`
+      : String(e?.message ?? e)).replace(/\.$/, '');
   const say = (text) => {
     state.message = text;
     message.textContent = text ?? '';

@@ -11,29 +11,47 @@
 //   new builds - Fly again starts a new version where one is ready (the page reloads into it),
 //                and the end of a program has the browser look for one
 //   offers     - a flight offered to the machine, taken at its next look at the input (a paused
-//                one looks at once), or at once from the closing notice
+//                one looks at once), or at once from the closing notice; the machine reads it a
+//                slice at a time, the page running between slices and showing how far it is
 //   readings   - the clock, the mouse, the phases and each picture, kept for the tests
-//   test mode  - ?start=HH:MM:SS starts the clock there; ?hold=PHASE holds the picture at the
-//                first mouse read of that phase until korvelin.resume(); ?frames keeps each
-//                picture's refresh and a digest of it, and the refresh each phase began at
+//   test mode  - on the test suite's server only (korvelin-test-mode.js): ?start=HH:MM:SS
+//                starts the clock there; ?hold=PHASE holds the picture at the first mouse read
+//                of that phase until korvelin.resume(); ?frames keeps each picture's refresh and
+//                a digest of it, and the refresh each phase began at
 // Usage: createMachine({ query, readout, player, picture, sound, help, flights, status, update,
-// share, layout, again, phaseEntered }) -> { page, send, offer, refuse, resume, endHold };
-// `player` is the player's rules as the page runs them ({ running, paused, helpReady(firstVisit),
-// begin(replay), end }).
+// share, layout, again, phaseEntered, progress }) -> { page, send, offer, refuse, resume,
+// endHold }; `player` is the player's rules as the page runs them ({ running, paused,
+// helpReady(firstVisit), begin(replay), end }), `progress` shows a long read
+// (korvelin-progress.js).
 import { digest } from './korvelin-readout.js';
 import { scoreOfClosingLine } from './korvelin-formats.js';
+import { testModeGranted } from './korvelin-test-mode.js';
 
 const kRefusal = 'This flight cannot be replayed: ';
 
-export function createMachine({ query, readout, player, picture, sound, help, flights, status, update, share, layout, again, phaseEntered }) {
-  const testStart = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '');
-  const holdPhase = query.get('hold');
-  const keepFrames = query.has('frames');
+/// Resolves once the page has had its turn: the events waiting, and a picture when one is due
+/// (a message, unlike a timer, is not slowed down in a hidden page).
+const pageTurn = () => new Promise((done) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    done();
+  };
+  channel.port2.postMessage(null);
+});
+
+export function createMachine({ query, readout, player, picture, sound, help, flights, status, update, share, layout, again, phaseEntered, progress }) {
+  // The test mode's, where the server grants it.
+  const testMode = testModeGranted(query, performance.getEntriesByType('navigation')[0]);
+  const testStart = testMode ? /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/.exec(query.get('start') ?? '') : null;
+  const holdPhase = testMode ? query.get('hold') : null;
+  const keepFrames = testMode && query.has('frames');
   const flightParam = query.get('flight');
 
   let queue = [];
   let inputCame = null;  // ends the machine's wait at once when input comes
-  let offered = null;  // the bytes of a flight for the machine to replay, until it takes them
+  let offered = null;  // the bytes of a flight for the machine to replay, until it reads them
+  let reading = null;  // the flight the machine reads: { bytes, at (the bytes it has) }
   let nextChoice = null;  // at the closing notice: resolves the machine's next() with 0 or 1
   let begun = false;  // a program has begun since the page loaded
   let holding = false;  // the test mode holds the picture of a phase
@@ -142,12 +160,22 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       if (!begun) return startup.then(() => (offered ? 1 : 0));  // at load: a game unless ?flight=
       return new Promise((done) => { nextChoice = done; });
     },
-    offeredSize() {
-      return offered ? offered.length : -1;
+    readOffered() {
+      if (!offered) return -1;
+      reading = { bytes: offered, at: 0 };
+      offered = null;  // another may be offered meanwhile
+      return reading.bytes.length;
     },
-    takeOffered(into) {
-      into.set(offered);
-      offered = null;
+    async offeredSlice(most) {
+      if (reading.at > 0) await pageTurn();
+      const bytes = reading.bytes.subarray(reading.at, reading.at + most);
+      reading.at += bytes.length;
+      if (reading.bytes.length > most) progress.show('read', 'Reading the flight', reading.at, reading.bytes.length);
+      return bytes;
+    },
+    offeredRead() {
+      reading = null;
+      progress.done('read');
     },
     screenText(text) {
       layout.showScreenText(text);

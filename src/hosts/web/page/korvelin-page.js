@@ -17,8 +17,12 @@
 //   korvelin-machine.js   the machine's calls (Module.page) and the test mode
 //   korvelin-start.js     korvelin.wasm loaded and started, or why it cannot be
 //   korvelin-update.js    the service worker (korvelin-worker.js) and a new version's start
+//   korvelin-progress.js  what the page waits for (the download, a flight fetched or read)
+//   korvelin-escaper.js   outside input in the page's messages, by the machine's escaper
+//   korvelin-test-mode.js the test mode's parameters, on the test suite's server only
 //   korvelin-formats.js   the flight's name, a start's text, the closing line's score
 //   korvelin-constants.js the values shared with the machine, written by the build from the C++
+import { createEscaper } from './korvelin-escaper.js';
 import { createFlights } from './korvelin-flights.js';
 import { createHelp } from './korvelin-help.js';
 import { createInput } from './korvelin-input.js';
@@ -26,6 +30,7 @@ import { createLayout } from './korvelin-layout.js';
 import { createLogbook } from './korvelin-logbook.js';
 import { createMachine } from './korvelin-machine.js';
 import { createPicture } from './korvelin-picture.js';
+import { createProgress } from './korvelin-progress.js';
 import { readout } from './korvelin-readout.js';
 import { Phase, PlayerAsk, PlayerEvent, PlayerFlag } from './korvelin-constants.js';
 import { createPlayer } from './korvelin-player.js';
@@ -117,9 +122,16 @@ const input = createInput({
     status();
   },
 });
+const progress = createProgress({
+  loading: byId('loading'), bar: byId('loading-bar'), text: byId('loading-text'), readout,
+  inStatus: (text) => {
+    if (!rules.state().running) status(text);
+  },
+});
+const escaper = createEscaper();
 const flights = createFlights({
   saveButton: byId('save'), openButton: byId('open'), fileInput: byId('flight-file'),
-  offer: (bytes) => machine.offer(bytes), refuse: (why) => machine.refuse(why),
+  offer: (bytes) => machine.offer(bytes), refuse: (why) => machine.refuse(why), escaper, progress,
 });
 const share = createShare({
   copyButton: byId('copy-link'), flown: () => flights.flown(), offer: (bytes) => machine.offer(bytes),
@@ -128,7 +140,7 @@ const share = createShare({
 const update = createUpdate({ line: byId('update'), readout });
 const machine = createMachine({
   query: new URLSearchParams(location.search), readout, player, picture, sound, help, flights, status,
-  update, share, layout, again: byId('again'),
+  update, share, layout, again: byId('again'), progress,
   phaseEntered(phase) {
     input.labelChoose(phase);
     if (phase === Phase.TitleMenu) send({ kind: PlayerEvent.TitleMenu });
@@ -156,11 +168,9 @@ render();
 // A new version waiting starts now, before the machine does.
 await update.atLoad();
 start({
-  page: machine.page,
-  elements: {
-    loading: byId('loading'), loadingBar: byId('loading-bar'), loadingText: byId('loading-text'),
-    message: byId('message'), status: byId('status'),
+  page: machine.page, message: byId('message'), progress, readout, showStatus: status,
+  ready: (module) => {
+    rules.attach(module);
+    escaper.use(module);
   },
-  readout, showStatus: status,
-  ready: (module) => rules.attach(module),
 });

@@ -4,7 +4,9 @@
 //                page for each)
 //   fit        - as large as the stage allows at 4:3, crisp; Sharp: the largest whole number N
 //                of device pixels a screen pixel wide (2.4N tall, to the nearest whole pixel)
-//                that fits
+//                that fits, and where not even 1 fits (640x480 device pixels), fit again, as
+//                the window's --scale does; fitted again just before the first picture, so that
+//                it comes at the page's settled layout and does not jump
 //   fullscreen - the stage in fullscreen and back; the status over the picture's bottom while
 //                in it
 // Usage: createPicture({ canvas, stage, sharpButton, overStatus, readout, fullscreenChanged })
@@ -22,9 +24,9 @@ export function createPicture({ canvas, stage, sharpButton, overStatus, readout,
   function fit() {
     const w = stage.clientWidth;
     const h = stage.clientHeight;
-    if (sharp) {
-      const dpr = window.devicePixelRatio || 1;
-      const n = Math.max(1, Math.floor(Math.min((w * dpr) / kScreenWidth, (h * dpr) / (kScreenWidth * 0.75))));
+    const dpr = window.devicePixelRatio || 1;
+    const n = Math.floor(Math.min((w * dpr) / kScreenWidth, (h * dpr) / (kScreenWidth * 0.75)));
+    if (sharp && n >= 1) {
       canvas.style.width = `${(kScreenWidth * n) / dpr}px`;
       canvas.style.height = `${Math.round(kScreenWidth * 0.75 * n) / dpr}px`;
       readout.scale = n;
@@ -52,9 +54,15 @@ export function createPicture({ canvas, stage, sharpButton, overStatus, readout,
     fullscreenChanged(full);
   });
 
+  let drawn = false;  // a picture has been drawn
   return {
     /// Shows the rectangle (x, y, w, h) of a whole picture's RGBA bytes.
     draw(rgba, x, y, w, h) {
+      if (!drawn) {
+        drawn = true;
+        fit();
+        readout.firstPictureSize = [canvas.style.width, canvas.style.height];
+      }
       const rows = [y * kScreenWidth * 4, (y + h) * kScreenWidth * 4];
       image.data.set(rgba.subarray(rows[0], rows[1]), rows[0]);
       context.putImageData(image, 0, 0, x, y, w, h);

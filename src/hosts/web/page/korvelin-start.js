@@ -1,19 +1,18 @@
 // korvelin-start.js: the machine started: korvelin.wasm fetched with a loading bar, compiled and
 // run with the page's calls (Module.page); a page that cannot start says why in a player's words,
 // over the picture and in the status, and the program is never run.
-// Usage: start({ page, elements: { loading, loadingBar, loadingText, message, status }, readout,
-// showStatus, ready }); `ready(module)` with the module createKorvelin makes (its exports), once
-// it can be called and before the program runs.
+// Usage: start({ page, message, progress, readout, showStatus, ready }); `progress` shows the
+// download (korvelin-progress.js); `ready(module)` with the module createKorvelin makes (its
+// exports), once it can be called and before the program runs.
 const kRebuild = 'Build the site again with make web, or reload the page.';
-const kilobytes = (n) => `${Math.round(n / 1024).toLocaleString('en')} KB`;
+const kLoading = 'Loading KORVELIN';
 
-export function start({ page, elements, readout, showStatus, ready }) {
-  const { loading, loadingBar, loadingText, message, status } = elements;
+export function start({ page, message, progress, readout, showStatus, ready }) {
 
   function cannotStart(text, detail) {
     if (detail !== undefined) console.warn('KORVELIN cannot start:', detail);
     readout.cannotStart = text;
-    loading.hidden = true;
+    progress.done('wasm');
     message.textContent = text;
     message.hidden = false;
     showStatus(text);
@@ -39,14 +38,9 @@ export function start({ page, elements, readout, showStatus, ready }) {
     const parts = [];
     let got = 0;
     const shown = () => {
-      loadingBar.max = total || 1;
-      loadingBar.value = total ? got : 0;
-      loadingText.textContent = total ? `Loading KORVELIN: ${kilobytes(got)} of ${kilobytes(total)}`
-        : `Loading KORVELIN: ${kilobytes(got)}`;
-      status.textContent = loadingText.textContent;
+      progress.show('wasm', kLoading, got, total);
       readout.loaded = { got, total };
     };
-    loading.hidden = false;
     shown();
     try {
       const reader = response.body.getReader();
@@ -75,6 +69,7 @@ export function start({ page, elements, readout, showStatus, ready }) {
     cannotStart(`KORVELIN cannot start: korvelin.js is missing from the site. ${kRebuild}`);
     return;
   }
+  progress.show('wasm', kLoading, 0, 0);  // before a flight's fetch, which goes on beside it
   const wasm = fetchWasm();
   // The object handed to createKorvelin is the module itself, its exports added to it.
   const module = {
@@ -93,7 +88,7 @@ export function start({ page, elements, readout, showStatus, ready }) {
           throw new Error('KORVELIN cannot start: korvelin.wasm is damaged (it is not the ' +
                           `program this page runs). ${kRebuild}`, { cause: e });
         }
-        loading.hidden = true;
+        progress.done('wasm');
         take(made.instance, made.module);
       }).catch((e) => cannotStart(e.message, e.cause ?? e));
       return {};

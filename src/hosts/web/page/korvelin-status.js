@@ -28,5 +28,6 @@ export function createStatus({ line, overLine, facts }) {
       if (now.running) line.textContent = statusLine(now);
     }
     overLine.textContent = line.textContent;
+    line.title = line.textContent;  // the whole, where the bar shows only its first lines
   };
 }

@@ -77,13 +77,15 @@ export function keepFlight(name, text) {
   writeFileSync(join(folder, `${name}.flight`), text);
 }
 
-/// Starts the server and the browser. `extraFlags` are added to Chromium's command line; the
-/// player has seen the help card before unless `firstVisit`. The site is `siteDir` itself, or
-/// its folder `under` ('games/korvelin/'). The page's service worker serves only the pages of a
-/// session with `worker`: elsewhere every request goes to the server, where a test can answer it
-/// instead (a file missing, a slow link).
-export async function openBrowser(siteDir, extraFlags = [], { firstVisit = false, worker = false, under = '' } = {}) {
-  const server = await serve(siteDir, 0);
+/// Starts the server (granting the page's test mode; `routes` answers some paths by the test's
+/// own handlers, tools/serve_web.mjs) and the browser. `extraFlags` are added to Chromium's
+/// command line; the player has seen the help card before unless `firstVisit`. The site is
+/// `siteDir` itself, or its folder `under` ('games/korvelin/'). The page's service worker serves
+/// only the pages of a session with `worker`: elsewhere every request goes to the server, where a
+/// test can answer it instead (a file missing, a slow link).
+export async function openBrowser(siteDir, extraFlags = [], { firstVisit = false, worker = false, under = '', routes = {} } = {}) {
+  const served = { testMode: true, routes };
+  const server = await serve(siteDir, 0, served);
   const profile = mkdtempSync(join(tmpdir(), 'korvelin-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -116,7 +118,7 @@ export async function openBrowser(siteDir, extraFlags = [], { firstVisit = false
     },
     /// The server started again on its port (an origin is its port too).
     async restart() {
-      session.server = await serve(siteDir, port);
+      session.server = await serve(siteDir, port, served);
     },
     async close() {
       await browser.close().catch(() => {});

@@ -13,7 +13,8 @@
 //                    not replayed), then one real game on a phone: the 10 best and the 20 most
 //                    recent kept, the one flight that is neither removed from the storage
 //   6. refused     - no IndexedDB, an open that throws, fails or is blocked, a full storage: one
-//                    message in the logbook, the game played to its end, Save flight still saves
+//                    message in the logbook (a full storage said so in words, though the browser
+//                    gives it no message), the game played to its end, Save flight still saves
 //                    it, no error in the page
 // Usage: node logbook.test.mjs SITE_DIR WORK_DIR KORVELIN_SIM; KORVELIN_WEB_SHOTS=DIR keeps the
 // screenshots there (the desktop's and the phone's logbook after a game).
@@ -298,7 +299,8 @@ try {
      `${unavailable} (UnknownError: Internal error)`],
     ['a blocked open', fakeOpen('blocked', 'null'),
      `${unavailable} (another tab of this page holds it open)`],
-    ['a full storage', "IDBObjectStore.prototype.put = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };",
+    // Chromium's own says nothing but its name.
+    ['a full storage', "IDBObjectStore.prototype.put = () => { throw new DOMException('', 'QuotaExceededError'); };",
      null],
   ];
   for (const [what, replaced, atLoad] of refusals) {
@@ -318,7 +320,7 @@ try {
     const said = await textOf(refused, '#logbook-message');
     check(said.startsWith(notKept) && said.endsWith('Save flight saves it as a file.') &&
           (atLoad === null || said.includes(atLoad.slice(unavailable.length + 2))), `${what} after the game: ${said}`);
-    check(atLoad !== null || said.includes('QuotaExceededError'), `${what}: ${said}`);
+    check(atLoad !== null || said.startsWith(`${notKept} (this browser's storage for the site is full).`), `${what}: ${said}`);
     check(ended.closing?.endsWith('score=0'), `${what}: the game ended ${ended.closing}`);
     const saved = await download(refused, work, () => refused.click('#save'));
     check(saved.text === ended.text && endNote(saved.text) === ended.closing, `${what}: Save flight did not save the flight`);

@@ -21,10 +21,14 @@
 //                  and Esc close it; the touch version at 360x740 with a storage that throws
 //  11. ignored Esc - Num Lock, Caps Lock, Ctrl, Shift: the machine's words below the top 40 rows,
 //                  for a while; a plain Esc ends the game
-//  12. fullscreen - the status over the picture; leaving it keeps the mouse captured, and the next
-//                  Esc only releases
-//  13. sharp    - fit by default; Sharp: the largest whole multiple of 640 device pixels wide
+//  12. fullscreen - the status over the picture; leaving it keeps the mouse captured, the page as
+//                  slow as on a busy machine, and the next Esc only releases
+//  13. sharp    - fit by default, the first picture at the settled fit (no jump as the page
+//                  loads); Sharp: the largest whole multiple of 640 device pixels wide, and where
+//                  not even 640x480 device pixels fit (a stage narrower than 640), fitted
 //  14. serving  - a folder without its slash redirected to it (the query kept); files and 404s
+//  15. test mode - ?hold=, ?start= and ?frames honoured on the suite's server only: a page served
+//                  otherwise runs on, at the local time, and keeps no frames
 // KORVELIN_WEB_SHOTS=DIR keeps screenshots of these states for a person to look at.
 // Usage: node page.test.mjs SITE_DIR REFERENCE_DIR (title-1.png and notice.png of korvelin-sim)
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -406,7 +410,16 @@ try {
   await esc.close();
 
   // ---- 12. Fullscreen: the status over the picture; leaving keeps the capture -------------------------
-  const full = await openPage(session, '?start=12:00:00');
+  // The page as slow as on a busy machine: each change of fullscreen keeps it busy for 400 ms
+  // after the page's own handlers, so that the end of the lock the browser tells of with it comes
+  // that much later.
+  const full = await session.browser.newPage();
+  await full.evaluateOnNewDocument(() => {
+    window.addEventListener('fullscreenchange', () => {
+      for (const end = performance.now() + 400; performance.now() < end;);
+    });
+  });
+  await full.goto(`${session.url}?start=12:00:00`, { waitUntil: 'load' });
   await until(full, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the panel (fullscreen)');
   await full.mouse.move(...(await canvasPoint(full, 300, 97)));
   await click(full);
@@ -419,6 +432,7 @@ try {
   if (shots) await full.screenshot({ path: join(shots, 'fullscreen-status.png') });
   await full.keyboard.press('f');
   await until(full, () => window.korvelin.fullscreen === false, null, 'fullscreen left');
+  // The browser ends the lock as fullscreen ends, before or after it says so, however late.
   await until(full, () => window.korvelin.mode === 'captured' && document.pointerLockElement?.id === 'screen',
               null, 'the mouse still captured after fullscreen');
   check(await full.$eval('#over-status', (e) => e.hidden), 'the status over the picture outside fullscreen');
@@ -429,25 +443,35 @@ try {
   await full.close();
 
   // ---- 13. Sharp and fit ---------------------------------------------------------------------------------
-  const sizes = await openPage(session, '?start=12:00:00');
-  const box = () => sizes.evaluate(() => {
-    const r = document.getElementById('screen').getBoundingClientRect();
-    const s = document.getElementById('stage');
-    return { w: r.width * devicePixelRatio, h: r.height * devicePixelRatio, sw: s.clientWidth, sh: s.clientHeight,
-             dpr: devicePixelRatio, scale: window.korvelin.scale };
-  });
-  const fitted = await box();
-  check(fitted.scale === 'fit' && Math.abs(fitted.w / fitted.dpr - Math.min(fitted.sw, (fitted.sh * 4) / 3)) <= 1,
-        `fit by default: ${JSON.stringify(fitted)}`);
-  await sizes.click('#sharp');
-  const sharpened = await box();
-  const n = sharpened.scale;
-  check(Number.isInteger(n) && n >= 1 && sharpened.w === 640 * n && sharpened.h === Math.round(480 * n) &&
-        sharpened.w <= fitted.sw * fitted.dpr && 640 * (n + 1) > Math.min(fitted.sw * fitted.dpr, (fitted.sh * fitted.dpr * 4) / 3),
-        `sharp: ${JSON.stringify(sharpened)}`);
-  await sizes.click('#sharp');
-  check((await box()).scale === 'fit', 'Sharp pressed again did not fit');
-  await sizes.close();
+  // the window's size | whether one whole device pixel a screen pixel fits its stage
+  for (const [width, height, wholeFits] of [[1280, 1000, true], [800, 600, false]]) {
+    const sizes = await session.browser.newPage();
+    await sizes.setViewport({ width, height });
+    await sizes.goto(`${session.url}?start=12:00:00`, { waitUntil: 'load' });
+    const box = () => sizes.evaluate(() => {
+      const c = document.getElementById('screen');
+      const r = c.getBoundingClientRect();
+      const s = document.getElementById('stage');
+      return { w: r.width * devicePixelRatio, h: r.height * devicePixelRatio, sw: s.clientWidth, sh: s.clientHeight,
+               dpr: devicePixelRatio, scale: window.korvelin.scale,
+               first: window.korvelin.firstPictureSize, now: [c.style.width, c.style.height] };
+    });
+    const isFit = (b) => b.scale === 'fit' && Math.abs(b.w / b.dpr - Math.min(b.sw, (b.sh * 4) / 3)) <= 1;
+    // The first picture, then the title panel: the layout has settled, and the picture did not jump.
+    await until(sizes, () => window.korvelin.phase === 'AwaitPanelChoice', null, `the title panel at ${width}x${height}`);
+    const fitted = await box();
+    check(isFit(fitted) && fitted.first?.join() === fitted.now.join(),
+          `fit by default at ${width}x${height}, the first picture as big: ${JSON.stringify(fitted)}`);
+    await sizes.click('#sharp');
+    const sharpened = await box();
+    const n = sharpened.scale;
+    check(wholeFits ? Number.isInteger(n) && n >= 1 && sharpened.w === 640 * n && sharpened.h === Math.round(480 * n) &&
+            sharpened.w <= fitted.sw * fitted.dpr && 640 * (n + 1) > Math.min(fitted.sw * fitted.dpr, (fitted.sh * fitted.dpr * 4) / 3)
+      : isFit(sharpened), `sharp at ${width}x${height}: ${JSON.stringify(sharpened)}`);
+    await sizes.click('#sharp');
+    check(isFit(await box()), `Sharp pressed again at ${width}x${height} did not fit`);
+    await sizes.close();
+  }
 
   // ---- 14. The server: a folder without its slash is redirected to it -----------------------------------
   const folder = mkdtempSync(join(tmpdir(), 'korvelin-serve-'));
@@ -471,6 +495,38 @@ try {
   }
   server.close();
   rmSync(folder, { recursive: true, force: true });
+
+  // ---- 15. The test mode on the suite's server only -----------------------------------------------------
+  const plain = await serve(site, 0);  // as make web-serve serves the site
+  const plainUrl = `http://127.0.0.1:${plain.address().port}/`;
+  await rememberHelpSeen(session.browser, plainUrl, true);
+  const later = new Date(Date.now() + 12 * 3600 * 1000);  // a start the local time is not
+  const start = [later.getHours(), later.getMinutes(), later.getSeconds()].map((n) => String(n).padStart(2, '0')).join(':');
+  // the server | whether it grants the test mode
+  for (const [served, grants] of [[session.url, true], [plainUrl, false]]) {
+    const linked = await session.browser.newPage();
+    linked.errors = [];
+    linked.on('pageerror', (e) => linked.errors.push(String(e)));
+    await linked.goto(`${served}?hold=AwaitPanelChoice&start=${start}&frames`, { waitUntil: 'load' });
+    const what = grants ? "the suite's server" : 'a server without the test mode';
+    await until(linked, () => window.korvelin.phase === 'AwaitPanelChoice' && window.korvelin.presents > 0, null,
+                `the title panel (${what})`);
+    if (grants) {
+      await until(linked, () => window.korvelin.held, null, `the hold (${what})`);
+      await linked.evaluate(() => window.korvelin.resume());
+    }
+    await linked.mouse.move(...(await canvasPoint(linked, 250, 97)));
+    await until(linked, () => window.korvelin.mouse?.x === 250, null, `the mouse on BEGIN (${what})`);
+    await click(linked);
+    await until(linked, () => window.korvelin.phase === 'TakeOff', null, `BEGIN chosen (${what})`);
+    const { frames } = await korvelin(linked);
+    const started = /\nstart (\S+)\n/.exec(await linked.evaluate(() => window.korvelin.flight()))?.[1];
+    check((started === start) === grants && (frames.length > 0) === grants,
+          `${what}: the flight starts at ${started} (asked ${start}), ${frames.length} frames kept`);
+    check(linked.errors.length === 0, `errors in the page (${what}): ${linked.errors}`);
+    await linked.close();
+  }
+  plain.close();
 } catch (e) {
   fail(e.message);
 } finally {
