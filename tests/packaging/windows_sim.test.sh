@@ -13,38 +13,12 @@ set -uo pipefail
 test_name="windows sim test"
 # shellcheck source=tests/lib/wine.sh
 source "$(dirname "$0")/../lib/wine.sh"
+# shellcheck source=tests/lib/sim_sides.sh
+source "$(dirname "$0")/../lib/sim_sides.sh"
 src=$(cd "$2" && pwd)
 need python3
 
-cat >"$work/flight.script" <<'EOS'
-0 on TitleMenu snap title
-5 move 250 95
-5.1 press left
-5.2 release left
-6 press right
-6.1 release right
-14 snap flight
-15 move 400 120
-15.5 press left
-16 release left
-18 snap fired
-EOS
-
-# sound_within_one A.wav B.wav: same header and length, no sample more than 1 apart.
-sound_within_one() {
-  [ -f "$1" ] || [ -f "$2" ] || return 0
-  python3 - "$1" "$2" <<'EOP'
-import array, sys
-a, b = (open(f, "rb").read() for f in sys.argv[1:])
-if len(a) != len(b) or a[:44] != b[:44]:
-    sys.exit(1)
-x, y = array.array("h", a[44:]), array.array("h", b[44:])
-apart = [abs(p - q) for p, q in zip(x, y)]
-if max(apart, default=0) > 1:
-    sys.exit(1)
-print(f"sound: {sum(apart)} of {len(x)} samples one step apart")
-EOP
-}
+sample_flight "$work/flight.script"
 
 # run NAME ARGS...: both programs with the same arguments, in folders of their own; standard
 # input is $work/NAME.in where there is one.
@@ -60,19 +34,7 @@ run() {
     (cd "$work/$side/$name" && "${sim[@]}" "$@" --out . --trace trace.txt --wav sound.wav \
       <"$input" >summary.txt 2>err.txt; echo $? >status.txt)
   done
-  sound_within_one "$work/native/$name/sound.wav" "$work/windows/$name/sound.wav" ||
-    fault "$name: the sound differs by more than one step"
-  local f
-  for f in "$work/native/$name"/*; do
-    f=${f##*/}
-    [ "$f" = sound.wav ] && continue
-    if ! cmp -s "$work/native/$name/$f" "$work/windows/$name/$f"; then
-      fault "$name: $f differs between the native and the Windows korvelin-sim"
-      diff "$work/native/$name/$f" "$work/windows/$name/$f" 2>/dev/null | head -5
-    fi
-  done
-  [ "$(count_files "$work/native/$name" "*")" = "$(count_files "$work/windows/$name" "*")" ] ||
-    fault "$name: the two wrote different files"
+  same_outputs "$name" windows "the Windows korvelin-sim"
 }
 
 run pilot --pilot 1
