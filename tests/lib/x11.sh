@@ -116,19 +116,23 @@ wait_for_notice() {
   kill -0 "$game" 2>/dev/null || fail "run $1: the window did not keep showing the notice"
 }
 
-# Waits ($4 seconds at most, default 20) for a line of the game's log ($work/log$1.txt) matching
-# the pattern $2 after the line count $3 (default 0); sets found to its line number.
-wait_for_log() {
-  local after=${3:-0}
-  for _ in $(seq $((${4:-20} * 10))); do
+# Waits until the file $1 has a line matching the pattern $2 after the line count $3 (default 0),
+# $4 seconds at most (default 20), while korvelin runs; sets found to its line number.
+wait_for_line() {
+  local after=${3:-0} seconds=${4:-20}
+  for _ in $(seq $((seconds * 10))); do
     found=$(awk -v after="$after" -v pat="$2" 'NR > after && $0 ~ pat { print NR; exit }' \
-      "$work/log$1.txt" 2>/dev/null)
+      "$1" 2>/dev/null)
     [ -n "$found" ] && return 0
-    kill -0 "$game" 2>/dev/null || fail "run $1: korvelin ended while waiting for '$2'"
+    kill -0 "$game" 2>/dev/null || fail "korvelin ended while waiting for '$2' in $1"
     sleep 0.1
   done
-  fail "run $1: no '$2' in the game's log within ${4:-20} s"
+  fail "no line '$2' in $1 within $seconds s"
 }
+
+# Waits until the event log of run $1 has a line matching the pattern $2 after the line count $3
+# (default 0), $4 seconds at most (default 20); sets found to its line number.
+wait_for_log() { wait_for_line "$work/log$1.txt" "$2" "${3:-0}" "${4:-20}"; }
 
 # ---- Pictures ----------------------------------------------------------------------------------
 

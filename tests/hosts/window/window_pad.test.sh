@@ -38,18 +38,6 @@ cursor_of() {
   grep ' present cursor ' "$work/log$1.txt" | tail -1 | sed -n 's/.* present cursor \(-*[0-9]*\) \(-*[0-9]*\) .*/\1 \2/p'
 }
 
-# Waits until the recording $1 has a line matching $2 after line $3 (default 0), 30 s at most;
-# sets found to its line number.
-wait_for_line() {
-  for _ in $(seq 300); do
-    found=$(awk -v after="${3:-0}" -v pat="$2" 'NR > after && $0 ~ pat { print NR; exit }' "$1")
-    [ -n "$found" ] && return 0
-    kill -0 "$game" 2>/dev/null || fail "korvelin ended while waiting for '$2' in $1"
-    sleep 0.1
-  done
-  fail "no line '$2' in $1 within 30 s"
-}
-
 # Pushes the stick ($2: leftx or lefty, $3 its value) until the cursor of run $1 stands where the
 # awk condition $4 on x and y holds (20 s at most), then lets it go.
 steer_until() {
@@ -85,18 +73,18 @@ steer_until pad leftx -20000 '$1 >= 0 && $1 < 250'
 sleep 0.5
 echo "pad: the stick brought the cursor to $(cursor_of pad)"
 press a
-wait_for_line "$rec" ' press left$'
+wait_for_line "$rec" ' press left$' 0 30
 wait_for_log pad ' phase TakeOff$'
 sleep 1
 press b
-wait_for_line "$rec" ' press right$'
+wait_for_line "$rec" ' press right$' 0 30
 echo "pad: A chose BEGIN, B took off"
 for _ in $(seq 200); do
   case $(phase_of pad) in SortieLoop | RandomWait | EvaderPass | AttackerPass | GunFire | HitTest) break ;; esac
   sleep 0.1
 done
 pad "axis righttrigger 32767"
-wait_for_line "$rec" ' press left$' "$found"
+wait_for_line "$rec" ' press left$' "$found" 30
 fired=$found
 for i in $(seq 12); do
   pad "axis leftx $(((i % 4 - 1) * 16000))" "axis lefty $(((i % 3 - 1) * 20000))"
@@ -109,7 +97,7 @@ moves=$(tail -n +"$fired" "$rec" | grep -c ' move ')
 echo "pad: a sortie flown with the stick ($moves moves) and fire held on the trigger"
 pad detach
 wait_for_log pad ' notice Controller removed$'
-wait_for_line "$rec" ' release left$' "$fired"
+wait_for_line "$rec" ' release left$' "$fired" 30
 echo "pad: pulled out with the trigger held, the left button went up"
 pad attach "axis righttrigger -32768"
 wait_for_log pad ' notice Controller connected'
@@ -173,22 +161,22 @@ cursor_of keys | awk '{ exit !($1 >= 0 && $1 < 250) }' ||
   fail "keys: Left did not bring the cursor onto BEGIN (it is at $(cursor_of keys))"
 sleep 0.5
 xdotool key space
-wait_for_line "$rec" ' press left$'
+wait_for_line "$rec" ' press left$' 0 30
 wait_for_log keys ' phase TakeOff$'
 sleep 1
 xdotool key Return
-wait_for_line "$rec" ' press right$'
+wait_for_line "$rec" ' press right$' 0 30
 for _ in $(seq 200); do
   case $(phase_of keys) in SortieLoop | RandomWait | EvaderPass | AttackerPass | GunFire | HitTest) break ;; esac
   sleep 0.1
 done
 xdotool keydown space
-wait_for_line "$rec" ' press left$' "$found"
+wait_for_line "$rec" ' press left$' "$found" 30
 pressed=$found
 sleep 1
 grep -q ' release left$' <(tail -n +"$pressed" "$rec") && fail "keys: Space held went up"
 xdotool keyup space
-wait_for_line "$rec" ' release left$' "$pressed"
+wait_for_line "$rec" ' release left$' "$pressed" 30
 echo "keys: Left moved the cursor onto BEGIN, Space chose it, Enter took off, Space held fired"
 xdotool key Escape
 wait_for_end keys 60 dismiss

@@ -30,16 +30,6 @@ grep -q -- "--record and --replay do not go together" "$work/both.txt" ||
 
 # ---- Helpers -------------------------------------------------------------------------------------
 
-# Waits until the recording has a line matching $2 (30 s at most).
-wait_for_line() {
-  for _ in $(seq 300); do
-    grep -q -- "$2" "$1" 2>/dev/null && return 0
-    kill -0 "$game" 2>/dev/null || fail "korvelin ended while waiting for '$2' in $1"
-    sleep 0.1
-  done
-  fail "no line '$2' in $1 within 30 s"
-}
-
 # BEGIN on the title panel of run $2 once the game waits on it (some seconds after start), then
 # the take-off; $1 is the recording.
 begin_and_take_off() {
@@ -48,10 +38,10 @@ begin_and_take_off() {
   point_at 250 95
   sleep 0.3
   hold_click 1 0.25
-  wait_for_line "$1" "press left"
+  wait_for_line "$1" "press left" 0 30
   sleep 1
   hold_click 3 0.25
-  wait_for_line "$1" "press right"
+  wait_for_line "$1" "press right" 0 30
 }
 
 # The phase of flight $1 as its last statistics line (KORVELIN_STATS, once a second) names it.
