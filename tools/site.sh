@@ -20,6 +20,9 @@ else
   # Without the test suite the build id is the commit ("-modified" after it for a changed tree),
   # taken as CMake configures: configured again each time, for the commit of now.
   rm -f "$build/korvelin-configured"
+  # The site made anew: a page file since removed from the sources must not stay behind in it,
+  # listed and shipped.
+  rm -rf "$build/site"
   "$root/tools/build_web.sh" "$build" -DKORVELIN_TESTS=OFF -DKORVELIN_BUILD_ID=
   site=$build/site
   id=$(sed -n "s/^export const kBuildId = '\(.*\)';$/\1/p" "$site/korvelin-constants.js")
