@@ -111,10 +111,17 @@ std::span<const HelpRow> WindowKeys() {
 }
 
 std::vector<HelpRow> WindowCard(bool controllerPage) {
-  if (controllerPage) return {std::begin(kController), std::end(kController)};
-  std::vector<HelpRow> rows(std::begin(kHowToFly), std::end(kHowToFly));
-  rows.insert(rows.end(), std::begin(kMouseKeys), std::end(kMouseKeys));
-  rows.insert(rows.end(), std::begin(kWindowKeys), std::end(kWindowKeys));
+  std::vector<HelpRow> rows;
+  const auto append = [&rows](std::span<const HelpRow> part) {
+    for (const HelpRow& r : part) rows.push_back(r);
+  };
+  if (controllerPage) {
+    append(kController);
+  } else {
+    append(kHowToFly);
+    append(kMouseKeys);
+    append(kWindowKeys);
+  }
   return rows;
 }
 
