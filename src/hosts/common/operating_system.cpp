@@ -23,6 +23,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -111,6 +112,19 @@ int CreateOrOpenFile(const std::string& path) {
   return _open(path.c_str(), _O_WRONLY | _O_CREAT | kNoInherit, _S_IREAD | _S_IWRITE);
 }
 
+int OpenLockFile(const std::string& path) {
+  return _open(path.c_str(), _O_RDWR | _O_CREAT | kNoInherit, _S_IREAD | _S_IWRITE);
+}
+
+bool TryLockFile(int fd) {
+  OVERLAPPED whole{};
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole) != 0)
+    return true;
+  errno = GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
+  return false;
+}
+
 bool MakeWaiting(int) {
   return true;  // every open waits on Windows
 }
@@ -186,6 +200,10 @@ double ProcessCpuSeconds() {
 
 void SetEnvironmentDefault(const char* name, const char* value) {
   if (std::getenv(name) == nullptr) _putenv_s(name, value);
+}
+
+bool StandardInputIsTerminal() {
+  return _isatty(0) != 0;
 }
 
 bool StandardFileClosed(int fd) {
@@ -333,6 +351,14 @@ int CreateOrOpenFile(const std::string& path) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
 }
 
+int OpenLockFile(const std::string& path) {
+  return open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool TryLockFile(int fd) {
+  return flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
 bool MakeWaiting(int fd) {
   const int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) >= 0;
@@ -400,6 +426,10 @@ double ProcessCpuSeconds() {
 
 void SetEnvironmentDefault(const char* name, const char* value) {
   setenv(name, value, 0);
+}
+
+bool StandardInputIsTerminal() {
+  return isatty(STDIN_FILENO) != 0;
 }
 
 bool StandardFileClosed(int fd) {

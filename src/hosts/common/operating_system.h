@@ -35,6 +35,12 @@ int OpenToWrite(const std::string& path, bool noWait);
 int CreateNewFile(const std::string& path);
 /// Opens `path` to write, made when missing (a symbolic link's target included). -1 with errno.
 int CreateOrOpenFile(const std::string& path);
+/// Opens `path` to lock it (FileLock), made when missing, never through a symbolic link (ELOOP
+/// where the system has them). -1 with errno.
+int OpenLockFile(const std::string& path);
+/// Takes the exclusive lock of the open descriptor `fd` without waiting for it, held until `fd`
+/// is closed; false with errno (EWOULDBLOCK when another process holds it).
+bool TryLockFile(int fd);
 /// Makes reads and writes on a descriptor opened with `noWait` wait as on any file; false with
 /// errno (the descriptor stays open).
 bool MakeWaiting(int fd);
@@ -75,6 +81,8 @@ void SetEnvironmentDefault(const char* name, const char* value);
 // ---- Standard files
 // ------------------------------------------------------------------------------
 
+/// Whether standard input is a terminal, where a question can be asked.
+bool StandardInputIsTerminal();
 /// Whether standard file `fd` (0, 1, 2) was closed (or never given) when the program started.
 bool StandardFileClosed(int fd);
 /// Opens the null device as standard file `fd`.

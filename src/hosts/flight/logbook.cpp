@@ -1,6 +1,7 @@
-// The logbook's rules. Implements: the closing line's score, the verdict words, a flight's entry,
-// the best and the most recent kept, the rank text and the ranked lines, the names by start, and
-// the index read and written.
+// The logbook's rules. Implements: the closing line's score, a game's entry from a flight's
+// result lines or from an older flight's replay, the checks a replay sets, the best and the most
+// recent games kept and the flights no kept game needs, the rank text and the ranked lines, the
+// names by start, and the index read and written.
 #include "hosts/flight/logbook.h"
 
 #include <algorithm>
@@ -9,9 +10,10 @@
 #include <iterator>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "game/flow/game.h"
-#include "hosts/flight/reader.h"
+#include "hosts/flight/writer.h"
 
 namespace hosts::flight {
 
@@ -19,7 +21,7 @@ namespace {
 
 constexpr std::string_view kNamePrefix = "korvelin-";
 constexpr std::string_view kNameSuffix = ".flight";
-constexpr std::string_view kThisFlightMark = "> ";
+constexpr std::string_view kThisGameMark = "> ";
 constexpr std::string_view kOtherMark = "  ";
 
 struct CheckWord {
@@ -38,10 +40,33 @@ std::string_view WordOfCheck(Check check) {
   return kCheckWords[0].word;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+/// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+long long DaysOfDate(int year, int month, int day) {
+  const int y = month <= 2 ? year - 1 : year;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const int yearOfEra = static_cast<int>(y - era * 400);
+  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+/// The date `days` after 1970-01-01.
+void DateOfDays(long long days, int& year, int& month, int& day) {
+  days += 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const int dayOfEra = static_cast<int>(days - era * 146097);
+  const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int monthIndex = (5 * dayOfYear + 2) / 153;  // from March
+  day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+  month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+  year = static_cast<int>(yearOfEra + era * 400) + (month <= 2 ? 1 : 0);
+}
+
+/// The key of a game among all kept: its flight and its number.
+using GameKey = std::pair<std::string, int>;
+GameKey KeyOf(const LogbookEntry& e) {
+  return {e.file, e.game};
 }
 
 /// The words of `text` separated by single spaces (an empty word where two meet).
@@ -118,6 +143,30 @@ std::optional<StartTime> StartOfText(std::string_view text) {
   return t;
 }
 
+StartTime Later(const StartTime& at, long long seconds) {
+  const long long total = at.hour * 3600LL + at.minute * 60LL + std::min(at.second, 59) + seconds;
+  const long long days = total >= 0 ? total / 86400 : (total - 86399) / 86400;
+  const long long within = total - days * 86400;
+  StartTime later;
+  DateOfDays(DaysOfDate(at.year, at.month, at.day) + days, later.year, later.month, later.day);
+  later.hour = static_cast<int>(within / 3600);
+  later.minute = static_cast<int>(within / 60 % 60);
+  later.second = static_cast<int>(within % 60);
+  return later;
+}
+
+LogbookEntry EntryOfGame(const std::string& file, const StartTime& started, const GameResult& game,
+                         Check check) {
+  return LogbookEntry{file,
+                      game.number,
+                      Later(started, game.tookOff / platform::kCyclesPerSecond),
+                      game.tookOff,
+                      game.score,
+                      game.end,
+                      GameWords(game.score, game.end),
+                      check};
+}
+
 std::optional<int> ScoreOfClosingLine(std::string_view closingLine) {
   const std::vector<std::string_view> words = SplitAtSpaces(closingLine, 6);
   constexpr std::string_view kFields[] = {"ended=", "status=", "seconds=", "phase=", "score="};
@@ -139,31 +188,69 @@ std::optional<int> ScoreOfClosingLine(std::string_view closingLine) {
   return static_cast<int>(*score);
 }
 
-std::string VerdictWords(int score) {
-  const flow::VerdictLines lines = flow::RatingVerdict(score);
-  return std::string(Trimmed(lines.line1)) + " " + std::string(Trimmed(lines.line2));
+FlightGames GamesOfFlight(const ParsedScript& flight, const std::string& file,
+                          const StartTime& started) {
+  FlightGames result;
+  if (flight.error) {
+    result.why = flight.error->Message();
+  } else if (flight.games.empty()) {
+    // An older flight, recorded before result lines were (every one of version 1 and 2, some of
+    // 3): its games are its replay's, and only one with its end line is kept.
+    result = GamesOfReplay(flight, file, started, {});
+    result.needsReplay = result.why.empty();
+    result.entries.clear();
+  } else {
+    for (const GameResult& game : flight.games)
+      result.entries.push_back(EntryOfGame(file, started, game));
+  }
+  return result;
 }
 
-FlightReading ReadFlight(std::istream& in, const std::string& file, const StartTime& started) {
-  const ParsedScript script = ParseScript(in);
-  if (script.error) return {std::nullopt, script.error->Message()};
-  if (!script.endAt) return {std::nullopt, "the flight has no end line"};
-  const std::optional<int> score = ScoreOfClosingLine(script.endNote);
-  if (!score) return {std::nullopt, "the end line holds no closing line"};
-  return {LogbookEntry{file, started, *score, script.endNote, VerdictWords(*score)}, ""};
+FlightGames GamesOfReplay(const ParsedScript& flight, const std::string& file,
+                          const StartTime& started, const Replayed& replayed) {
+  FlightGames result;
+  const std::optional<int> stored = ScoreOfClosingLine(flight.endNote);
+  if (!flight.endAt || !stored) {
+    result.why =
+        !flight.endAt ? "the flight has no end line" : "the end line holds no closing line";
+    return result;
+  }
+  const Check check = replayed.closingLine == flight.endNote ? Check::AsStored : Check::Otherwise;
+  for (const GameResult& game : replayed.games)
+    result.entries.push_back(EntryOfGame(file, started, game, check));
+  if (result.entries.empty()) {
+    // Nothing lost: the game its end line scored, as the logbook kept it.
+    GameResult game;
+    game.score = *stored;
+    result.entries.push_back(EntryOfGame(file, started, game, check));
+  }
+  return result;
+}
+
+void CheckGames(std::vector<LogbookEntry>& entries, const std::string& file,
+                const std::vector<GameResult>& replayed) {
+  for (LogbookEntry& e : entries) {
+    if (e.file != file) continue;
+    const auto same = std::find_if(replayed.begin(), replayed.end(), [&](const GameResult& g) {
+      return g.number == e.game && g.score == e.score && g.end == e.end && g.tookOff == e.tookOff;
+    });
+    e.check = same != replayed.end() ? Check::AsStored : Check::Otherwise;
+  }
 }
 
 // ---- 2. Keeping ------------------------------------------------------------------------------
 
-bool StartedBefore(const LogbookEntry& a, const LogbookEntry& b) {
-  if (Before(a.started, b.started)) return true;
-  if (Before(b.started, a.started)) return false;
-  return NumberOfName(a.file) < NumberOfName(b.file);
+bool FlownBefore(const LogbookEntry& a, const LogbookEntry& b) {
+  if (Before(a.flown, b.flown)) return true;
+  if (Before(b.flown, a.flown)) return false;
+  const int numberA = NumberOfName(a.file), numberB = NumberOfName(b.file);
+  if (numberA != numberB) return numberA < numberB;
+  return a.game < b.game;
 }
 
 bool RanksAbove(const LogbookEntry& a, const LogbookEntry& b) {
   if (a.score != b.score) return a.score > b.score;
-  return StartedBefore(a, b);
+  return FlownBefore(a, b);
 }
 
 std::vector<LogbookEntry> ByRank(std::vector<LogbookEntry> entries) {
@@ -172,7 +259,7 @@ std::vector<LogbookEntry> ByRank(std::vector<LogbookEntry> entries) {
 }
 
 const LogbookEntry* MostRecent(const std::vector<LogbookEntry>& entries) {
-  const auto last = std::max_element(entries.begin(), entries.end(), StartedBefore);
+  const auto last = std::max_element(entries.begin(), entries.end(), FlownBefore);
   return last == entries.end() ? nullptr : &*last;
 }
 
@@ -181,16 +268,24 @@ Kept KeepBestAndLast(std::vector<LogbookEntry> entries, std::string_view newest)
   for (const LogbookEntry& e : entries) recent.push_back(&e);
   std::stable_sort(recent.begin(), recent.end(), [&](const LogbookEntry* a, const LogbookEntry* b) {
     if ((a->file == newest) != (b->file == newest)) return a->file == newest;
-    return StartedBefore(*b, *a);
+    if (a->file == newest) return a->game > b->game;
+    return FlownBefore(*b, *a);
   });
-  std::set<std::string> last;
+  std::set<GameKey> last;
   for (std::size_t i = 0; i < recent.size() && i < static_cast<std::size_t>(kLastKept); ++i)
-    last.insert(recent[i]->file);
+    last.insert(KeyOf(*recent[i]));
   Kept result;
   const std::vector<LogbookEntry> ranked = ByRank(std::move(entries));
+  std::set<std::string> needed;
   for (std::size_t i = 0; i < ranked.size(); ++i) {
-    const bool keep = i < static_cast<std::size_t>(kBestKept) || last.contains(ranked[i].file);
+    const bool keep = i < static_cast<std::size_t>(kBestKept) || last.contains(KeyOf(ranked[i]));
     (keep ? result.kept : result.removed).push_back(ranked[i]);
+    if (keep) needed.insert(ranked[i].file);
+  }
+  for (const LogbookEntry& gone : result.removed) {
+    const bool listed = std::find(result.flightsRemoved.begin(), result.flightsRemoved.end(),
+                                  gone.file) != result.flightsRemoved.end();
+    if (!needed.contains(gone.file) && !listed) result.flightsRemoved.push_back(gone.file);
   }
   return result;
 }
@@ -209,36 +304,37 @@ std::string Ordinal(int n) {
 }
 
 std::string RankText(int rank, int count) {
-  return Ordinal(rank) + " best of " + std::to_string(count) +
-         (count == 1 ? " flight" : " flights");
+  return Ordinal(rank) + " best of " + std::to_string(count) + (count == 1 ? " game" : " games");
 }
 
-std::string LastFlightLine(int score, int rank, int count) {
-  return "Last flight: " + std::to_string(score) + " points, " + RankText(rank, count);
+std::string ThisGameLine(int score, int rank, int count) {
+  return "this game: " + std::to_string(score) + " points, " + RankText(rank, count);
 }
 
-int RankOf(const std::vector<LogbookEntry>& byRank, std::string_view file) {
+int RankOf(const std::vector<LogbookEntry>& byRank, std::string_view file, int game) {
   for (std::size_t i = 0; i < byRank.size(); ++i)
-    if (byRank[i].file == file) return static_cast<int>(i) + 1;
+    if (byRank[i].file == file && byRank[i].game == game) return static_cast<int>(i) + 1;
   return 0;
 }
 
-std::string RankedLine(int rank, const LogbookEntry& entry, bool thisFlight) {
-  const std::string date = StartText(entry.started).substr(0, 16);  // to the minute
+std::string RankedLine(int rank, const LogbookEntry& entry, bool marked) {
+  const std::string date = StartText(entry.flown).substr(0, 16);  // to the minute
+  const char* mark = marked ? kThisGameMark.data() : kOtherMark.data();
   char line[160];
-  std::snprintf(line, sizeof line, "%s%3d  %s  %6d  %s",
-                thisFlight ? kThisFlightMark.data() : kOtherMark.data(), rank, date.c_str(),
-                entry.score, entry.verdict.c_str());
-  std::string text = line;
-  if (entry.check == Check::Otherwise) text += " (replay differs)";
-  return text;
+  if (entry.check == Check::Otherwise) {
+    std::snprintf(line, sizeof line, "%s%3d  %s  game %-3d (replay differs)", mark, rank,
+                  date.c_str(), entry.game);
+  } else {
+    std::snprintf(line, sizeof line, "%s%3d  %s  game %-3d %6d  %s", mark, rank, date.c_str(),
+                  entry.game, entry.score, entry.verdict.c_str());
+  }
+  return line;
 }
 
-std::vector<std::string> TopLines(const std::vector<LogbookEntry>& byRank,
-                                  std::string_view thisFlight) {
+std::vector<std::string> TopLines(const std::vector<LogbookEntry>& byRank, std::string_view file) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < byRank.size() && i < static_cast<std::size_t>(kTopShown); ++i)
-    lines.push_back(RankedLine(static_cast<int>(i) + 1, byRank[i], byRank[i].file == thisFlight));
+    lines.push_back(RankedLine(static_cast<int>(i) + 1, byRank[i], byRank[i].file == file));
   return lines;
 }
 
@@ -282,18 +378,49 @@ std::optional<NamedFlight> ReadFlightName(std::string_view name) {
 
 // ---- 5. Index --------------------------------------------------------------------------------
 
+std::string IndexLine(const LogbookEntry& e) {
+  return e.file + " " + std::to_string(e.game) + " " + std::string(WordOfCheck(e.check)) + " " +
+         std::to_string(e.score) + " " +
+         std::string(e.end == GameEnd::Rated ? kRatedWord : kEarlyWord) + " " +
+         ScriptSeconds(e.tookOff);
+}
+
+std::optional<LogbookEntry> ReadIndexLine(std::string_view line) {
+  const std::vector<std::string_view> words = SplitAtSpaces(line, 7);
+  if (words.size() != 6) return std::nullopt;
+  const std::optional<NamedFlight> named = ReadFlightName(words[0]);
+  const std::optional<long long> game = WholeNumber(words[1], false);
+  const auto check = std::find_if(std::begin(kCheckWords), std::end(kCheckWords),
+                                  [&](const CheckWord& c) { return c.word == words[2]; });
+  const std::optional<long long> score = WholeNumber(words[3], true);
+  const bool rated = words[4] == kRatedWord;
+  const std::optional<Cycles> tookOff = ReadScriptSeconds(std::string(words[5]));
+  if (!named || !game || *game < 1 || *game > INT32_MAX || check == std::end(kCheckWords) ||
+      !score || *score < INT16_MIN || *score > INT16_MAX || (!rated && words[4] != kEarlyWord) ||
+      !tookOff) {
+    return std::nullopt;
+  }
+  GameResult result;
+  result.number = static_cast<int>(*game);
+  result.tookOff = *tookOff;
+  result.score = static_cast<int>(*score);
+  result.end = rated ? GameEnd::Rated : GameEnd::Early;
+  return EntryOfGame(std::string(words[0]), named->started, result, check->check);
+}
+
 std::string IndexText(const std::vector<LogbookEntry>& entries) {
   std::string text = std::string(kIndexFirstLine) + "\n";
-  text += "# NAME CHECK CLOSING-LINE, best first; rebuilt from the flights when damaged\n";
-  for (const LogbookEntry& e : ByRank(entries))
-    text += e.file + " " + std::string(WordOfCheck(e.check)) + " " + e.closingLine + "\n";
+  text +=
+      "# FLIGHT GAME CHECK SCORE END TOOK-OFF, best first; rebuilt from the flights when "
+      "damaged\n";
+  for (const LogbookEntry& e : ByRank(entries)) text += IndexLine(e) + "\n";
   return text;
 }
 
 std::optional<std::vector<LogbookEntry>> ReadIndex(std::string_view text) {
   if (!text.starts_with(kIndexFirstLine) || !text.ends_with('\n')) return std::nullopt;
   std::vector<LogbookEntry> entries;
-  std::set<std::string, std::less<>> names;
+  std::set<GameKey> games;
   text.remove_prefix(kIndexFirstLine.size());
   if (text.empty() || text[0] != '\n') return std::nullopt;
   text.remove_prefix(1);
@@ -302,17 +429,9 @@ std::optional<std::vector<LogbookEntry>> ReadIndex(std::string_view text) {
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
     if (line.starts_with('#')) continue;
-    const std::vector<std::string_view> words = SplitAtSpaces(line, 3);
-    if (words.size() != 3) return std::nullopt;
-    const std::optional<NamedFlight> named = ReadFlightName(words[0]);
-    const auto check = std::find_if(std::begin(kCheckWords), std::end(kCheckWords),
-                                    [&](const CheckWord& c) { return c.word == words[1]; });
-    const std::optional<int> score = ScoreOfClosingLine(words[2]);
-    if (!named || check == std::end(kCheckWords) || !score || names.contains(words[0]))
-      return std::nullopt;
-    names.emplace(words[0]);
-    entries.push_back(LogbookEntry{std::string(words[0]), named->started, *score,
-                                   std::string(words[2]), VerdictWords(*score), check->check});
+    std::optional<LogbookEntry> entry = ReadIndexLine(line);
+    if (!entry || !games.insert(KeyOf(*entry)).second) return std::nullopt;
+    entries.push_back(std::move(*entry));
   }
   return entries;
 }

@@ -1,21 +1,27 @@
 // The logbook's answer. Implements: the host's lines read (a line of another kind passed over),
-// the flight just flown named by the first name of its start that no stored flight has, then
-// kept or removed with the stored ones by the logbook's rules, and the answer's lines.
+// older flights converted by the games the host finds, the run's flight named by the first name
+// of its start that no stored flight has, its games checked by its replay, all kept or removed by
+// the logbook's rules, and the answer's lines.
 #include "hosts/flight/logbook_answer.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <set>
-#include <vector>
 
 #include "hosts/common/free_name.h"
-#include "hosts/flight/logbook.h"
 
 namespace hosts::flight {
 
-std::string LogbookAnswer(std::string_view asked, const std::string& closingLine) {
+namespace {
+
+constexpr std::string_view kCheckWords[] = {"unchecked", "as-stored", "otherwise"};
+
+}  // namespace
+
+std::string LogbookAnswer(std::string_view asked, const RunToKeep* run, const OlderGames& older) {
   std::vector<LogbookEntry> entries;
+  std::set<std::string> stored;  // the flights' names
   std::optional<StartTime> started;
   std::string answer;
   const auto add = [&answer](std::initializer_list<std::string_view> fields) {
@@ -31,43 +37,77 @@ std::string LogbookAnswer(std::string_view asked, const std::string& closingLine
     const std::string_view word = line.substr(0, line.find(' '));
     const std::string_view rest = line.substr(std::min(line.size(), word.size() + 1));
     if (word == "start") started = StartOfText(rest);
-    if (word != "stored") continue;
-    const std::string_view name = rest.substr(0, rest.find(' '));
-    const std::string_view closing = rest.substr(std::min(rest.size(), name.size() + 1));
-    const auto named = ReadFlightName(name);
-    const auto score = ScoreOfClosingLine(closing);
-    if (!named || !score) {
-      add({"unread", name, !named ? "the name is not a flight's" : "no closing line"});
-      continue;
+    if (word == "stored") {
+      std::optional<LogbookEntry> entry = ReadIndexLine(rest);
+      if (!entry) {
+        add({"unread", rest, "not a kept game's line"});
+        continue;
+      }
+      stored.insert(entry->file);
+      entries.push_back(std::move(*entry));
     }
-    entries.push_back(LogbookEntry{std::string(name), named->started, *score, std::string(closing),
-                                   VerdictWords(*score)});
+    if (word == "older") {
+      const std::string name(rest);
+      const std::optional<NamedFlight> named = ReadFlightName(name);
+      const FlightGames games = named ? older(name, named->started)
+                                      : FlightGames{{}, false, "the name is not a flight's"};
+      if (games.needsReplay) continue;  // left as it is until its games can be found
+      if (games.entries.empty()) {
+        add({"unread", name, games.why});
+        continue;
+      }
+      add({"converted", name});
+      stored.insert(name);
+      for (const LogbookEntry& e : games.entries) entries.push_back(e);
+    }
   }
   std::string newest;
-  const auto score = ScoreOfClosingLine(closingLine);
-  if (started && score) {
-    std::set<std::string> stored;
-    for (const LogbookEntry& e : entries) stored.insert(e.file);
-    const std::optional<std::string> name = FirstFreeName(
-        kMostFlightNumber, [&](int n) { return FlightName(*started, n); },
-        [&stored](const std::string& file) { return stored.count(file) != 0; });
-    if (name) {
-      newest = *name;
-      entries.push_back(LogbookEntry{newest, *started, *score, closingLine, VerdictWords(*score)});
-    } else {
-      add({"unkept", "every name of its start (" + StartText(*started) + ") is taken"});
+  if (run != nullptr && !run->games.empty()) {
+    newest = run->file;
+    if (newest.empty() && started) {
+      const std::optional<std::string> name = FirstFreeName(
+          kMostFlightNumber, [&](int n) { return FlightName(*started, n); },
+          [&stored](const std::string& file) { return stored.count(file) != 0; });
+      if (name) newest = *name;
+      if (!name) add({"unkept", "every name of its start (" + StartText(*started) + ") is taken"});
+    } else if (newest.empty()) {
+      add({"unkept", "the page gave no start of the run"});
     }
+  }
+  if (!newest.empty()) {
+    const StartTime runStart = started ? *started : ReadFlightName(newest)->started;
+    std::vector<LogbookEntry> before;
+    std::erase_if(entries, [&](const LogbookEntry& e) {
+      if (e.file != newest) return false;
+      before.push_back(e);
+      return true;
+    });
+    for (const GameResult& game : run->games) {
+      LogbookEntry e = EntryOfGame(newest, runStart, game);
+      for (const LogbookEntry& was : before)
+        if (was.game == e.game && was.score == e.score && was.end == e.end) e.check = was.check;
+      entries.push_back(std::move(e));
+    }
+    if (run->replayed != nullptr) CheckGames(entries, newest, *run->replayed);
   }
   const Kept kept = KeepBestAndLast(std::move(entries), newest);
   if (!newest.empty()) {
-    const int rank = RankOf(kept.kept, newest);
-    const LogbookEntry& flown = kept.kept[static_cast<std::size_t>(rank - 1)];
-    add({"new", newest, LastFlightLine(flown.score, rank, static_cast<int>(kept.kept.size()))});
+    add({"flight", newest});
+    const int game = run->games.back().number;
+    const int rank = RankOf(kept.kept, newest, game);
+    if (rank > 0) {
+      const LogbookEntry& last = kept.kept[static_cast<std::size_t>(rank - 1)];
+      add({"new", std::to_string(game),
+           ThisGameLine(last.score, rank, static_cast<int>(kept.kept.size()))});
+    }
     for (const std::string& line : TopLines(kept.kept, newest)) add({"top", line});
   }
-  for (const LogbookEntry& e : kept.kept)
-    add({"kept", e.file, StartText(e.started), std::to_string(e.score), e.verdict, e.closingLine});
-  for (const LogbookEntry& e : kept.removed) add({"removed", e.file});
+  for (const LogbookEntry& e : kept.kept) {
+    add({"kept", e.file, std::to_string(e.game), StartText(e.flown), std::to_string(e.score),
+         e.verdict, kCheckWords[static_cast<int>(e.check)], IndexLine(e)});
+  }
+  for (const LogbookEntry& e : kept.removed) add({"removed", e.file, std::to_string(e.game)});
+  for (const std::string& file : kept.flightsRemoved) add({"gone", file});
   return answer;
 }
 

@@ -243,6 +243,41 @@ Why ParseWords(const Words& w, int version, LineEvent& l, double& seconds) {
   return row->parse(w, l);
 }
 
+/// A game's result line: "SECONDS game N from SECONDS score S rated|early", numbered on from
+/// `before`'s games, its take-off after the game before it ended and no later than its own time.
+Why ParseGameLine(const Words& w, Cycles at, const std::vector<GameResult>& before,
+                  GameResult& game) {
+  const std::string shape = "expected '" + std::string(kGameWord) + " N " +
+                            std::string(kGameFromWord) + " SECONDS " + std::string(kGameScoreWord) +
+                            " S " + std::string(kRatedWord) + "|" + std::string(kEarlyWord) + "'";
+  if (w.size() != 8 || w[3] != kGameFromWord || w[5] != kGameScoreWord) return shape;
+  const int expected = static_cast<int>(before.size()) + 1;
+  if (w[2] != std::to_string(expected))
+    return "game " + QuotedInput(w[2]) + " out of order: game " + std::to_string(expected) +
+           " comes next";
+  game.number = expected;
+  game.at = at;
+  if (auto why = ParseExactSeconds(w[4], game.tookOff)) return why;
+  const Cycles earliest = before.empty() ? 0 : before.back().at;
+  if (game.tookOff > at || game.tookOff < earliest)
+    return "game " + w[2] + " takes off at " + QuotedInput(w[4]) +
+           ", not between the game before it and its own end";
+  const bool negative = !w[6].empty() && w[6][0] == '-';
+  const std::string_view digits = std::string_view(w[6]).substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 5 || !AllDigits(digits) ||
+      std::atoi(w[6].c_str()) < INT16_MIN || std::atoi(w[6].c_str()) > INT16_MAX)
+    return "bad score " + QuotedInput(w[6]) + " (a whole number from -32768 to 32767)";
+  game.score = std::atoi(w[6].c_str());
+  if (w[7] == kRatedWord) {
+    game.end = GameEnd::Rated;
+  } else if (w[7] == kEarlyWord) {
+    game.end = GameEnd::Early;
+  } else {
+    return shape;
+  }
+  return std::nullopt;
+}
+
 bool IsSetting(const std::string& word) {
   return word == kFormatWord || word == kMadeByWord || word == kStartWord || word == kMouseWord;
 }
@@ -418,6 +453,12 @@ bool IsSafeName(const std::string& name) {
   return true;
 }
 
+std::optional<Cycles> ReadScriptSeconds(const std::string& word) {
+  Cycles at = 0;
+  if (ParseExactSeconds(word, at)) return std::nullopt;
+  return at;
+}
+
 std::string_view ParsedScript::PhaseOf(const ScriptEvent& e) const {
   return flow::kPhaseNames[e.phase];
 }
@@ -433,6 +474,7 @@ ParsedScript ParseScript(std::istream& in) {
     result.error = ScriptError{lineNumber, std::move(why)};
     result.events.clear();
     result.names.clear();
+    result.games.clear();
     return result;
   };
   for (LineRead read; (read = ReadLine(in, text)) != LineRead::kEnd;) {
@@ -458,6 +500,18 @@ ParsedScript ParseScript(std::istream& in) {
     if (result.version > kNewestVersion) return fail(NewerVersion(in, result.version));
     if (IsSetting(w[0])) continue;
     if (result.endAt) return fail("nothing may follow 'end'");
+    if (w.size() >= 2 && w[1] == kGameWord && result.version >= kGameLinesVersion) {
+      // A game's result: a timed line of its own, no input.
+      Cycles at = 0;
+      if (auto why = ParseExactSeconds(w[0], at)) return fail(*why);
+      if (at < lastAt) return fail("time goes backwards");
+      GameResult game;
+      if (auto why = ParseGameLine(w, at, result.games, game)) return fail(*why);
+      lastAt = at;
+      last = SecondsOf(at);
+      result.games.push_back(game);
+      continue;
+    }
     LineEvent line;
     double seconds = 0;
     if (auto why = ParseWords(w, result.version, line, seconds)) return fail(*why);

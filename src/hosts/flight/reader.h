@@ -2,12 +2,13 @@
 // optional first line "korvelin-script 3", from version 3 a second line "made-by PROGRAM VERSION
 // BUILD" (made_by.h; a flight may leave it out), and the settings "start" and "mouse". Version 2
 // on reads each time exactly, to the nearest emulated cycle; a script without the first line is
-// version 1. A flight of a newer version than the reader's is refused whole, with the build that
-// made it named.
+// version 1. Version 3 adds each game's result line, "SECONDS game N from SECONDS score S
+// rated|early", kept apart from the input (ParsedScript::games). A flight of a newer version than
+// the reader's is refused whole, with the build that made it named.
 // The words are those of vocabulary.h. A byte order mark before the first line is skipped, and a
-// carriage return before a newline is no part of its line. A version 2 flight's last line counts
-// only when a newline ends it: a flight cut short (a full disk, a kill) keeps its whole lines, and
-// the cut one is left out with a warning.
+// carriage return before a newline is no part of its line. A flight's last line (from version 2)
+// counts only when a newline ends it: a flight cut short (a full disk, a kill) keeps its whole
+// lines, and the cut one is left out with a warning.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/flight/game_result.h"
 #include "hosts/flight/vocabulary.h"
 #include "platform/costs.h"
 
@@ -56,6 +58,7 @@ struct ParsedScript {
   std::optional<std::int64_t> endAt;            // the end line's moment, cycles
   std::string endNote;  // the end line's comment, trimmed, escaped as messages show input, and
                         // at most 200 characters of it ("..." after when cut short)
+  std::vector<GameResult> games;  // the result lines, in order: game 1, 2, ...
 
   /// The snapshot name of a Snap, Shot or OnPhase event.
   const std::string& NameOf(const ScriptEvent& e) const { return names[e.name]; }
@@ -63,6 +66,10 @@ struct ParsedScript {
   std::string_view PhaseOf(const ScriptEvent& e) const;
 };
 ParsedScript ParseScript(std::istream& in);
+
+/// A moment as a script of version 2 on writes it (writer.h's ScriptSeconds), read to its cycle;
+/// nothing when `word` is not one.
+std::optional<platform::Cycles> ReadScriptSeconds(const std::string& word);
 
 /// Whether a snapshot name is safe as a file name in the output folder.
 bool IsSafeName(const std::string& name);

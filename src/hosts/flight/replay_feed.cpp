@@ -1,6 +1,7 @@
 // Replay feed. Implements: the machine of the flight's start and mouse lines, the refusal of a
 // flight that does not read or has no input, the recorded inputs at their cycles through the same
-// ApplyInput as korvelin-sim, the end line stopping a flight that went otherwise.
+// ApplyInput as korvelin-sim, the end line stopping a flight that went otherwise, and the bound of
+// a replay nobody sees.
 #include "hosts/flight/replay_feed.h"
 
 #include <algorithm>
@@ -27,17 +28,29 @@ std::string ReplayRefusal(const ParsedScript& script) {
   return "";
 }
 
+Cycles UnseenReplayEnd(const ParsedScript& script) {
+  Cycles last = 0;
+  for (auto e = script.events.rbegin(); e != script.events.rend(); ++e) {
+    if (e->command == Command::End) continue;
+    last = e->at;
+    break;
+  }
+  if (!script.games.empty()) last = std::max(last, script.games.back().at);
+  const Cycles bound = last + kLongestUnseenRunOn;
+  return script.endAt ? std::min(*script.endAt + 1, bound) : bound;
+}
+
 void ReplayFeed::FeedDue(Cycles now) {
   const auto& events = script_.events;
   while (next_ < events.size() && events[next_].at <= now) {
     const ScriptEvent& e = events[next_++];
     if (!ApplyInput(e, shiftState_) && e.command == Command::End) endAt_ = e.at;
   }
-  if (now > endAt_) StopMachine();
+  if (now > endAt_ || now >= stopAt_) StopMachine();
 }
 
 Cycles ReplayFeed::NextAt() const {
-  Cycles next = endAt_ == kNever ? kNever : endAt_ + 1;
+  Cycles next = std::min(endAt_ == kNever ? kNever : endAt_ + 1, stopAt_);
   if (next_ < script_.events.size()) next = std::min(next, script_.events[next_].at);
   return next;
 }

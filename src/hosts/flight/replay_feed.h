@@ -23,6 +23,15 @@ platform::MachineConfig ReplayConfig(const ParsedScript& script);
 /// the title with the player's mouse unused; "" when it is replayed.
 std::string ReplayRefusal(const ParsedScript& script);
 
+/// How long a replay seen by nobody (a check, a conversion) runs on past a flight's last line, at
+/// most: longer than a game runs without input, so that a real flight's end is always reached,
+/// and a bound on one whose end line is far past its last input, or that has no end line.
+inline constexpr Cycles kLongestUnseenRunOn = 1200 * platform::kCyclesPerSecond;
+
+/// Where a replay seen by nobody stops: just past the end line, or kLongestUnseenRunOn after the
+/// flight's last input or result line when that comes first or there is no end line.
+Cycles UnseenReplayEnd(const ParsedScript& script);
+
 class ReplayFeed {
  public:
   /// Plays `script`'s input (its snapshots are not taken); the script outlives the feed.
@@ -35,11 +44,15 @@ class ReplayFeed {
   /// The next moment the feed needs the host's Service (platform::kNever when nothing is left).
   Cycles NextAt() const;
 
+  /// Stops the machine once `at` has passed, whatever the flight says (UnseenReplayEnd).
+  void StopAt(Cycles at) { stopAt_ = at; }
+
  private:
   const ParsedScript& script_;
   std::size_t next_ = 0;
   std::uint8_t shiftState_ = 0;
-  Cycles endAt_ = platform::kNever;  // the end line's moment, once reached
+  Cycles endAt_ = platform::kNever;   // the end line's moment, once reached
+  Cycles stopAt_ = platform::kNever;  // StopAt's
 };
 
 }  // namespace hosts::flight

@@ -21,6 +21,14 @@ inline constexpr int kNewestVersion = 3;
 inline constexpr std::string_view kMadeByWord = "made-by";
 /// The first version with a made-by line.
 inline constexpr int kMadeByVersion = 3;
+/// Version 3 on: each game's result, a timed line "game N from SECONDS score S rated|early" at
+/// its rating (or at the program's end, for a game it ended), its words after it as a comment.
+inline constexpr int kGameLinesVersion = 3;
+inline constexpr std::string_view kGameWord = "game";
+inline constexpr std::string_view kGameFromWord = "from";    // the game's take-off, seconds
+inline constexpr std::string_view kGameScoreWord = "score";  // its score
+inline constexpr std::string_view kRatedWord = "rated";      // how it ended: rated,
+inline constexpr std::string_view kEarlyWord = "early";      //   or with the program, mid-game
 /// The settings before the first timed line: "start HH:MM:SS.F" and "mouse on|off".
 inline constexpr std::string_view kStartWord = "start";
 inline constexpr std::string_view kMouseWord = "mouse";

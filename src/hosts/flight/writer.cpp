@@ -171,6 +171,14 @@ void ScriptRecorder::ShotSaved(const std::string& name, bool saved) {
   ReleaseHeld();
 }
 
+void ScriptRecorder::Game(const GameResult& game) {
+  const std::string how(game.end == GameEnd::Rated ? kRatedWord : kEarlyWord);
+  Line(game.at,
+       Joined({kGameWord, std::to_string(game.number), kGameFromWord, ScriptSeconds(game.tookOff),
+               kGameScoreWord, std::to_string(game.score), how}) +
+           "  " + kCommentMark + " " + GameWords(game.score, game.end));
+}
+
 void ScriptRecorder::End(Cycles at, const std::string& note) {
   const std::string end(WordOf(Command::End));
   Line(at, note.empty() ? end : end + "  " + kCommentMark + " " + note);

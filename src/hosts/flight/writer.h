@@ -1,6 +1,7 @@
 // Writing scripts: a flight recorded as it is played, in the newest format (vocabulary.h), which
 // korvelin-sim, korvelin --replay and the page read back, each line at the exact emulated moment
-// its input was taken, after a line naming the program and the build that recorded it.
+// its input was taken, after a line naming the program and the build that recorded it, and each
+// game's result at the moment it ended.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "hosts/flight/game_result.h"
 #include "platform/costs.h"
 
 namespace hosts::flight {
@@ -69,6 +71,8 @@ class ScriptRecorder {
   void Shot(Cycles at, const std::string& name);
   /// Whether the screenshot `name` was saved; its line is written or dropped.
   void ShotSaved(const std::string& name, bool saved);
+  /// A game of the run ended: its result line, at `game.at`, its words after it as a comment.
+  void Game(const GameResult& game);
   /// The program ended at `at`; `note` follows as a comment (how it ended).
   void End(Cycles at, const std::string& note);
   /// Writes a waiting move and hands everything to the system (to text() in memory), so a kill

@@ -25,6 +25,8 @@ class FlightRecorder : public Recorder {
         config.mouseInstalled);
     AfterWrite();
   }
+  /// A game's result line.
+  void Game(const flight::GameResult& game) final { script_.Game(game); }
   /// The end line: the program ended at `at`, how it ended in `closingLine`.
   void End(Cycles at, const std::string& closingLine) final {
     script_.End(at, closingLine);

@@ -12,8 +12,11 @@
 //   pictures  - each completed scan shown when it differs, with the rectangle that did
 //   replay    - a flight's input fed at its cycles (flight/replay_feed.h), at each service and
 //               before each mouse read, the machine woken for its next line
+//   games     - each game followed from the phases: its result line recorded as it is rated, and
+//               the host told; a game the program ended in recorded as ended early
 //   the run   - the machine started, the recording begun, the program run, the recording ended
-//               with the closing line, the final frame; whether a sortie was flown
+//               with the closing line, the final frame; the run's games, and for a replay how they
+//               and its end went beside the flight's lines
 #include "hosts/realtime/realtime_host.h"
 
 #include <algorithm>
@@ -50,18 +53,27 @@ Flown RealtimeHost::Fly(const MachineConfig& config, const std::function<void()>
   SetSoundRendering(sound_ != nullptr);
   StartMachine(*this, config);
   SetScanning(scanned);
+  // Nobody sees it: a check or a conversion, which a flight of any length must not hold up.
+  if (!scanned && replay_) replay_->StopAt(flight::UnseenReplayEnd(*replayed_));
   if (sound_ != nullptr) sound_->SetFlowing(true);
   Flown flown;
   flown.result = RunProgram(program);
   if (sound_ != nullptr) sound_->SetFlowing(false);
   flown.closingLine =
       flight::ClosingLine(flown.result, SecondsOf(Now()), CurrentPhase(), flow::game.score);
+  const std::optional<flight::GameResult> early = games_.Ended(Now(), flow::game.score);
+  if (recorder_ != nullptr && early) recorder_->Game(*early);
   if (recorder_ != nullptr) recorder_->End(Now(), flown.closingLine);
   ServeFinalFrame();
-  if (replayed_ != nullptr)
+  flown.games = games_.games();
+  if (replayed_ != nullptr) {
     flown.verdict =
         flight::ReplayVerdict(replayed_->endNote, flown.closingLine, replayed_->madeBy, madeBy_);
-  flown.sortieFlown = sortieFlown_;
+    // A flight recorded before result lines were has only its end line to go by.
+    if (!replayed_->games.empty())
+      flown.gamesVerdict =
+          flight::GamesVerdict(replayed_->games, replayed_->endAt.has_value(), flown.games);
+  }
   SetSoundRendering(true);  // the power-on setting, for whatever runs next in this process
   return flown;
 }
@@ -100,7 +112,14 @@ void RealtimeHost::BeforeMouseRead() {
 }
 
 void RealtimeHost::PhaseEntered(std::string_view name) {
-  if (name == flow::phase::kSortieLoop) sortieFlown_ = true;
+  const std::optional<flight::GameResult> rated =
+      games_.PhaseEntered(name, Now(), flow::game.score);
+  if (!rated) return;
+  if (recorder_ != nullptr) {
+    recorder_->Game(*rated);
+    recorder_->Flush();
+  }
+  GameRated(*rated);
 }
 
 void RealtimeHost::ScanCompleted(const ScannedPicture& picture) {

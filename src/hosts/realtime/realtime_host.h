@@ -2,9 +2,10 @@
 // page): the platform's host that paces the program to a wall clock and applies the player's
 // input by one set of rules, so that the same input gives the same game in every such host; a
 // flight replayed at its recorded cycles, the flight flown recorded from its first line to its
-// end line, and the program's run from the machine's start to the final frame. A host derives
-// from it and supplies its devices alone: where input comes from, how it waits while held, where
-// pictures go.
+// end line with each game's result line as the game ends (and the host told, so that it keeps
+// the game at once), and the program's run from the machine's start to the final frame. A host
+// derives from it and supplies its devices alone: where input comes from, how it waits while held,
+// where pictures go.
 //
 //   1. Recorder      - where a host keeps each change the input made, at its cycle
 //   2. Pacing        - a host's own parameters of the waits
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/flight/game_result.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/realtime/clicks.h"
@@ -43,6 +45,8 @@ class Recorder {
   virtual ~Recorder() = default;
   /// The machine `config` starts (a flight's first lines); nothing by default.
   virtual void Begin(const platform::MachineConfig& /*config*/) {}
+  /// A game of the run ended (a flight's result line); nothing by default.
+  virtual void Game(const flight::GameResult& /*game*/) {}
   /// The program ended at `at`, how it ended in `closingLine` (a flight's end line); nothing by
   /// default.
   virtual void End(Cycles /*at*/, const std::string& /*closingLine*/) {}
@@ -76,9 +80,12 @@ struct Pacing {
 /// How a program run by RealtimeHost::Fly ended.
 struct Flown {
   platform::RunResult result;
-  std::string closingLine;   // flight::ClosingLine of the run
-  std::string verdict;       // a replay's, flight::ReplayVerdict; "" when the player flew
-  bool sortieFlown = false;  // a sortie was flown: a flight the logbook keeps
+  std::string closingLine;  // flight::ClosingLine of the run
+  std::string verdict;      // a replay's, flight::ReplayVerdict; "" when the player flew
+  std::vector<flight::GameResult> games;  // the run's games, the last ended early when the
+                                          //   program ended in it: what the logbook keeps
+  std::string gamesVerdict;  // a replay's, flight::GamesVerdict: "" when its games went as the
+                             //   flight's result lines say (or the player flew)
 };
 
 // ---- 4. RealtimeHost -------------------------------------------------------------------------
@@ -114,7 +121,8 @@ class RealtimeHost : public platform::Host {
   /// Feeds the replay's input due, as korvelin-sim feeds a version 2 script, and lets the held
   /// clicks that a read has seen go up. A host that overrides it calls it.
   void BeforeMouseRead() override;
-  /// Notes a sortie flown. A host that overrides it calls it.
+  /// Follows the run's games: a game rated is recorded and told to GameRated. A host that
+  /// overrides it calls it.
   void PhaseEntered(std::string_view name) override;
   /// Shows the completed picture when it differs from the one shown before. A host that
   /// overrides it calls it.
@@ -146,6 +154,9 @@ class RealtimeHost : public platform::Host {
                     const Rect& changed) = 0;
   /// Screenshot input: the host takes the picture shown now. None by default.
   virtual void TakeScreenshot() {}
+  /// A game was rated, its result line recorded and handed to the system: the host keeps the
+  /// game (and the flight so far) now, so that nothing after can lose it. Nothing by default.
+  virtual void GameRated(const flight::GameResult& /*game*/) {}
 
   /// Shows a picture of the host's own making whole, changed or not (the page's test mode).
   void ShowAlways(const platform::Page& pixels, const Palette& rgb);
@@ -172,7 +183,7 @@ class RealtimeHost : public platform::Host {
   bool started_ = false;
   bool closing_ = false;
   bool holdAsked_ = false;
-  bool sortieFlown_ = false;                    // the program entered the sortie loop
+  flight::RunGames games_;                      // the run's games so far
   const flight::ParsedScript* const replayed_;  // the flight replayed, if any
   std::optional<flight::ReplayFeed> replay_;    // its input, fed at its cycles
   std::vector<InputEvent> taken_;               // input taken from the host, being applied

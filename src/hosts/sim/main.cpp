@@ -1,10 +1,10 @@
 // korvelin-sim: the game on the headless machine, driven by a script, observed through files.
 // Implements: the options and their checks (numbers in decimal), reading the script (a FIFO
 // waited for with a line that says so, a cut last line of a recording left out with a warning),
-// the run, the closing line, a line when a flight's end line says it ended otherwise, a warning for
-// snapshots the run ended before, and the exit status: 0 the run went as asked, 1 a file or the
-// closing line could not be written (or, with --verify, the flight ended otherwise), 2 an option
-// or the script was refused.
+// the run, the closing line, a line when a flight's end line or a game's result line says the run
+// went otherwise, a warning for snapshots the run ended before, and the exit status: 0 the run
+// went as asked, 1 a file or the closing line could not be written (or, with --verify, the flight
+// went otherwise), 2 an option or the script was refused.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +26,7 @@
 #include "hosts/common/waiting_open.h"
 #include "hosts/common/wav_writer.h"
 #include "hosts/flight/closing_line.h"
+#include "hosts/flight/game_result.h"
 #include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
 #include "hosts/sim/sim_host.h"
@@ -155,8 +156,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("korvelin-sim ") + KORVELIN_VERSION);
   app.footer(
       "Exit status: 0 the run went as asked, 1 a file or the closing line could not be written\n"
-      "(or, with --verify, the replay ended otherwise than the flight's end line says), 2 an\n"
-      "option or the script was refused (nothing runs).");
+      "(or, with --verify, the replay went otherwise than the flight's end line or a game's\n"
+      "result line says), 2 an option or the script was refused (nothing runs).");
   app.add_option("--script", scriptPath, "input script, - for standard input (default: none)")
       ->type_name("FILE");
   app.add_option("--out", options.outDir, "folder for snapshots (default: the current folder)")
@@ -184,8 +185,8 @@ int main(int argc, char** argv) {
       ->type_name("GAMES");
   bool verify = false;
   app.add_flag("--verify", verify,
-               "end with status 1 when the replay of a flight ends otherwise than its end line "
-               "says (default: say so, status 0)");
+               "end with status 1 when the replay of a flight goes otherwise than its end line or "
+               "a game's result line says (default: say so, status 0)");
   std::vector<std::string> frames;
   app.add_option("--frames", frames,
                  "write the pictures the display's scan showed from FROM to TO emulated seconds "
@@ -242,10 +243,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (script.warning) Say("warning: " + ScriptName(scriptPath) + ": " + script.warning->Message());
-  if (verify && script.endNote.empty()) {
-    Say("--verify wants a flight with an end line ('SECONDS end  # CLOSING LINE'); " +
+  if (verify && script.endNote.empty() && script.games.empty()) {
+    Say("--verify wants a flight with an end line ('SECONDS end  # CLOSING LINE') or a game's "
+        "result line; " +
         (scriptPath.empty() ? std::string("no --script is given")
-                            : ScriptName(scriptPath) + " has none"));
+                            : ScriptName(scriptPath) + " has neither"));
     return 2;
   }
 
@@ -283,14 +285,21 @@ int main(int argc, char** argv) {
     Say(std::string("cannot write the closing line to standard output: ") + std::strerror(why));
     return 1;
   }
-  // A flight that says how it ended, replayed otherwise: its inputs, or the game's rules, changed.
+  // A flight that says how it went, replayed otherwise: its inputs, or the game's rules, changed.
   const std::string ended = closing.substr(0, closing.size() - 1);
-  const bool otherwise = !script.endNote.empty() && script.endNote != ended;
-  if (otherwise) {
+  const bool endOtherwise = !script.endNote.empty() && script.endNote != ended;
+  if (endOtherwise) {
     Say(ScriptName(scriptPath) + ": " +
         hosts::flight::ReplayVerdict(script.endNote, ended, script.madeBy,
                                      hosts::flight::MadeByWords(hosts::flight::kSimProgram)));
   }
+  const std::string games =
+      // A flight recorded before result lines were (every one of version 1 and 2, some of 3) has
+      // only its end line to go by.
+      script.games.empty()
+          ? ""
+          : hosts::flight::GamesVerdict(script.games, script.endAt.has_value(), result.games);
+  if (!games.empty()) Say(ScriptName(scriptPath) + ": " + games);
   if (const std::string warning = LateSnapshots(result); !warning.empty()) Say(warning);
-  return verify && otherwise ? 1 : 0;
+  return verify && (endOtherwise || !games.empty()) ? 1 : 0;
 }

@@ -1,8 +1,8 @@
 // The headless host. Implements: input from the script (mouse, keys, locks, window close), the
-// snapshots (on time and on phase entry), the time limit, the trace, the sound file streamed as it
-// is made, the sprite dump, the test pilot, the scanned frames (on past the program's end), the
-// text screen the run ended on, and a stop at the first file that cannot be written.
-// Nothing here waits for the wall clock.
+// snapshots (on time and on phase entry), the time limit, the run's games, the trace, the sound
+// file streamed as it is made, the sprite dump, the test pilot, the scanned frames (on past the
+// program's end), the text screen the run ended on, and a stop at the first file that cannot be
+// written. Nothing here waits for the wall clock.
 #include "hosts/sim/sim_host.h"
 
 #include <algorithm>
@@ -97,6 +97,7 @@ class SimHost final : public Host {
   }
 
   void PhaseEntered(std::string_view name) override {
+    games_.PhaseEntered(name, Now(), flow::game.score);
     for (OnRule& rule : rules_)
       if (rule.phase == name) rule.armed = true;
     if (name == flow::phase::kBuildCockpit) {
@@ -139,6 +140,12 @@ class SimHost final : public Host {
   }
 
   const std::string& error() const { return error_; }
+
+  /// The run's games, the one the program ended in, if any, ended early.
+  std::vector<flight::GameResult> Games() {
+    games_.Ended(Now(), flow::game.score);
+    return games_.games();
+  }
 
   /// Whether the script takes screenshots: then the display is scanned from the start, as a
   /// window scans it.
@@ -263,6 +270,7 @@ class SimHost final : public Host {
   std::vector<std::int16_t> samples_;  // rendered and not yet written
   bool cockpitBegun_ = false;
   bool spritesWritten_ = false;
+  flight::RunGames games_;
   std::string error_;
 };
 
@@ -286,6 +294,7 @@ SimResult RunSim(const SimOptions& options, const flight::ParsedScript& script) 
   result.score = flow::game.score;
   result.error = host.error();
   result.lateSnapshots = host.LateSnapshots();
+  result.games = host.Games();
   SetSoundRendering(true);  // the power-on setting, for whatever runs next in this process
   return result;
 }

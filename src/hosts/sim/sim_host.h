@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/flight/game_result.h"
 #include "hosts/flight/reader.h"
 #include "platform/machine.h"
 
@@ -44,6 +45,7 @@ struct SimResult {
   int score = 0;                            // GameState score at the end
   std::string error;                        // a file that could not be written, when not empty
   std::vector<LateSnapshot> lateSnapshots;  // the script's snaps the run ended before
+  std::vector<flight::GameResult> games;    // the run's games, as a real-time host records them
 };
 
 /// Runs the game once on the headless machine; many runs may follow in one process.

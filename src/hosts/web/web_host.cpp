@@ -27,9 +27,11 @@
 //               read); the page's fly-again starts a new program on a freshly started machine
 //   help      - the help card's words (realtime/help_card.h) handed to the page at start: how to
 //               fly, the page's keys, and how to fly by touch
-//   logbook   - the page's stored flights ranked by flight/logbook_answer.h as
-//               the page starts, and again with each finished flight in which a sortie was flown
-//               (not a replay, not a game stopped for one): its name, rank and the best lines,
+//   logbook   - the page's stored games ranked by flight/logbook_answer.h as the page starts (its
+//               older flights converted then, each replayed unseen), again as each game of a run
+//               flown is rated (the flight so far stored with it), and once more as the run ends
+//               (not a replay, not a game stopped for one), its whole flight replayed unseen to
+//               check its games: the run's flight's name, the game's rank and the best lines,
 //               what is kept and removed; the page stores them
 // The page's side of each call is in korvelin-machine.js (Module.page).
 #include <emscripten.h>
@@ -38,8 +40,10 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/flow/game.h"
@@ -52,6 +56,7 @@
 #include "hosts/realtime/flight_recorder.h"
 #include "hosts/realtime/help_card.h"
 #include "hosts/realtime/realtime_host.h"
+#include "hosts/realtime/unseen_replay.h"
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
@@ -137,6 +142,10 @@ EM_ASYNC_JS(int, PageLogbookRead, (int flown), { return await Module.page.logboo
 // Moves the text PageLogbookRead told of, `n` bytes, into `into`.
 EM_JS(void, PageLogbookTake, (char* into, int n),
       { Module.page.logbookTake(HEAPU8.subarray(into, into + n)); });
+// The stored text of the older flight `name` (kept before games were), to convert: its bytes, or -1
+// when there is none; PageLogbookTake moves them.
+EM_ASYNC_JS(int, PageLogbookOlder, (const char* name),
+            { return await Module.page.logbookOlder(UTF8ToString(name)); });
 // The logbook as ranked, for the page to store and show (flight/logbook_answer.h says its lines).
 EM_JS(void, PageLogbookRanked, (const char* text),
       { Module.page.logbookRanked(UTF8ToString(text)); });
@@ -190,9 +199,21 @@ class PageRecorder final : public hosts::realtime::FlightRecorder {
  private:
   void AfterWrite() override {
     const std::string text = script().TakeText();
+    whole_ += text;
     if (!text.empty()) PageFlight(text.data(), static_cast<int>(text.size()));
   }
+
+ public:
+  /// The flight as it was handed over, for the unseen replay that checks its games.
+  const std::string& whole() const { return whole_; }
+
+ private:
+  std::string whole_;
 };
+
+/// Ranks the page's logbook, keeping `run`'s games when there is one; `machineFree` when no
+/// program runs, so that older flights can be replayed.
+void RankLogbook(hosts::flight::RunToKeep* run, bool machineFree);
 
 /// performance.now(), and waits that let the page run meanwhile and end when input comes.
 class PageWallClock final : public hosts::realtime::WallClock {
@@ -216,7 +237,11 @@ class WebHost final : public hosts::realtime::RealtimeHost {
   WebHost(PageWallClock& clock, PageSound& sound, const ParsedScript* replay,
           PageRecorder* recorder)
       : RealtimeHost(hosts::flight::MadeByWords(hosts::flight::kPageProgram), clock, kPacing,
-                     &sound, recorder, replay) {}
+                     &sound, recorder, replay),
+        recording_(recorder != nullptr) {}
+
+  /// The run flown, as the logbook keeps it.
+  hosts::flight::RunToKeep& run() { return run_; }
 
   void BeforeMouseRead() override {
     RealtimeHost::BeforeMouseRead();
@@ -270,6 +295,13 @@ class WebHost final : public hosts::realtime::RealtimeHost {
 
   void WaitHeld() override { PageWhilePaused(); }
 
+  // Kept at once, with the flight so far: nothing after can lose it.
+  void GameRated(const hosts::flight::GameResult& game) override {
+    if (!recording_) return;
+    run_.games.push_back(game);
+    RankLogbook(&run_, false);
+  }
+
   // Only the rectangle that changed is converted and drawn, and the browser composites that part
   // alone.
   void Show(const Page& pixels, const Palette& rgb, bool, const Rect& changed) override {
@@ -299,6 +331,8 @@ class WebHost final : public hosts::realtime::RealtimeHost {
     }
   }
 
+  const bool recording_;  // the player flies: a run the logbook keeps
+  hosts::flight::RunToKeep run_;
   std::unique_ptr<ParsedScript> offered_;  // the flight the program was stopped for
   bool holdAtRead_ = false;                // hold at the next mouse read (the page's test mode)
   Page moment_{};                          // the test mode's picture of a moment
@@ -308,16 +342,42 @@ class WebHost final : public hosts::realtime::RealtimeHost {
 
 // ---- The logbook ------------------------------------------------------------------------------
 
-/// The page's logbook ranked and handed back to it: with `closingLine` the flight just flown
-/// kept, without it (null) the stored flights listed. Nothing when the page's storage is
-/// unavailable.
-void RankLogbook(const std::string* closingLine) {
-  const int size = PageLogbookRead(closingLine != nullptr ? 1 : 0);
+/// The older flight `name`'s games, found by replaying its stored text unseen; none, and why, when
+/// it cannot be read.
+hosts::flight::FlightGames OlderGames(const std::string& name,
+                                      const hosts::flight::StartTime& started) {
+  const int size = PageLogbookOlder(name.c_str());
+  if (size < 0) return {{}, false, "its flight is not stored"};
+  std::string text(static_cast<std::size_t>(size), '\0');
+  PageLogbookTake(text.data(), size);
+  std::istringstream in(text);
+  const ParsedScript flight = hosts::flight::ParseScript(in);
+  hosts::flight::FlightGames games = hosts::flight::GamesOfFlight(flight, name, started);
+  if (!games.needsReplay) return games;
+  return hosts::flight::GamesOfReplay(
+      flight, name, started,
+      hosts::realtime::ReplayUnseen(flight,
+                                    hosts::flight::MadeByWords(hosts::flight::kPageProgram)));
+}
+
+// Nothing when the page's storage is unavailable (the page says so itself).
+void RankLogbook(hosts::flight::RunToKeep* run, bool machineFree) {
+  const int size = PageLogbookRead(run != nullptr ? 1 : 0);
   if (size < 0) return;
   std::string asked(static_cast<std::size_t>(size), '\0');
   PageLogbookTake(asked.data(), size);
-  PageLogbookRanked(
-      hosts::flight::LogbookAnswer(asked, closingLine != nullptr ? *closingLine : "").c_str());
+  const auto older = [machineFree](const std::string& name,
+                                   const hosts::flight::StartTime& started) {
+    // While a game runs the machine is not free: converted when the page starts again.
+    return machineFree ? OlderGames(name, started) : hosts::flight::FlightGames{{}, true, ""};
+  };
+  const std::string answer = hosts::flight::LogbookAnswer(asked, run, older);
+  constexpr std::string_view kFlightLine = "flight\t";
+  if (const std::size_t at = answer.find(kFlightLine); run != nullptr && at != std::string::npos) {
+    const std::size_t from = at + kFlightLine.size();
+    run->file = answer.substr(from, answer.find('\n', from) - from);
+  }
+  PageLogbookRanked(answer.c_str());
 }
 
 /// One program on a freshly started machine: `replay` played, or a game flown and recorded.
@@ -346,8 +406,18 @@ std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
   }
   PageEnded(flown.result.ended ? 1 : 0, flown.result.exitStatus, flown.closingLine.c_str(),
             flown.verdict.c_str(), offered != nullptr ? 1 : 0);
-  // A game stopped for the offered flight is not finished: Save flight still has it.
-  if (replay == nullptr && flown.sortieFlown && offered == nullptr) RankLogbook(&flown.closingLine);
+  // A game stopped for the offered flight is not finished: Save flight still has it. Else the
+  // whole flight is kept, its games checked by an unseen replay now that the machine is free.
+  if (replay == nullptr && !flown.games.empty() && offered == nullptr) {
+    std::istringstream in(recorder.whole());
+    const ParsedScript whole = hosts::flight::ParseScript(in);
+    const hosts::flight::Replayed replayed = hosts::realtime::ReplayUnseen(
+        whole, hosts::flight::MadeByWords(hosts::flight::kPageProgram));
+    hosts::flight::RunToKeep& run = host->run();
+    run.games = flown.games;
+    run.replayed = &replayed.games;
+    RankLogbook(&run, true);
+  }
   return offered;
 }
 
@@ -355,7 +425,7 @@ std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
 
 int main() {
   PageHelp(hosts::realtime::PageHelpRows().c_str());
-  RankLogbook(nullptr);
+  RankLogbook(nullptr, true);
   PageWallClock clock;
   PageSound sound;
   std::unique_ptr<ParsedScript> replay;  // the flight to play next; none: a new game

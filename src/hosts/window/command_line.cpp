@@ -49,13 +49,17 @@ struct Texts {
 void AddLogbookOptions(CLI::App& app, CommandLine& options) {
   CLI::Option* logbook =
       app.add_flag("--logbook", options.logbook,
-                   "print the logbook, the flights kept when a game ends (no window needed)");
+                   "print the logbook, the games kept as each ends (no window needed)");
   CLI::Option* verify = app.add_flag("--verify", options.verifyLogbook,
                                      "with --logbook: replay each kept flight headless first and "
-                                     "mark the ones that do not end as they were stored");
-  app.add_flag("--clear", options.clearLogbook, "with --logbook: remove every kept flight")
-      ->needs(logbook)
-      ->excludes(verify);
+                                     "mark the games that do not end as they were kept");
+  CLI::Option* clear =
+      app.add_flag("--clear", options.clearLogbook,
+                   "with --logbook: remove every kept game, once asked on the terminal")
+          ->needs(logbook)
+          ->excludes(verify);
+  app.add_flag("--yes", options.yes, "with --logbook --clear: remove them without asking")
+      ->needs(clear);
   verify->needs(logbook);
 }
 

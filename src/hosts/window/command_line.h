@@ -22,7 +22,8 @@ struct CommandLine {
   // The logbook, which needs no window; --replay best, best:N and last name its flights.
   bool logbook = false;        // --logbook: print the logbook
   bool verifyLogbook = false;  // --logbook --verify: replay each kept flight headless first
-  bool clearLogbook = false;   // --logbook --clear: remove every kept flight
+  bool clearLogbook = false;   // --logbook --clear: remove every kept game, asked first
+  bool yes = false;            // --logbook --clear --yes: without asking
 };
 
 /// Reads argv into `options`. Returns an exit status when the program must end at once: 0 after

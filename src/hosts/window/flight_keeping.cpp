@@ -72,33 +72,62 @@ std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
   return lines;
 }
 
-FlightKept KeepFlight(LogbookStore& store, std::string_view text, const flight::StartTime& started,
-                      const std::string& recordedAt) {
-  FlightKept result;
-  const std::string name = store.Keep(text, started);
-  result.said = store.TakeNotes();
+std::vector<std::string> RunKeeping::KeepSoFar(std::string_view text) {
+  const std::string name = store_.KeepRun(text, started_, file_);
+  std::vector<std::string> said = store_.TakeNotes();
   if (name.empty()) {
-    const std::string where = !recordedAt.empty()
-                                  ? "It is in the recording " + QuotedPath(recordedAt) + "."
-                                  : SaveElsewhere(text, started);
-    const std::string why = "The logbook could not keep this flight: " + store.error() + ".";
+    said.push_back("the logbook could not keep this game yet (" + store_.error() +
+                   "); it is kept with the rest of the flight as the program ends");
+    return said;
+  }
+  file_ = name;
+  const std::vector<flight::LogbookEntry>& ranked = store_.entries();
+  const flight::LogbookEntry* last = nullptr;
+  for (const flight::LogbookEntry& e : ranked)
+    if (e.file == file_ && (last == nullptr || e.game > last->game)) last = &e;
+  if (last != nullptr) {
+    const int rank = flight::RankOf(ranked, file_, last->game);
+    said.push_back("game " + std::to_string(last->game) + " is in the logbook, " +
+                   flight::ThisGameLine(last->score, rank, static_cast<int>(ranked.size())) + ": " +
+                   QuotedPath(store_.PathOf(file_).string()));
+  }
+  return said;
+}
+
+FlightKept RunKeeping::Finish(std::string_view text) {
+  FlightKept result;
+  const std::string name = store_.KeepRun(text, started_, file_);
+  result.said = store_.TakeNotes();
+  if (name.empty()) {
+    const std::string where = !recordedAt_.empty()
+                                  ? "It is in the recording " + QuotedPath(recordedAt_) + "."
+                                  : SaveElsewhere(text, started_);
+    const std::string why = "The logbook could not keep this flight: " + store_.error() + ".";
     result.shown = Wrapped(why, kShownColumns);
     for (std::string& line : Wrapped(where, kShownColumns)) result.shown.push_back(std::move(line));
-    result.said.push_back("the logbook could not keep this flight (" + store.error() + "). " +
+    result.said.push_back("the logbook could not keep this flight (" + store_.error() + "). " +
                           where);
     return result;
   }
+  file_ = name;
   result.kept = true;
-  const std::vector<flight::LogbookEntry>& ranked = store.entries();
-  const int rank = flight::RankOf(ranked, name);
-  const std::string rankText = flight::RankText(rank, static_cast<int>(ranked.size()));
-  const int score = ranked[static_cast<std::size_t>(rank - 1)].score;
-  result.shown.push_back(flight::LastFlightLine(score, rank, static_cast<int>(ranked.size())));
-  for (std::string& line : flight::TopLines(ranked, name)) result.shown.push_back(std::move(line));
-  result.said.push_back("this flight is in the logbook, " + rankText + ": " +
-                        QuotedPath(store.PathOf(name).string()) +
-                        " (korvelin --logbook lists them)");
+  result.said.push_back(
+      "this flight's games are in the logbook: " + QuotedPath(store_.PathOf(name).string()) +
+      " (korvelin --logbook lists them)");
   return result;
+}
+
+std::vector<std::string> RunKeeping::Shown() const {
+  std::vector<std::string> shown;
+  const std::vector<flight::LogbookEntry>& ranked = store_.entries();
+  const flight::LogbookEntry* last = nullptr;
+  for (const flight::LogbookEntry& e : ranked)
+    if (e.file == file_ && (last == nullptr || e.game > last->game)) last = &e;
+  if (last == nullptr) return shown;
+  const int rank = flight::RankOf(ranked, file_, last->game);
+  shown.push_back(flight::ThisGameLine(last->score, rank, static_cast<int>(ranked.size())));
+  for (std::string& line : flight::TopLines(ranked, file_)) shown.push_back(std::move(line));
+  return shown;
 }
 
 }  // namespace hosts::window

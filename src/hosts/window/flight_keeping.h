@@ -1,6 +1,6 @@
-// A finished flight kept in the logbook when the program ends, and what the player is told of it:
-// its rank and the best flights under the closing notice, or the one reason it was not kept and
-// where the flight is instead.
+// The games of the run being flown kept in the logbook as each ends, its whole flight when the
+// program ends, and what the player is told of them: the last game's rank and the best games
+// under the closing notice, or the one reason the flight was not kept and where it is instead.
 #pragma once
 
 #include <ctime>
@@ -23,11 +23,34 @@ struct FlightKept {
   bool kept = false;               // the flight is in the logbook
 };
 
-/// Keeps the recording `text` of a flight started at `started` in `store`. When the store
-/// refuses it, the flight is written into the system's temporary folder instead, unless
-/// `recordedAt` (a whole --record file, or "") holds it already.
-FlightKept KeepFlight(LogbookStore& store, std::string_view text, const flight::StartTime& started,
-                      const std::string& recordedAt);
+/// The games of one run, kept in `store` (outliving this) as they end.
+class RunKeeping {
+ public:
+  /// A run whose flight started at `started`; `recordedAt` is a whole --record file, or "".
+  RunKeeping(LogbookStore& store, const flight::StartTime& started, std::string recordedAt)
+      : store_(store), started_(started), recordedAt_(std::move(recordedAt)) {}
+
+  /// Keeps the games the flight so far, `text`, holds (as a game is rated): the lines for
+  /// standard error.
+  std::vector<std::string> KeepSoFar(std::string_view text);
+  /// Keeps the run's whole flight `text` as the program ended. When the store refuses it, the
+  /// flight is written into the system's temporary folder instead, unless the --record file holds
+  /// it already.
+  FlightKept Finish(std::string_view text);
+  /// The lines under the closing notice once the flight is kept: the run's last game's rank and
+  /// the best games, the run's own marked.
+  std::vector<std::string> Shown() const;
+  /// The --record file lost some of the flight: it holds no copy to point to.
+  void RecordingNotWhole() { recordedAt_.clear(); }
+  /// The run's flight's name in the logbook, "" until a game of it is kept.
+  const std::string& file() const { return file_; }
+
+ private:
+  LogbookStore& store_;
+  const flight::StartTime started_;
+  std::string recordedAt_;
+  std::string file_;
+};
 
 /// `text` broken at spaces into lines of at most `width` characters (a longer word cut).
 std::vector<std::string> Wrapped(const std::string& text, std::size_t width);

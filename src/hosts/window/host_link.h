@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/flight/game_result.h"
 #include "hosts/realtime/input_event.h"
 #include "hosts/realtime/picture_changes.h"
 #include "platform/display.h"
@@ -68,13 +69,19 @@ struct HostLink {
   std::deque<Shot> shots;  // taken on Screenshot input, waiting to be saved; under `lock`
   std::deque<ShotOutcome> shotOutcomes;  // saved or not, for the recording; under `lock`
   std::string recordingError;  // why the recording stopped, once it did, else ""; under `lock`
+  // The flight as a game's rating left it, for the window thread to keep the game at once; the
+  // games rated so far tell it that it grew. Under `lock`.
+  std::string flightSoFar;
+  int gamesRated = 0;
 
   std::atomic<bool> done{false};  // RunProgram has returned
   platform::RunResult result;     // valid once `done`
   std::string closingLine;        // valid once `done`: "ended=1 status=0 seconds=..."
   std::string verdict;            // valid once `done`: a replay's, beside the flight's; else ""
-  /// Valid once `done`: whether a sortie was flown, so that the flight is kept in the logbook.
-  std::atomic<bool> sortieFlown{false};
+  std::string gamesVerdict;       // valid once `done`: how a replay's games went beside the
+                                  //   flight's result lines, "" when as they say
+  /// Valid once `done`: the run's games, which the logbook keeps.
+  std::vector<hosts::flight::GameResult> games;
 
   /// Queues input for the machine's next service call.
   void Send(InputEvent e) {

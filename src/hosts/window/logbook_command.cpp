@@ -1,25 +1,24 @@
 // The logbook's commands. Implements:
-//   list    - korvelin --logbook: the kept flights best first, the last one marked, where they are
-//   verify  - --verify: each flight replayed headless on the machine thread's own code, as fast
-//             as the machine goes, its check kept in the index; a flight that does not read set
-//             aside
-//   clear   - --clear: every kept flight removed
+//   list    - korvelin --logbook: the kept games best first, the last one marked, where they are
+//   verify  - --verify: each flight replayed unseen on the machine as the window replays it,
+//             bounded, its games' checks kept in the index; a flight that does not read set aside
+//   clear   - --clear: every kept game removed, once the player said yes on the terminal or with
+//             --yes
 //   replay  - --replay best, best:N, last: a file of that name, or a path with a slash, first
 #include "hosts/window/logbook_command.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string_view>
 
-#include "game/flow/game.h"
 #include "hosts/common/decimal_number.h"
+#include "hosts/common/operating_system.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/made_by.h"
-#include "hosts/realtime/pacer.h"
-#include "hosts/window/host_link.h"
-#include "hosts/window/machine_thread.h"
+#include "hosts/flight/reader.h"
+#include "hosts/realtime/unseen_replay.h"
 
 namespace hosts::window {
 
@@ -29,19 +28,14 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kBestOfWord = "best:";
 constexpr long long kMostRank = 1'000'000'000;  // a rank beyond this is no rank at all
+constexpr std::size_t kLongestAnswer = 64;      // characters of an answer read from the terminal
 
-/// A wall clock that never waits: each wait passes at once, so the machine runs flat out.
-class InstantClock final : public realtime::WallClock {
- public:
-  double NowMs() override { return now_; }
-  void Wait(double ms) override { now_ += ms; }
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 
- private:
-  double now_ = 0;
-};
-
-std::string Flights(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " flight" : " flights");
+std::string Games(std::size_t count) {
+  return Counted(count, "game", "games");
 }
 
 void SayNotes(LogbookStore& store, std::FILE* err) {
@@ -49,29 +43,37 @@ void SayNotes(LogbookStore& store, std::FILE* err) {
     std::fprintf(err, "korvelin: %s\n", note.c_str());
 }
 
-/// Replays each kept flight and keeps its check; false when one replays otherwise.
+/// Replays each kept flight and keeps its games' checks; false when one replays otherwise.
 bool Verify(LogbookStore& store, std::FILE* err) {
   bool allAsStored = true;
-  const std::vector<flight::LogbookEntry> entries = store.entries();
-  for (const flight::LogbookEntry& entry : entries) {
-    std::ifstream in(store.PathOf(entry.file));
+  for (const std::string& file : store.Flights()) {
+    const std::string path = QuotedPath(store.PathOf(file).string());
+    std::ifstream in(store.PathOf(file));
     const flight::ParsedScript script = flight::ParseScript(in);
     if (!in.is_open() || script.error) {
-      store.SetAsideDamaged(entry.file,
-                            in.is_open() ? script.error->Message() : "it cannot be read");
+      store.SetAsideDamaged(file, in.is_open() ? script.error->Message() : "it cannot be read");
       continue;
     }
-    const std::string closingLine = ReplayHeadless(script);
-    const bool asStored = closingLine == entry.closingLine;
-    if (!asStored) {
-      allAsStored = false;
-      std::fprintf(err, "korvelin: %s: %s\n", QuotedPath(store.PathOf(entry.file).string()).c_str(),
-                   flight::ReplayVerdict(entry.closingLine, closingLine, script.madeBy,
+    const flight::Replayed replayed = WindowReplayUnseen(script);
+    // An older flight's games (one without result lines) are its replay's: they stand as long as
+    // it ends as its end line says.
+    const bool older = script.games.empty();
+    const bool endAsStored = replayed.closingLine == script.endNote;
+    const std::string games =
+        older ? "" : flight::GamesVerdict(script.games, script.endAt.has_value(), replayed.games);
+    if (!games.empty()) std::fprintf(err, "korvelin: %s: %s\n", path.c_str(), games.c_str());
+    if (older && !endAsStored) {
+      std::fprintf(err, "korvelin: %s: %s\n", path.c_str(),
+                   flight::ReplayVerdict(script.endNote, replayed.closingLine, script.madeBy,
                                          flight::MadeByWords(flight::kWindowProgram))
                        .c_str());
     }
-    if (!store.SetCheck(entry.file, asStored ? flight::Check::AsStored : flight::Check::Otherwise))
-      std::fprintf(err, "korvelin: the check is not written: %s\n", store.error().c_str());
+    const std::vector<flight::GameResult> truth =
+        older && !endAsStored ? std::vector<flight::GameResult>{} : replayed.games;
+    if (!store.CheckRun(file, truth))
+      std::fprintf(err, "korvelin: the checks are not written: %s\n", store.error().c_str());
+    for (const flight::LogbookEntry& e : store.entries())
+      if (e.file == file && e.check == flight::Check::Otherwise) allAsStored = false;
   }
   SayNotes(store, err);
   return allAsStored;
@@ -81,11 +83,12 @@ void List(const LogbookStore& store, bool verified, std::FILE* out) {
   const std::vector<flight::LogbookEntry>& entries = store.entries();
   const std::string folder = QuotedPath(store.folder().string());
   if (entries.empty()) {
-    std::fprintf(out, "The logbook is empty: no flight is kept in %s yet.\n", folder.c_str());
+    std::fprintf(out, "The logbook is empty: no game is kept in %s yet.\n", folder.c_str());
     return;
   }
-  std::fprintf(out, "The logbook in %s: %s, best first\n", folder.c_str(),
-               Flights(entries.size()).c_str());
+  std::fprintf(out, "The logbook in %s: %s of %s, best first\n", folder.c_str(),
+               Games(entries.size()).c_str(),
+               Counted(store.Flights().size(), "flight", "flights").c_str());
   const flight::LogbookEntry* last = flight::MostRecent(entries);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const flight::LogbookEntry& e = entries[i];
@@ -95,13 +98,43 @@ void List(const LogbookStore& store, bool verified, std::FILE* out) {
     std::fprintf(out, "%s\n", line.c_str());
   }
   std::fprintf(out,
-               "korvelin --replay best:N replays the Nth best of them, --replay last the last.\n");
+               "korvelin --replay best:N replays the flight of the Nth best of them, --replay last "
+               "the last.\n");
+}
+
+/// --clear: the games removed once the player said so. The exit status.
+int Clear(const CommandLine& options, LogbookStore& store, std::FILE* out, std::FILE* err,
+          const AskPlayer& ask) {
+  const std::string folder = QuotedPath(store.folder().string());
+  if (!options.yes && !store.entries().empty()) {
+    const std::optional<bool> yes =
+        ask("Remove all " + Games(store.entries().size()) + " from the logbook in " + folder +
+            "? This cannot be undone. [y/N] ");
+    if (!yes) {
+      std::fprintf(err,
+                   "korvelin: --logbook --clear removes every kept game: with no terminal to ask "
+                   "on, it needs --yes\n");
+      return 2;
+    }
+    if (!*yes) {
+      std::fprintf(out, "The logbook is left as it was.\n");
+      return 0;
+    }
+  }
+  const int removed = store.Clear();
+  if (removed < 0) {
+    std::fprintf(err, "korvelin: the logbook is not cleared: %s\n", store.error().c_str());
+    return 1;
+  }
+  std::fprintf(out, "The logbook is cleared: %s removed from %s.\n",
+               Games(static_cast<std::size_t>(removed)).c_str(), folder.c_str());
+  return 0;
 }
 
 }  // namespace
 
-std::string ResolveReplay(const std::string& asked, LogbookStore& store, std::string& path) {
-  path = asked;
+std::string ResolveReplay(const std::string& asked, LogbookStore& store, ReplayAsked& replay) {
+  replay = ReplayAsked{asked, std::nullopt};
   std::error_code ec;
   if (asked.find('/') != std::string::npos || fs::exists(asked, ec)) return "";
   std::size_t rank = 1;
@@ -120,43 +153,40 @@ std::string ResolveReplay(const std::string& asked, LogbookStore& store, std::st
   const std::vector<flight::LogbookEntry>& entries = store.entries();
   if (entries.empty()) {
     return "--replay " + QuotedInput(asked) + ": the logbook in " +
-           QuotedPath(store.folder().string()) + " keeps no flight yet";
+           QuotedPath(store.folder().string()) + " keeps no game yet";
   }
   if (rank > entries.size()) {
-    return "--replay " + QuotedInput(asked) + ": the logbook keeps " + Flights(entries.size()) +
+    return "--replay " + QuotedInput(asked) + ": the logbook keeps " + Games(entries.size()) +
            ", so best:1 to best:" + std::to_string(entries.size());
   }
-  path = store.PathOf(last ? flight::MostRecent(entries)->file : entries[rank - 1].file).string();
+  const flight::LogbookEntry& game = last ? *flight::MostRecent(entries) : entries[rank - 1];
+  replay = ReplayAsked{store.PathOf(game.file).string(), game};
   return "";
 }
 
-std::string ReplayHeadless(const flight::ParsedScript& script) {
-  HostLink link;
-  InstantClock clock;
-  Flight flight;
-  flight.replay = &script;
-  RunMachine(link, nullptr, CommandLine{}, flight, clock, flow::Program, true);
-  return link.closingLine;
+flight::Replayed WindowReplayUnseen(const flight::ParsedScript& flight) {
+  return realtime::ReplayUnseen(flight, flight::MadeByWords(flight::kWindowProgram));
+}
+
+std::optional<bool> AskOnTerminal(const std::string& question, std::FILE* out) {
+  if (!StandardInputIsTerminal()) return std::nullopt;
+  std::fputs(question.c_str(), out);
+  std::fflush(out);
+  std::string answer;
+  for (int c; (c = std::fgetc(stdin)) != EOF && c != '\n';)
+    if (answer.size() < kLongestAnswer) answer += static_cast<char>(std::tolower(c));
+  return answer == "y" || answer == "yes";
 }
 
 int RunLogbookCommand(const CommandLine& options, LogbookStore& store, std::FILE* out,
-                      std::FILE* err) {
+                      std::FILE* err, const AskPlayer& ask) {
+  store.SetReplayer(WindowReplayUnseen);
   if (!store.Load()) {
     std::fprintf(err, "korvelin: %s\n", store.error().c_str());
     return 1;
   }
   SayNotes(store, err);
-  if (options.clearLogbook) {
-    const int removed = store.Clear();
-    if (removed < 0) {
-      std::fprintf(err, "korvelin: the logbook is not cleared: %s\n", store.error().c_str());
-      return 1;
-    }
-    std::fprintf(out, "The logbook is cleared: %s removed from %s.\n",
-                 Flights(static_cast<std::size_t>(removed)).c_str(),
-                 QuotedPath(store.folder().string()).c_str());
-    return 0;
-  }
+  if (options.clearLogbook) return Clear(options, store, out, err, ask);
   const bool allAsStored = !options.verifyLogbook || Verify(store, err);
   List(store, options.verifyLogbook, out);
   return allAsStored ? 0 : 1;

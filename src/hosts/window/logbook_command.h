@@ -1,33 +1,51 @@
 // The logbook from the command line: korvelin --logbook prints it (--verify replays each flight
-// headless first, --clear empties it), and --replay best, best:N or last names one of its flights.
+// unseen first, --clear empties it, asked on a terminal or said with --yes), and --replay best,
+// best:N or last names one of its games.
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 
-#include "hosts/flight/reader.h"
+#include "hosts/flight/logbook.h"
 #include "hosts/window/command_line.h"
 #include "hosts/window/logbook_store.h"
 
 namespace hosts::window {
 
-/// The words --replay takes for the logbook's flights: the best, the Nth best, the last one.
+/// The words --replay takes for the logbook's games: the best, the Nth best, the last one.
 inline constexpr std::string_view kBestWord = "best";
 inline constexpr std::string_view kLastWord = "last";
 
-/// The file --replay `asked` names: a path with a slash, or a file of that name here, is that
-/// file; else "best", "best:N" and "last" name a flight of `store` (loaded here). Sets `path`
-/// and returns "", or returns the complaint.
-std::string ResolveReplay(const std::string& asked, LogbookStore& store, std::string& path);
+/// What --replay names: a flight's file, and when it names a game of the logbook, that game (a
+/// replay of it may start at its take-off).
+struct ReplayAsked {
+  std::string path;
+  std::optional<flight::LogbookEntry> game;
+};
 
-/// Replays `flight` on the machine as the window does, headless and as fast as the machine goes
-/// (no window, no sound, a clock that never waits); returns the closing line it ends with.
-std::string ReplayHeadless(const flight::ParsedScript& flight);
+/// What --replay `asked` names: a path with a slash, or a file of that name here, is that file;
+/// else "best", "best:N" and "last" name a game of `store` (loaded here) and its flight. Sets
+/// `replay` and returns "", or returns the complaint.
+std::string ResolveReplay(const std::string& asked, LogbookStore& store, ReplayAsked& replay);
 
-/// korvelin --logbook [--verify | --clear]: prints the logbook of `store` into `out`, problems
-/// into `err`. Returns the exit status: 0; 1 when the logbook cannot be read or cleared, or when
-/// --verify found a flight that replays otherwise than it is kept.
+/// A flight replayed unseen as the window replays it (realtime/unseen_replay.h): a check, a
+/// conversion.
+flight::Replayed WindowReplayUnseen(const flight::ParsedScript& flight);
+
+/// Asks `question` of the player and says whether the answer is yes; nothing when there is no
+/// terminal to ask on.
+using AskPlayer = std::function<std::optional<bool>(const std::string& question)>;
+
+/// Asks on the terminal of standard input, the question on `out`: "y" or "yes" is yes.
+std::optional<bool> AskOnTerminal(const std::string& question, std::FILE* out);
+
+/// korvelin --logbook [--verify | --clear [--yes]]: prints the logbook of `store` into `out`,
+/// problems into `err`; --clear without --yes asks through `ask`. Returns the exit status: 0; 1
+/// when the logbook cannot be read or cleared, or when --verify found a game that replays
+/// otherwise than it is kept; 2 when --clear cannot ask and has no --yes.
 int RunLogbookCommand(const CommandLine& options, LogbookStore& store, std::FILE* out,
-                      std::FILE* err);
+                      std::FILE* err, const AskPlayer& ask);
 
 }  // namespace hosts::window

@@ -1,13 +1,18 @@
 // The logbook store. Implements:
 //   folder     - the player's data folder's korvelin/flights (the XDG one, or %APPDATA% on
-//                Windows), made when a flight is first kept
-//   load       - the index when it reads and lists the flights there; else the flights' own end
-//                lines; a flight that does not read moved into damaged/ with a note
-//   keep       - a name of its own reserved (O_EXCL), the flight written under a temporary name
-//                and renamed over it, the best and the most recent kept, the rest removed
+//                Windows), made when a game is first kept
+//   lock       - every read, change and write of it under the lock file's lock (file_lock.h)
+//   load       - the index when it reads and lists the flights there, and is newer than they are;
+//                else the flights' own result lines, or an older flight's replay; a flight that
+//                does not read moved into damaged/ with a note; only regular files are read
+//   keep       - a run's flight under a name of its own reserved (O_EXCL) at its first game, and
+//                written again under a temporary name and renamed over it at each game after;
+//                the best and the most recent games kept, the flights none of them needs removed
+//   check      - the checks of a flight's games set by its replay
 //   clear      - the flights, the index, damaged/ and leftover temporaries removed
 #include "hosts/window/logbook_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -15,6 +20,7 @@
 #include <optional>
 #include <sstream>
 
+#include "hosts/common/file_lock.h"
 #include "hosts/common/free_name.h"
 #include "hosts/common/operating_system.h"
 #include "hosts/common/output_file.h"
@@ -37,6 +43,35 @@ std::string Quoted(const fs::path& path) {
 bool IsLeftoverTemporary(const std::string& name) {
   return name.size() > 1 && name[0] == '.' && name.ends_with(".tmp") &&
          (name.starts_with(".korvelin-") || name.starts_with("." + std::string(kIndexName) + "."));
+}
+
+/// Whether `path` is a regular file itself, not through a symbolic link.
+bool IsRegularFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() == fs::file_type::regular;
+}
+
+/// Whether `path` is a folder itself, not through a symbolic link.
+bool IsFolder(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+}
+
+/// Creates `path` unless a file has the name; `failed` gets the errno of a create that failed
+/// for another reason. Whether it was created.
+bool Claim(const std::string& path, int& failed) {
+  const int fd = CreateNewFile(path);
+  if (fd >= 0) {
+    CloseDescriptor(fd);
+    return true;
+  }
+  if (errno != EEXIST) failed = errno;
+  return false;
+}
+
+bool Claim(const std::string& path) {
+  int failed = 0;
+  return Claim(path, failed);
 }
 
 }  // namespace
@@ -71,52 +106,91 @@ bool LogbookStore::Load() {
     if (ec) return Fail("cannot read the logbook folder " + Quoted(folder_) + ": " + ec.message());
     return true;  // nothing kept yet
   }
-  if (!fs::is_directory(folder_, ec))
-    return Fail("the logbook folder " + Quoted(folder_) + " is not a folder");
+  const FileLock lock((folder_ / kLockName).string());
+  if (!lock.held()) return Fail(lock.error());
+  return LoadLocked();
+}
+
+flight::FlightGames LogbookStore::ReadGames(const std::string& name, int& converted) {
+  std::ifstream in(folder_ / name, std::ios::binary);
+  if (!in) return {{}, false, "it cannot be read"};
+  const flight::ParsedScript script = flight::ParseScript(in);
+  const flight::StartTime started = flight::ReadFlightName(name)->started;
+  flight::FlightGames games = flight::GamesOfFlight(script, name, started);
+  if (!games.needsReplay || !replay_) return games;
+  ++converted;
+  return flight::GamesOfReplay(script, name, started, replay_(script));
+}
+
+bool LogbookStore::LoadLocked() {
+  entries_.clear();
+  if (!IsFolder(folder_)) return Fail("the logbook folder " + Quoted(folder_) + " is not a folder");
 
   std::optional<std::vector<LogbookEntry>> indexed;
   const fs::path indexPath = folder_ / kIndexName;
-  std::ifstream indexIn(indexPath, std::ios::binary);
-  const bool indexThere = indexIn.is_open();
+  const bool indexThere = IsRegularFile(indexPath);
+  std::error_code ec;
+  const fs::file_time_type indexWritten =
+      indexThere ? fs::last_write_time(indexPath, ec) : fs::file_time_type::min();
   if (indexThere) {
+    std::ifstream indexIn(indexPath, std::ios::binary);
     std::ostringstream text;
     text << indexIn.rdbuf();
     indexed = flight::ReadIndex(text.str());
-    if (!indexed) {
+    if (!indexed && !text.str().starts_with(flight::kFlightIndexFirstLine)) {
       notes_.push_back("the logbook's index " + Quoted(indexPath) +
                        " was damaged: it is rebuilt from the flights");
     }
   }
-  std::map<std::string, LogbookEntry> listed;
+  std::map<std::string, std::vector<LogbookEntry>> listed;
   if (indexed)
-    for (LogbookEntry& e : *indexed) listed.emplace(e.file, std::move(e));
+    for (LogbookEntry& e : *indexed) listed[e.file].push_back(std::move(e));
 
   std::vector<std::string> names;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    std::error_code typeError;
-    if (flight::ReadFlightName(name) && it->is_regular_file(typeError)) names.push_back(name);
+    if (flight::ReadFlightName(name) && IsRegularFile(it->path())) names.push_back(name);
   }
   if (ec) return Fail("cannot read the logbook folder " + Quoted(folder_) + ": " + ec.message());
 
   bool indexRight = indexed.has_value() && listed.size() == names.size();
+  int converted = 0, unconverted = 0;
   for (const std::string& name : names) {
-    if (auto found = listed.find(name); found != listed.end()) {
-      entries_.push_back(std::move(found->second));
+    const auto found = listed.find(name);
+    std::error_code timeError;
+    // A flight written after the index (its games kept as the index was to follow) is read again.
+    const bool newer = fs::last_write_time(folder_ / name, timeError) >= indexWritten;
+    if (found != listed.end() && !newer) {
+      for (LogbookEntry& e : found->second) entries_.push_back(std::move(e));
       continue;
     }
     indexRight = false;
-    std::ifstream in(folder_ / name, std::ios::binary);
-    const flight::FlightReading reading =
-        in ? flight::ReadFlight(in, name, flight::ReadFlightName(name)->started)
-           : flight::FlightReading{std::nullopt, "it cannot be read"};
-    if (reading.entry) {
-      entries_.push_back(*reading.entry);
-    } else {
-      SetAside(name, reading.why);
+    flight::FlightGames games = ReadGames(name, converted);
+    if (games.needsReplay) {
+      ++unconverted;  // left as it is until a replay can find its games
+      continue;
     }
+    if (games.entries.empty()) {
+      SetAside(name, games.why);
+      continue;
+    }
+    // A game the index had keeps its check when the flight still says the same of it.
+    for (LogbookEntry& e : games.entries) {
+      if (found == listed.end()) break;
+      for (const LogbookEntry& was : found->second)
+        if (was.game == e.game && was.score == e.score && was.end == e.end &&
+            was.tookOff == e.tookOff)
+          e.check = was.check;
+    }
+    for (LogbookEntry& e : games.entries) entries_.push_back(std::move(e));
   }
   entries_ = flight::ByRank(std::move(entries_));
+  if (converted > 0) {
+    notes_.push_back("the logbook's " + std::to_string(converted) + " older flight" +
+                     (converted == 1 ? " was" : "s were") +
+                     " converted: their games were found by replaying them");
+  }
+  (void)unconverted;
   // Not written, the index is only rebuilt again next time: nothing to tell of.
   if (!indexRight && (indexThere || !entries_.empty())) WriteIndex();
   return true;
@@ -149,12 +223,7 @@ void LogbookStore::SetAside(const std::string& file, const std::string& why) {
 fs::path LogbookStore::ReserveName(const flight::StartTime& started) {
   int failed = 0;  // errno of a create that failed for another reason than the name taken
   // Each name is claimed as it is asked: created, unless a file has it.
-  const auto claimed = [&](const std::string& path) {
-    const int fd = CreateNewFile(path);
-    if (fd >= 0) CloseDescriptor(fd);
-    if (fd < 0 && errno != EEXIST) failed = errno;
-    return fd < 0 && errno == EEXIST;
-  };
+  const auto claimed = [&](const std::string& path) { return !Claim(path, failed) && failed == 0; };
   const std::optional<std::string> path = FirstFreeName(
       flight::kMostFlightNumber,
       [&](int n) { return (folder_ / flight::FlightName(started, n)).string(); }, claimed);
@@ -169,10 +238,19 @@ fs::path LogbookStore::ReserveName(const flight::StartTime& started) {
   return *path;
 }
 
-std::string LogbookStore::Keep(std::string_view text, const flight::StartTime& started) {
+std::string LogbookStore::KeepRun(std::string_view text, const flight::StartTime& started,
+                                  const std::string& file) {
   error_.clear();
   if (folder_.empty()) {
     Fail(NoLogbookFolder());
+    return "";
+  }
+  std::istringstream in{std::string(text)};
+  const flight::ParsedScript script = flight::ParseScript(in);
+  const flight::FlightGames games = flight::GamesOfFlight(script, "", started);
+  if (games.entries.empty()) {
+    Fail("the flight holds no game to keep (" +
+         (script.error ? script.error->Message() : std::string("it has no result line")) + ")");
     return "";
   }
   std::error_code ec;
@@ -181,30 +259,46 @@ std::string LogbookStore::Keep(std::string_view text, const flight::StartTime& s
     Fail("cannot make the logbook folder " + Quoted(folder_) + ": " + ec.message());
     return "";
   }
-  if (!Load()) return "";
-  const fs::path path = ReserveName(started);
+  const FileLock lock((folder_ / kLockName).string());
+  if (!lock.held()) {
+    Fail(lock.error());
+    return "";
+  }
+  if (!LoadLocked()) return "";
+  // The run's flight keeps its name; one removed meanwhile (none of its games was kept) has it
+  // claimed again, or, taken by then, a name of its own.
+  fs::path path = folder_ / file;
+  if (file.empty() || (!IsRegularFile(path) && !Claim(path.string()))) path = ReserveName(started);
   if (path.empty()) return "";
-  const std::string written = WriteWholeFile(path.string(), [&](std::FILE* file) {
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  });
   const std::string name = path.filename().string();
+  const std::string written = WriteWholeFile(path.string(), [&](std::FILE* out) {
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  });
   if (!written.empty()) {
-    fs::remove(path, ec);
+    if (file.empty()) fs::remove(path, ec);
     Fail(written);
     return "";
   }
-  std::istringstream in{std::string(text)};
-  const flight::FlightReading reading = flight::ReadFlight(in, name, started);
-  if (!reading.entry) {
-    SetAside(name, reading.why);
-    Fail("the flight does not read back (" + reading.why + ")");
-    return "";
+  std::vector<LogbookEntry> before, others;
+  for (LogbookEntry& e : entries_) {
+    if (e.file == name)
+      before.push_back(std::move(e));
+    else
+      others.push_back(std::move(e));
   }
-  entries_.push_back(*reading.entry);
-  flight::Kept kept = flight::KeepBestAndLast(std::move(entries_), name);
-  for (const LogbookEntry& gone : kept.removed) {
-    if (!fs::remove(folder_ / gone.file, ec) && ec) {
-      notes_.push_back("the logbook could not remove " + Quoted(folder_ / gone.file) + ": " +
+  for (const LogbookEntry& game : games.entries) {
+    LogbookEntry e =
+        flight::EntryOfGame(name, started, {game.game, game.tookOff, 0, game.score, game.end});
+    for (const LogbookEntry& was : before)
+      if (was.game == e.game && was.score == e.score && was.end == e.end &&
+          was.tookOff == e.tookOff)
+        e.check = was.check;
+    others.push_back(std::move(e));
+  }
+  flight::Kept kept = flight::KeepBestAndLast(std::move(others), name);
+  for (const std::string& gone : kept.flightsRemoved) {
+    if (!fs::remove(folder_ / gone, ec) && ec) {
+      notes_.push_back("the logbook could not remove " + Quoted(folder_ / gone) + ": " +
                        ec.message());
     }
   }
@@ -226,17 +320,28 @@ bool LogbookStore::WriteIndex() {
   return true;
 }
 
-bool LogbookStore::SetCheck(const std::string& file, flight::Check check) {
+bool LogbookStore::CheckRun(const std::string& file,
+                            const std::vector<flight::GameResult>& replayed) {
   error_.clear();
-  for (LogbookEntry& e : entries_)
-    if (e.file == file) e.check = check;
+  const FileLock lock((folder_ / kLockName).string());
+  if (!lock.held()) return Fail(lock.error());
+  if (!LoadLocked()) return false;
+  flight::CheckGames(entries_, file, replayed);
   return WriteIndex();
 }
 
 void LogbookStore::SetAsideDamaged(const std::string& file, const std::string& why) {
+  const FileLock lock((folder_ / kLockName).string());
   SetAside(file, why);
   std::erase_if(entries_, [&](const LogbookEntry& e) { return e.file == file; });
   if (!WriteIndex()) error_.clear();  // rebuilt next time
+}
+
+std::vector<std::string> LogbookStore::Flights() const {
+  std::vector<std::string> files;
+  for (const LogbookEntry& e : entries_)
+    if (std::find(files.begin(), files.end(), e.file) == files.end()) files.push_back(e.file);
+  return files;
 }
 
 int LogbookStore::Clear() {
@@ -246,13 +351,20 @@ int LogbookStore::Clear() {
     entries_.clear();
     return 0;
   }
-  int removed = 0;
+  const FileLock lock((folder_ / kLockName).string());
+  if (!lock.held()) {
+    Fail(lock.error());
+    return -1;
+  }
+  if (!LoadLocked()) return -1;
+  const int removed = static_cast<int>(entries_.size());
   std::vector<fs::path> doomed;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (flight::ReadFlightName(name)) ++removed;
-    if (flight::ReadFlightName(name) || name == kIndexName || name == kDamagedName ||
-        IsLeftoverTemporary(name)) {
+    const bool regular = IsRegularFile(it->path());
+    if ((regular &&
+         (flight::ReadFlightName(name) || name == kIndexName || IsLeftoverTemporary(name))) ||
+        (name == kDamagedName && IsFolder(it->path()))) {
       doomed.push_back(it->path());
     }
   }
@@ -267,7 +379,6 @@ int LogbookStore::Clear() {
       return -1;
     }
   }
-  fs::remove(folder_, ec);  // only when nothing else is left in it
   entries_.clear();
   return removed;
 }

@@ -12,7 +12,7 @@
 //                handed to the window thread to save
 //   record     - the flight as the shared host records it (a screenshot's line once the window
 //                thread has saved it); the first write that fails handed to the window thread
-//                to show
+//                to show; the flight so far handed over as each game is rated, to be kept
 //   replay     - a recording's start and mouse, unless the command line says otherwise; its
 //                inputs fed by the shared host
 //   the end    - how the run ended handed to the window thread
@@ -139,6 +139,16 @@ class MachineHost final : public realtime::RealtimeHost {
     if (EventLog::Get().on()) EventLog::Get().Write("read");
   }
 
+  void GameRated(const hosts::flight::GameResult&) override {
+    if (script_ == nullptr) return;
+    {
+      std::lock_guard<std::mutex> hold(link_.lock);
+      link_.flightSoFar = script_->text();
+      ++link_.gamesRated;
+    }
+    link_.notify();
+  }
+
   void PhaseEntered(std::string_view name) override {
     RealtimeHost::PhaseEntered(name);
     link_.phase.store(CurrentPhase());
@@ -212,7 +222,8 @@ void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& o
   const realtime::Flown flown = host.Fly(ConfigFor(options, flight.replay), program, !unseen);
   link.closingLine = flown.closingLine;
   link.verdict = flown.verdict;
-  link.sortieFlown.store(flown.sortieFlown);
+  link.gamesVerdict = flown.gamesVerdict;
+  link.games = flown.games;
   link.result = flown.result;
   link.done.store(true);
   link.wake.notify_all();

@@ -24,8 +24,9 @@ struct Flight {
 /// `options` (its clock, its mouse; a replay's own where the options leave them), paced to
 /// `clock`, the sound played into `sound` (none: no sound rendered), its pictures handed to the
 /// link unless `unseen` (then the display is not scanned: a replay checked headless). Sets
-/// `link.done`, `link.result`, `link.closingLine`, `link.verdict` and `link.sortieFlown` when the
-/// program has ended.
+/// `link.done`, `link.result`, `link.closingLine`, `link.verdict`, `link.gamesVerdict` and
+/// `link.games` when the program has ended; as each game is rated, hands the flight so far to
+/// `link.flightSoFar`.
 void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& options,
                 Flight flight, realtime::WallClock& clock, const std::function<void()>& program,
                 bool unseen = false);

@@ -11,9 +11,11 @@
 //   replay       - --replay FILE read before the window (status 2 for a bad one, and why), or the
 //                  logbook's best, best:N or last; a cut last line left out with a warning; how
 //                  the replay ended beside how the flight had, on standard error
-//   logbook      - every flight in which a sortie was flown recorded (in memory, or with
-//                  --record) and kept when the program ends (flight_keeping.cpp); its rank and
-//                  the best flights under the closing notice; --logbook needs no display
+//   logbook      - every flight recorded (in memory, or with --record); each game kept as it is
+//                  rated, by this thread as the machine hands the flight so far over, and the
+//                  whole flight when the program ends (flight_keeping.cpp), its games then checked
+//                  by an unseen replay and an older logbook converted; the last game's rank and
+//                  the best games under the closing notice; --logbook needs no display
 //   window       - opened here; no display is an error of its own (one line, status 1), and so
 //                  is a display lost on the way (x11_errors.cpp)
 //   audio        - the default device when there is one; none is no error, said in one line;
@@ -39,6 +41,7 @@
 #include <ctime>
 #include <istream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -54,6 +57,7 @@
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
+#include "hosts/realtime/unseen_replay.h"
 #include "hosts/window/audio_out.h"
 #include "hosts/window/command_line.h"
 #include "hosts/window/controls.h"
@@ -210,11 +214,17 @@ bool RealDisplay() {
 /// "" when it can be played.
 std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& replay) {
   LogbookStore store(LogbookFolder());
-  std::string path;
-  const std::string complaint = ResolveReplay(asked, store, path);
+  store.SetReplayer(WindowReplayUnseen);  // nothing runs yet: an older one converted
+  ReplayAsked named;
+  const std::string complaint = ResolveReplay(asked, store, named);
   for (const std::string& note : store.TakeNotes())
     std::fprintf(stderr, "korvelin: %s\n", note.c_str());
   if (!complaint.empty()) return complaint;
+  const std::string& path = named.path;
+  if (named.game) {
+    std::fprintf(stderr, "korvelin: game %d of %s, %d points: its whole flight is replayed\n",
+                 named.game->game, hosts::QuotedPath(path).c_str(), named.game->score);
+  }
   hosts::InputFile file(path);
   if (!file.open())
     return "cannot read the recording " + hosts::QuotedPath(path) + ": " + file.error();
@@ -225,17 +235,34 @@ std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& re
   return "";
 }
 
-/// Keeps the flight just flown in the logbook, says so on standard error and returns the lines to
-/// show under the closing notice.
-std::vector<std::string> KeepInLogbook(const hosts::flight::ScriptRecorder& recorder,
-                                       const hosts::flight::StartTime& started,
-                                       const std::string& recordPath) {
-  LogbookStore store(LogbookFolder());
-  const bool recordedWhole = !recordPath.empty() && recorder.error().empty();
-  const FlightKept kept =
-      KeepFlight(store, recorder.text(), started, recordedWhole ? recordPath : "");
-  for (const std::string& line : kept.said) std::fprintf(stderr, "korvelin: %s\n", line.c_str());
-  return kept.shown;
+/// Says each line on standard error.
+void SayAll(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(stderr, "korvelin: %s\n", line.c_str());
+}
+
+/// Keeps the run's games as each is rated: the flight the machine handed over since last time.
+void KeepRatedGames(HostLink& link, RunKeeping& keeping, int& kept) {
+  std::string text;
+  {
+    std::lock_guard<std::mutex> hold(link.lock);
+    if (link.gamesRated == kept) return;
+    kept = link.gamesRated;
+    text.swap(link.flightSoFar);
+  }
+  SayAll(keeping.KeepSoFar(text));
+}
+
+/// Checks the run's kept games by replaying its flight unseen (the machine is free now) and
+/// converts an older logbook the same way.
+void CheckKeptRun(LogbookStore& store, const RunKeeping& keeping, std::string_view text) {
+  std::istringstream in{std::string(text)};
+  const hosts::flight::ParsedScript flight = hosts::flight::ParseScript(in);
+  if (!store.CheckRun(keeping.file(), WindowReplayUnseen(flight).games))
+    std::fprintf(stderr, "korvelin: the logbook's checks are not written: %s\n",
+                 store.error().c_str());
+  store.SetReplayer(hosts::window::WindowReplayUnseen);
+  store.Load();
+  SayAll(store.TakeNotes());
 }
 
 /// The window, the machine and the sound from start to end; returns the exit status.
@@ -262,6 +289,10 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   Controls controls(link, window, audio, options.speedPercent, options.mute,
                     flight.replay != nullptr);
   const hosts::flight::StartTime started = LocalStartTime(std::time(nullptr));
+  LogbookStore store(LogbookFolder());
+  const bool recordedWhole = !options.recordPath.empty();
+  RunKeeping keeping(store, started, recordedWhole ? options.recordPath : "");
+  int gamesKept = 0;  // the games rated that the flight kept so far holds
   // The machine renders the sound the device takes: on a busy machine it must not wait behind
   // other programs for the processor longer than the ring lasts, so it runs at the priority SDL
   // gives its own audio thread, where the system lets it (as root, or through the desktop's
@@ -307,17 +338,23 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     }
     controls.SaveTakenShots();
     controls.TakeRecordingFailure();
+    if (flight.recorder != nullptr) KeepRatedGames(link, keeping, gamesKept);
     window.SetTitle(controls.Title());
     stats.Tick(link, audio, window);
   }
   machine.join();
   controls.SaveTakenShots();
   if (flight.recorder != nullptr) RecordShotOutcomes(link, *flight.recorder);
-  std::vector<std::string> logbookLines;
-  if (flight.recorder != nullptr && link.sortieFlown.load())
-    logbookLines = KeepInLogbook(*flight.recorder, started, options.recordPath);
+  FlightKept kept;
+  if (flight.recorder != nullptr && !link.games.empty()) {
+    // A recording that failed on the way does not hold the flight whole.
+    if (!flight.recorder->error().empty()) keeping.RecordingNotWhole();
+    kept = keeping.Finish(flight.recorder->text());
+    SayAll(kept.said);
+  }
   // After a replay: how it ended beside how the recorded flight had.
   if (flight.replay != nullptr) std::fprintf(stderr, "korvelin: %s\n", link.verdict.c_str());
+  if (!link.gamesVerdict.empty()) std::fprintf(stderr, "korvelin: %s\n", link.gamesVerdict.c_str());
   audio.Close();
   TakeFrame(link, frame, serial);
   controls.LetGo();
@@ -331,9 +368,14 @@ int RunWindowed(const CommandLine& options, Flight flight) {
         hosts::TextScreenLines(platform::Display().text, hosts::EmptyRowsAtEnd::Dropped);
     std::fwrite(rows.data(), 1, rows.size(), to);
     std::fflush(to);
-    if (!controls.closeRequested())
-      ShowUntilDismissed(window, frame, logbookLines, controls.pads() > 0, virtualPad.get());
   }
+  // The machine's last picture and text are taken: it is free for the replay that checks.
+  if (kept.kept) {
+    CheckKeptRun(store, keeping, flight.recorder->text());
+    kept.shown = keeping.Shown();
+  }
+  if (frame.text && !controls.closeRequested())
+    ShowUntilDismissed(window, frame, kept.shown, controls.pads() > 0, virtualPad.get());
   // SDL wakes a waiting thread with a message to the window over a second connection; the
   // event that ended the run sent one. Let the server take it before the window goes, or it
   // answers BadWindow.
@@ -424,7 +466,9 @@ int main(int argc, char** argv) {
   if (const auto status = ReadCommandLine(argc, argv, options)) return *status;
   if (options.logbook) {
     LogbookStore store(LogbookFolder());
-    return RunLogbookCommand(options, store, stdout, stderr);
+    return RunLogbookCommand(options, store, stdout, stderr, [](const std::string& question) {
+      return AskOnTerminal(question, stdout);
+    });
   }
   Flight flight;
   hosts::flight::ParsedScript replay;

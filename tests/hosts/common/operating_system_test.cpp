@@ -17,7 +17,9 @@
 #include <string>
 #include <tuple>
 
+#include "hosts/common/file_lock.h"
 #include "hosts/common/output_file.h"
+#include "hosts/common/quoted_input.h"
 #include "hosts/flight/logbook.h"
 #include "hosts/window/logbook_store.h"
 
@@ -117,23 +119,40 @@ TEST_F(OperatingSystemTest, AWholeFileReplacesTheOldOneAndLeavesNoTemporary) {
   EXPECT_EQ(Names(), "picture.png\n");
 }
 
-TEST_F(OperatingSystemTest, TheLogbookKeepsTwoFlightsAndReplacesItsIndex) {
+TEST_F(OperatingSystemTest, TheLogbookKeepsTwoGamesAndReplacesItsIndex) {
   const auto flight = [](int score) {
-    return "korvelin-script 2\nstart 08:00:00\nmouse on\n61.25 end  # ended=1 status=0 "
-           "seconds=61.250000 phase=ClosingScreen score=" +
-           std::to_string(score) + "\n";
+    return "korvelin-script 3\nstart 08:00:00\nmouse on\n60 game 1 from 5 score " +
+           std::to_string(score) + " rated\n61.25 end  # ended=1 status=0 seconds=61.250000 " +
+           "phase=ClosingScreen score=" + std::to_string(score) + "\n";
   };
   hosts::window::LogbookStore store(folder_);
-  const std::string first = store.Keep(flight(50), {2025, 3, 14, 8, 0, 0});
+  const std::string first = store.KeepRun(flight(50), {2025, 3, 14, 8, 0, 0}, "");
   ASSERT_NE(first, "") << store.error();
-  const std::string second = store.Keep(flight(125), {2025, 3, 14, 8, 1, 0});
+  const std::string second = store.KeepRun(flight(125), {2025, 3, 14, 8, 1, 0}, "");
   ASSERT_NE(second, "") << store.error();
-  EXPECT_EQ(Names(), std::string(hosts::window::kIndexName) + "\n" + first + "\n" + second + "\n");
+  EXPECT_EQ(Names(), std::string(hosts::window::kIndexName) + "\n" + first + "\n" + second + "\n" +
+                         std::string(hosts::window::kLockName) + "\n");
   hosts::window::LogbookStore again(folder_);
   ASSERT_TRUE(again.Load()) << again.error();
   ASSERT_EQ(again.entries().size(), 2u);
   EXPECT_EQ(again.entries()[0].file, second);  // the best first
   EXPECT_EQ(Read(Path(first)), flight(50));
+}
+
+TEST_F(OperatingSystemTest, AFileLockIsHeldByOneAtATime) {
+  const std::string path = Path("lock");
+  {
+    const hosts::FileLock held(path);
+    ASSERT_TRUE(held.held()) << held.error();
+    const hosts::FileLock other(path, 0);
+    EXPECT_FALSE(other.held());
+    EXPECT_EQ(other.error(),
+              "cannot lock " + hosts::QuotedPath(path) + ": another korvelin holds it");
+  }
+  const hosts::FileLock after(path, 0);
+  EXPECT_TRUE(after.held()) << "let go with the first: " << after.error();
+  const hosts::FileLock folder(folder_.string(), 0);
+  EXPECT_FALSE(folder.held()) << "a folder is no lock file";
 }
 
 }  // namespace

@@ -267,6 +267,81 @@ TEST(ScriptReader, ANewerVersionIsRefusedNamingItsBuild) {
   }
 }
 
+TEST(ScriptReader, AGamesResultLineIsReadApartFromTheInput) {
+  using hosts::flight::GameEnd;
+  using hosts::flight::GameResult;
+  const std::string head = "korvelin-script 3\n1 move 10 20\n";
+  const ParsedScript two = Parse(head +
+                                 "61.5 game 1 from 2.25 score 1300 rated  # LOOKING SHARP CAPTAIN\n"
+                                 "62 press left\n"
+                                 "90 game 2 from 70 score -25 early\n90 end\n");
+  ASSERT_FALSE(two.error) << two.error->Message();
+  EXPECT_EQ(two.events.size(), 3u) << "the input and the end line, no result line";
+  EXPECT_EQ(two.games,
+            (std::vector<GameResult>{
+                {1, 2 * kCyclesPerSecond + kCyclesPerSecond / 4,
+                 61 * kCyclesPerSecond + kCyclesPerSecond / 2, 1300, GameEnd::Rated},
+                {2, 70 * kCyclesPerSecond, 90 * kCyclesPerSecond, -25, GameEnd::Early}}));
+  const struct {
+    std::string script;
+    const char* message;
+  } cases[] = {
+      {"korvelin-script 2\n61 game 1 from 2 score 0 rated\n",
+       "script line 2: unknown command 'game'"},
+      {head + "61 game 2 from 2 score 0 rated\n",
+       "script line 3: game '2' out of order: game 1 comes next"},
+      {head + "61 game 1 from 2 score 0 rated\n70 game 1 from 62 score 0 rated\n",
+       "script line 4: game '1' out of order: game 2 comes next"},
+      {head + "61 game 1 from 62 score 0 rated\n",
+       "script line 3: game 1 takes off at '62', not between the game before it and its own end"},
+      {head + "61 game 1 from 2 score 0 rated\n70 game 2 from 60 score 0 rated\n",
+       "script line 4: game 2 takes off at '60', not between the game before it and its own end"},
+      {head + "61 game 1 from 2 score 40000 rated\n",
+       "script line 3: bad score '40000' (a whole number from -32768 to 32767)"},
+      {head + "61 game 1 from 2 score 1e3 rated\n",
+       "script line 3: bad score '1e3' (a whole number from -32768 to 32767)"},
+      {head + "61 game 1 from 2 score 0 won\n",
+       "script line 3: expected 'game N from SECONDS score S rated|early'"},
+      {head + "61 game 1 at 2 score 0 rated\n",
+       "script line 3: expected 'game N from SECONDS score S rated|early'"},
+      {head + "61 game 1 from 2 score 0\n",
+       "script line 3: expected 'game N from SECONDS score S rated|early'"},
+      {head + "61 game 1 from 2.0000000001 score 0 rated\n",
+       "script line 3: time '2.0000000001' has more than 9 decimals"},
+      {head + "0.5 game 1 from 0 score 0 rated\n", "script line 3: time goes backwards"},
+      {head + "9 end\n10 game 1 from 2 score 0 rated\n", "script line 4: nothing may follow 'end'"},
+  };
+  for (const auto& c : cases) {
+    const ParsedScript s = Parse(c.script);
+    ASSERT_TRUE(s.error) << c.script;
+    EXPECT_EQ(s.error->Message(), c.message) << c.script;
+    EXPECT_TRUE(s.games.empty());
+  }
+}
+
+TEST(ScriptRecorderInMemory, AGamesResultLineReadsBackAsItWasRecorded) {
+  using hosts::flight::GameEnd;
+  const hosts::flight::GameResult games[] = {
+      {1, kCyclesPerSecond * 3 + 7, kCyclesPerSecond * 61, 1300, GameEnd::Rated},
+      {2, kCyclesPerSecond * 70, kCyclesPerSecond * 90 + 1, 0, GameEnd::Early}};
+  hosts::flight::ScriptRecorder rec(kMadeBy);
+  rec.OpenInMemory();
+  rec.Begin(0, true);
+  rec.Button(kCyclesPerSecond, platform::button::kRight, true);
+  for (const auto& game : games) rec.Game(game);
+  rec.End(kCyclesPerSecond * 91, "ended=1 status=0");
+  EXPECT_NE(rec.text().find("\n61 game 1 from 3.000000146 score 1300 rated  # LOOKING SHARP "
+                            "CAPTAIN\n"),
+            std::string::npos)
+      << rec.text();
+  EXPECT_NE(rec.text().find("\n90.000000021 game 2 from 70 score 0 early  # ended early\n"),
+            std::string::npos)
+      << rec.text();
+  const ParsedScript read = Parse(rec.text());
+  ASSERT_FALSE(read.error) << read.error->Message();
+  EXPECT_EQ(read.games, (std::vector<hosts::flight::GameResult>{games[0], games[1]}));
+}
+
 TEST(ScriptReader, SettingsAndTheEndAreKept) {
   const ParsedScript s = Parse(
       "korvelin-script 2\n# a flight\nstart 08:30:00.5\nmouse off\n1 hold rshift on\n"

@@ -1,7 +1,8 @@
 // A program's run on the shared real-time host, as the window's machine thread and the page run
 // it: the flight recorded from its first line to its end line with the closing line, the sound
-// flowing only while the program runs, whether a sortie was flown, and the recording replayed on
-// a fresh host to the same reads and the same end, with the verdict that says so.
+// flowing only while the program runs, the run's games followed from its phases, each rated one's
+// result line recorded and told to the host as it is rated, and the recording replayed on a fresh
+// host to the same reads, games and end, with the verdicts that say so.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -66,6 +67,9 @@ class FlyingHost final : public hosts::realtime::RealtimeHost {
 
   testing_support::InputTimeline timeline;
   std::vector<MouseRead> reads;
+  std::vector<hosts::flight::GameResult> rated;  // as GameRated told them
+  std::string recordedAtRating;                  // the recording when the last game was rated
+  const hosts::flight::ScriptRecorder* script = nullptr;
 
  private:
   void TakeInput(std::vector<InputEvent>& into) override {
@@ -74,6 +78,10 @@ class FlyingHost final : public hosts::realtime::RealtimeHost {
   void WaitHeld() override { clock_.now += 5; }
   void Show(const platform::Page&, const hosts::realtime::Palette&, bool,
             const hosts::realtime::Rect&) override {}
+  void GameRated(const hosts::flight::GameResult& game) override {
+    rated.push_back(game);
+    if (script != nullptr) recordedAtRating = script->text();
+  }
 
   testing_support::FakeWallClock& clock_;
 };
@@ -108,7 +116,8 @@ TEST(RealtimeFlight, AFlightIsRecordedToItsEndLineAndReplaysToTheSameEnd) {
   EXPECT_EQ(flown.closingLine.rfind("ended=1 status=0 seconds=0.4", 0), 0u) << flown.closingLine;
   EXPECT_NE(flown.closingLine.find("phase=SortieLoop"), std::string::npos) << flown.closingLine;
   EXPECT_EQ(flown.verdict, "") << "the player flew it";
-  EXPECT_TRUE(flown.sortieFlown);
+  ASSERT_EQ(flown.games.size(), 1u);
+  EXPECT_EQ(flown.games[0].end, hosts::flight::GameEnd::Early);
   EXPECT_EQ(sound.flowing, "+-") << "flowing while the program runs, not after";
 
   std::istringstream text(script.text());
@@ -143,20 +152,80 @@ TEST(RealtimeFlight, AFlightIsRecordedToItsEndLineAndReplaysToTheSameEnd) {
                 " (made by korvelin 0.9 0123456789ab, replayed by korvelin 1.0 test)");
 }
 
-TEST(RealtimeFlight, ASortieFlownIsNotedWhateverCameBefore) {
-  struct {
+TEST(RealtimeFlight, EachGameIsFollowedFromThePhasesAndRecordedAsItIsRated) {
+  using hosts::flight::GameEnd;
+  namespace phase = flow::phase;
+  const struct {
     std::vector<const char*> phases;
-    bool sortieFlown;
+    std::vector<GameEnd> games;  // how each ended
+    std::size_t rated;           // told to the host as they were rated
   } cases[] = {
-      {{}, false},
-      {{flow::phase::kTitleMenu}, false},
-      {{flow::phase::kTitleMenu, flow::phase::kSortieLoop}, true},
-      {{flow::phase::kSortieLoop, flow::phase::kTitleMenu}, true},
+      {{}, {}, 0},
+      {{phase::kTitleMenu, phase::kTakeOff}, {}, 0},  // no sortie: no game
+      {{phase::kTakeOff, phase::kSortieLoop}, {GameEnd::Early}, 0},
+      {{phase::kTakeOff, phase::kSortieLoop, phase::kRating}, {GameEnd::Rated}, 1},
+      {{phase::kTakeOff, phase::kSortieLoop, phase::kRating, phase::kTitleMenu, phase::kTakeOff,
+        phase::kSortieLoop, phase::kEndOfSortie, phase::kSortieLoop},
+       {GameEnd::Rated, GameEnd::Early},
+       1},
+      {{phase::kRating, phase::kTakeOff, phase::kSortieLoop, phase::kRating, phase::kRating},
+       {GameEnd::Rated},
+       1},
   };
   for (const auto& c : cases) {
     testing_support::FakeWallClock clock;
-    FlyingHost host(clock, nullptr, nullptr, nullptr);
-    EXPECT_EQ(host.Fly({}, Program(c.phases)).sortieFlown, c.sortieFlown) << c.phases.size();
+    hosts::flight::ScriptRecorder script("korvelin 1.0 test");
+    MemoryRecorder recorder(script);
+    FlyingHost host(clock, nullptr, &recorder, nullptr);
+    host.script = &script;
+    const hosts::realtime::Flown flown = host.Fly({}, Program(c.phases));
+    std::vector<GameEnd> ends;
+    for (const hosts::flight::GameResult& g : flown.games) ends.push_back(g.end);
+    EXPECT_EQ(ends, c.games) << c.phases.size();
+    EXPECT_EQ(host.rated.size(), c.rated) << c.phases.size();
+    std::istringstream text(script.text());
+    const hosts::flight::ParsedScript recorded = hosts::flight::ParseScript(text);
+    ASSERT_FALSE(recorded.error) << recorded.error->Message();
+    EXPECT_EQ(recorded.games, flown.games) << script.text();
+    if (c.rated == 0) continue;
+    // At the rating, the recording already holds its result line.
+    std::istringstream soFar(host.recordedAtRating);
+    EXPECT_EQ(hosts::flight::ParseScript(soFar).games.back(), host.rated.back());
+    EXPECT_NE(host.recordedAtRating.find(" game 1 from 0 score 0 rated  # GET YOUR EYES CHECKED "
+                                         "ROOKIE!\n"),
+              std::string::npos)
+        << host.recordedAtRating;
+  }
+}
+
+TEST(RealtimeFlight, AReplaysGamesAreCheckedAgainstTheFlightsResultLines) {
+  namespace phase = flow::phase;
+  const auto phases = {phase::kTakeOff, phase::kSortieLoop, phase::kRating};
+  testing_support::FakeWallClock clock;
+  hosts::flight::ScriptRecorder script("korvelin 1.0 test");
+  MemoryRecorder recorder(script);
+  FlyingHost flying(clock, nullptr, &recorder, nullptr);
+  flying.Fly({}, Program(phases));
+  const std::string text = script.text();
+  std::string forged = text;
+  forged.replace(forged.find(" score 0 "), 9, " score 75 ");
+  const struct {
+    std::string text;
+    const char* verdict;  // how the games' verdict starts, "" when it is empty
+  } cases[] = {
+      {text, ""},
+      {forged, "game 1 ended otherwise: 0 points rated at 0.000 s"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    const hosts::flight::ParsedScript flight = hosts::flight::ParseScript(in);
+    ASSERT_FALSE(flight.error) << flight.error->Message();
+    testing_support::FakeWallClock replayClock;
+    FlyingHost replaying(replayClock, nullptr, nullptr, &flight);
+    const hosts::realtime::Flown replayed =
+        replaying.Fly(hosts::flight::ReplayConfig(flight), Program(phases));
+    EXPECT_EQ(replayed.gamesVerdict.rfind(c.verdict, 0), 0u) << replayed.gamesVerdict;
+    EXPECT_EQ(replayed.gamesVerdict.empty(), *c.verdict == '\0') << replayed.gamesVerdict;
   }
 }
 

@@ -266,6 +266,42 @@ TEST_F(SimTest, AReplayThatEndsOtherwiseThanTheFlightSaysSo) {
   }
 }
 
+// A game that replays otherwise than its result line says is said in one line; --verify makes it
+// status 1. A flight without result lines (recorded before there were any) has only its end line
+// to go by. (Flights whose games replay as their lines say, the window's and the page's, are
+// replayed by their tests.)
+TEST_F(SimTest, AGameThatReplaysOtherwiseThanItsResultLineSaysSo) {
+  // BEGIN, the take-off, and no more input: the first attacker shoots the player down.
+  const std::string head =
+      "korvelin-script 3\nmade-by korvelin 1.0 test\n5 move 250 95\n5 press left\n5.1 release "
+      "left\n8 press right\n8.1 release right\n";
+  const std::string script = dir.string() + "/script";
+  const struct {
+    std::string lines;  // after the input
+    std::string args;
+    int status;
+    std::string err;  // what standard error says after the script's name
+  } cases[] = {
+      {"150 key esc\n151 end\n", "", 0, ""},  // no result line: the end line alone
+      {"100 game 1 from 5.1 score 75 rated\n150 key esc\n151 end\n", "--verify", 1,
+       "game 1 ended otherwise: 0 points rated at "},
+      {"100 game 1 from 5.1 score 75 rated\n", "--verify --limit 200", 1,
+       "game 1 ended otherwise: 0 points rated at "},
+      {"100 game 1 from 5.1 score 0 rated\n101 game 2 from 100 score 0 rated\n", "--limit 200", 0,
+       "game 1 ended otherwise: 0 points rated at "},
+      // A game past the last result line of a flight with its end line.
+      {"100 game 1 from 5.1 score 0 early\n150 key esc\n151 end\n", "", 0,
+       "game 1 ended otherwise: 0 points rated at "},
+  };
+  for (const auto& c : cases) {
+    const SimRun run = Sim(c.args, head + c.lines);
+    EXPECT_EQ(run.status, c.status) << c.lines << run.err;
+    const std::string said = c.err.empty() ? "" : "korvelin-sim: '" + script + "': " + c.err;
+    EXPECT_EQ(run.err.substr(0, said.size()), said) << c.lines << c.args;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.err.empty() ? 0 : 1) << run.err;
+  }
+}
+
 TEST_F(SimTest, VersionAndHelpAnswerOnStandardOutputAndRunNothing) {
   const SimRun version = Sim("--version", "");
   EXPECT_EQ(version.status, 0);

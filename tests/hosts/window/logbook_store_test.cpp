@@ -1,8 +1,10 @@
-// The window's logbook on disk: where it is, 25 flights of which the 10 best and the 20 last stay
-// (the rest removed), a damaged or missing index rebuilt from the flights, a damaged flight set
-// aside, a folder that refuses the flight (one message, and the flight saved elsewhere), and the
-// commands: --logbook's listing, --verify replaying each flight on the machine, --clear, and
-// --replay best, best:N and last.
+// The window's logbook on disk: where it is, games of many runs of which the 10 best and the 20
+// last stay (a flight removed with the last of its games), a run's flight named at its first game
+// and written again at each, a damaged, missing or older index rebuilt from the flights, a flight
+// written after the index read again, a damaged flight set aside, a folder that refuses the
+// flight (one message, and the flight saved elsewhere), an older logbook converted by replaying
+// its flights, and the commands: --logbook's listing, --verify replaying each flight on the
+// machine, --clear asked or said with --yes, and --replay best, best:N and last.
 #include "hosts/window/logbook_store.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,6 +27,7 @@
 #include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/writer.h"
+#include "hosts/realtime/unseen_replay.h"
 #include "hosts/window/flight_keeping.h"
 #include "hosts/window/logbook_command.h"
 #include "hosts/window/machine_thread.h"
@@ -34,20 +38,29 @@ namespace {
 namespace fs = std::filesystem;
 using hosts::flight::Check;
 using hosts::flight::StartTime;
+using hosts::realtime::InputEvent;
 using hosts::window::LogbookStore;
 using testing_support::ReadFile;
+using Kind = InputEvent::Kind;
 
 std::string Closing(int score) {
-  return "ended=1 status=0 seconds=61.250000 phase=ClosingScreen score=" + std::to_string(score);
+  return "ended=1 status=0 seconds=261.250000 phase=ClosingScreen score=" + std::to_string(score);
 }
 
-/// A recorded flight that ended with `score`.
-std::string FlightText(int score) {
-  return "korvelin-script 2\nstart 08:00:00\nmouse on\n1.5 move 10 20\n61.25 end  # " +
-         Closing(score) + "\n";
+/// A recorded run's flight whose games scored `scores`, one every 10 seconds, cut after the last
+/// game's result line unless `ended`.
+std::string FlightText(std::vector<int> scores, bool ended = true) {
+  std::string text = "korvelin-script 3\nstart 08:00:00\nmouse on\n1.5 move 10 20\n";
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    text += std::to_string(10 * i + 9) + " game " + std::to_string(i + 1) + " from " +
+            std::to_string(10 * i + 1) + " score " + std::to_string(scores[i]) + " rated\n";
+  }
+  if (ended)
+    text += std::to_string(10 * scores.size() + 1) + " end  # " + Closing(scores.back()) + "\n";
+  return text;
 }
 
-/// The start of flight `n`: n minutes after 08:00 on 2025-03-14.
+/// The start of run `n`: n minutes after 08:00 on 2025-03-14.
 StartTime Start(int n) {
   return {2025, 3, 14, 8 + n / 60, n % 60, 0};
 }
@@ -61,14 +74,62 @@ std::set<std::string> FlightsIn(const fs::path& folder) {
   return names;
 }
 
-/// Runs `program` as the window's machine thread does, recorded in memory; Esc at `escMs`.
-std::string FlyAndRecord(double escMs, hosts::window::HostLink& link) {
+/// "FILE.GAME:SCORE" of each kept game, best first.
+std::vector<std::string> Kept(const LogbookStore& store) {
+  std::vector<std::string> games;
+  for (const hosts::flight::LogbookEntry& e : store.entries())
+    games.push_back(e.file + "." + std::to_string(e.game) + ":" + std::to_string(e.score));
+  return games;
+}
+
+/// Two real games flown as the window's machine thread flies them, recorded in memory: BEGIN and
+/// the take-off by the mouse; in the first game the guns held from the first attacker's pass until
+/// it is shot down (75 points), then held back, so that the next attacker shoots the player down;
+/// in the second the guns held back from the start (0 points); Esc on the title panel after.
+/// `rated(text)` gets the flight so far as each game is rated, as the window thread does.
+struct TwoGames {
+  std::string text;
+  std::string closingLine;
+  std::vector<hosts::flight::GameResult> games;
+};
+TwoGames FlyTwoGames(const std::function<void(const std::string&)>& rated = {}) {
+  constexpr double kLongestMs = 30 * 60 * 1000;  // Esc after this, whatever came of it
+  hosts::window::HostLink link;
   testing_support::FakeWallClock clock;
-  bool sent = false;
+  std::set<std::string> done;  // what was done: each act once at its phase, panel and game
+  int rating = 0;
   clock.onWait = [&] {
-    if (!sent && clock.now >= escMs) {
-      link.Send({hosts::realtime::InputEvent::Kind::EscPress, 0});
-      sent = true;
+    int games = 0;
+    std::string soFar;
+    {
+      std::lock_guard<std::mutex> hold(link.lock);
+      games = link.gamesRated;
+      if (games != rating) soFar = link.flightSoFar;
+    }
+    if (games != rating) {
+      rating = games;
+      if (rated) rated(soFar);
+    }
+    const std::string phase = link.phase.load();
+    const std::string key =
+        phase + "/" + std::to_string(link.titleMenus.load()) + "/" + std::to_string(games);
+    const bool first = done.insert(key).second;
+    if (clock.now > kLongestMs && done.insert("late").second) link.Send({Kind::EscPress, 0});
+    // The waits run on the machine's thread: the score is the game's own.
+    if (done.contains("fire") && flow::game.score > 0 && done.insert("held").second)
+      link.Send({Kind::ButtonUp, platform::button::kLeft});
+    if (!first) return;
+    if (phase == flow::phase::kAwaitPanelChoice && games == 2 && link.titleMenus.load() == 3) {
+      link.Send({Kind::EscPress, 0});
+    } else if (phase == flow::phase::kAwaitPanelChoice) {
+      link.Send({Kind::MoveTo, 250, 95});
+      link.Send({Kind::ButtonDown, platform::button::kLeft});
+      link.Send({Kind::ButtonUp, platform::button::kLeft});
+    } else if (phase == flow::phase::kTakeOff) {
+      link.Send({Kind::ButtonDown, platform::button::kRight});
+      link.Send({Kind::ButtonUp, platform::button::kRight});
+    } else if (phase == flow::phase::kAttackerPass && games == 0 && done.insert("fire").second) {
+      link.Send({Kind::ButtonDown, platform::button::kLeft});
     }
   };
   hosts::flight::ScriptRecorder recorder(hosts::flight::MadeByWords(hosts::flight::kWindowProgram));
@@ -78,7 +139,18 @@ std::string FlyAndRecord(double escMs, hosts::window::HostLink& link) {
   hosts::window::CommandLine options;
   options.startSecondOfDay = 12 * 3600;
   hosts::window::RunMachine(link, nullptr, options, flight, clock, flow::Program);
-  return recorder.text();
+  return {recorder.text(), link.closingLine, link.games};
+}
+
+/// `text` as the logbook kept it before games were: version 2, without the made-by and the result
+/// lines.
+std::string AsAnOlderFlight(const std::string& text) {
+  std::string older;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" game ") == std::string::npos && !line.starts_with("made-by "))
+      older += line + "\n";
+  return older.replace(older.find("korvelin-script 3"), 17, "korvelin-script 2");
 }
 
 class LogbookStoreTest : public testing_support::SimFolderTest {
@@ -127,29 +199,33 @@ TEST_F(LogbookStoreTest, TheFolderFollowsTheXdgRules) {
   }
 }
 
-TEST_F(LogbookStoreTest, OfTwentyFiveFlightsTheTenBestAndTheTwentyLastStay) {
-  // The five oldest 2000, 50, 1500, 0, 25; then 75, 150, ... 1500.
-  const int oldest[] = {2000, 50, 1500, 0, 25};
+TEST_F(LogbookStoreTest, OfTheGamesOfManyRunsTheTenBestAndTheTwentyLastStay) {
+  // Runs 0 to 2 of two games (2000 and 50, 1500 and 0, 25 and 30); then 20 runs of one, 75 ...
+  // 1500.
+  const std::vector<std::vector<int>> runs = {{2000, 50}, {1500, 0}, {25, 30}};
   std::vector<std::string> names;
-  for (int n = 0; n < 25; ++n) {
+  for (int n = 0; n < 23; ++n) {
     LogbookStore store(Folder());
-    const std::string name = store.Keep(FlightText(n < 5 ? oldest[n] : 75 * (n - 4)), Start(n));
+    const std::vector<int> scores =
+        n < 3 ? runs[static_cast<std::size_t>(n)] : std::vector<int>{75 * (n - 2)};
+    const std::string name = store.KeepRun(FlightText(scores), Start(n), "");
     ASSERT_NE(name, "") << store.error();
     EXPECT_EQ(store.TakeNotes(), std::vector<std::string>{});
     names.push_back(name);
   }
+  // Runs 0 and 1 keep their best games, run 2 none: its flight goes.
   std::set<std::string> expected(names.begin(), names.end());
-  for (const int gone : {1, 3, 4}) expected.erase(names[static_cast<std::size_t>(gone)]);
+  expected.erase(names[2]);
   EXPECT_EQ(FlightsIn(Folder()), expected);
 
   LogbookStore store(Folder());
   ASSERT_TRUE(store.Load()) << store.error();
   ASSERT_EQ(store.entries().size(), 22u);
-  EXPECT_EQ(store.entries()[0].file, names[0]);
-  EXPECT_EQ(store.entries()[1].file, names[2]);  // 1500, flown before the other 1500
-  EXPECT_EQ(store.entries()[2].file, names[24]);
+  EXPECT_EQ(Kept(store)[0], names[0] + ".1:2000");
+  EXPECT_EQ(Kept(store)[1], names[1] + ".1:1500");  // flown before the other 1500
+  EXPECT_EQ(Kept(store)[2], names[22] + ".1:1500");
   EXPECT_EQ(store.entries()[2].verdict, "OUTSTANDING MAJOR");
-  EXPECT_EQ(ReadFile(store.PathOf(names[24])), FlightText(1500));
+  EXPECT_EQ(ReadFile(store.PathOf(names[22])), FlightText({1500}));
   // The index lists them best first.
   const auto index = hosts::flight::ReadIndex(ReadFile(Folder() / "index"));
   ASSERT_TRUE(index);
@@ -158,41 +234,63 @@ TEST_F(LogbookStoreTest, OfTwentyFiveFlightsTheTenBestAndTheTwentyLastStay) {
   EXPECT_TRUE(store.TakeNotes().empty());
 }
 
-TEST_F(LogbookStoreTest, TwoFlightsStartedInTheSameSecondKeepTheirOwnNames) {
+TEST_F(LogbookStoreTest, ARunsFlightIsNamedAtItsFirstGameAndWrittenAgainAtEach) {
   LogbookStore store(Folder());
-  EXPECT_EQ(store.Keep(FlightText(50), Start(0)), "korvelin-20250314-080000.flight");
-  EXPECT_EQ(store.Keep(FlightText(50), Start(0)), "korvelin-20250314-080000-2.flight");
-  ASSERT_EQ(store.entries().size(), 2u);
-  EXPECT_EQ(store.entries()[0].file, "korvelin-20250314-080000.flight");
-  EXPECT_EQ(ReadFile(store.PathOf("korvelin-20250314-080000-2.flight")), FlightText(50));
+  const std::string name = store.KeepRun(FlightText({1300}, false), Start(0), "");
+  ASSERT_EQ(name, "korvelin-20250314-080000.flight") << store.error();
+  EXPECT_EQ(ReadFile(store.PathOf(name)), FlightText({1300}, false));
+  ASSERT_TRUE(store.CheckRun(
+      name, {{1, 1 * platform::kCyclesPerSecond, 9 * platform::kCyclesPerSecond, 1300}}));
+  EXPECT_EQ(store.KeepRun(FlightText({1300, 1275}, false), Start(0), name), name);
+  EXPECT_EQ(store.KeepRun(FlightText({1300, 1275}), Start(0), name), name);
+  EXPECT_EQ(ReadFile(store.PathOf(name)), FlightText({1300, 1275}));
+  EXPECT_EQ(Kept(store), (std::vector<std::string>{name + ".1:1300", name + ".2:1275"}));
+  EXPECT_EQ(store.entries()[0].check, Check::AsStored) << "the first game keeps its check";
+  EXPECT_EQ(store.entries()[1].check, Check::Unchecked);
+  EXPECT_EQ(FlightsIn(Folder()).size(), 1u);
+
+  // A flight without a game's result line holds nothing to keep.
+  EXPECT_EQ(store.KeepRun("korvelin-script 3\n1.5 move 10 20\n", Start(1), ""), "");
+  EXPECT_EQ(store.error(), "the flight holds no game to keep (it has no result line)");
 }
 
-TEST_F(LogbookStoreTest, AMissingOrDamagedIndexIsRebuiltFromTheFlights) {
+TEST_F(LogbookStoreTest, TwoRunsStartedInTheSameSecondKeepTheirOwnNames) {
+  LogbookStore store(Folder());
+  EXPECT_EQ(store.KeepRun(FlightText({50}), Start(0), ""), "korvelin-20250314-080000.flight");
+  EXPECT_EQ(store.KeepRun(FlightText({50}), Start(0), ""), "korvelin-20250314-080000-2.flight");
+  ASSERT_EQ(store.entries().size(), 2u);
+  EXPECT_EQ(store.entries()[0].file, "korvelin-20250314-080000.flight");
+  EXPECT_EQ(ReadFile(store.PathOf("korvelin-20250314-080000-2.flight")), FlightText({50}));
+}
+
+TEST_F(LogbookStoreTest, AMissingDamagedOrOlderIndexIsRebuiltFromTheFlights) {
   std::vector<std::string> names;
   for (int n = 0; n < 3; ++n) {
     LogbookStore store(Folder());
-    names.push_back(store.Keep(FlightText(100 * n), Start(n)));
+    names.push_back(store.KeepRun(FlightText({100 * n, 25}), Start(n), ""));
   }
   LogbookStore kept(Folder());
-  ASSERT_TRUE(kept.Load());
-  ASSERT_TRUE(kept.SetCheck(names[1], Check::AsStored));
+  ASSERT_TRUE(kept.CheckRun(
+      names[1], {{1, 1 * platform::kCyclesPerSecond, 9 * platform::kCyclesPerSecond, 100}}));
   const std::string good = ReadFile(Folder() / "index");
 
   const struct {
     const char* what;
-    std::string index;    // "-": no index file
-    bool damagedNote;     // the player hears of it
-    std::size_t flights;  // listed after the load
+    std::string index;  // "-": no index file
+    bool damagedNote;   // the player hears of it
+    std::size_t games;  // listed after the load
   } cases[] = {
-      {"missing", "-", false, 3},
-      {"cut short", good.substr(0, good.size() - 7), true, 3},
-      {"not an index", "ended=1 score=2125\n", true, 3},
-      {"a flight of its list gone", good, false, 2},
+      {"missing", "-", false, 6},
+      {"cut short", good.substr(0, good.size() - 7), true, 6},
+      {"not an index", "ended=1 score=2125\n", true, 6},
+      {"an older one", "korvelin-logbook 1\n" + names[0] + " unchecked " + Closing(0) + "\n", false,
+       6},
+      {"a flight of its list gone", good, false, 4},
   };
   for (const auto& c : cases) {
     fs::remove(Folder() / "index");
     if (c.index != "-") Write(Folder() / "index", c.index);
-    if (c.flights == 2) fs::rename(Folder() / names[0], dir / "aside");
+    if (c.games == 4) fs::rename(Folder() / names[0], dir / "aside");
     LogbookStore store(Folder());
     ASSERT_TRUE(store.Load()) << c.what << ": " << store.error();
     const std::vector<std::string> notes = store.TakeNotes();
@@ -200,48 +298,68 @@ TEST_F(LogbookStoreTest, AMissingOrDamagedIndexIsRebuiltFromTheFlights) {
     if (c.damagedNote) {
       EXPECT_NE(notes[0].find("index"), std::string::npos) << notes[0];
     }
-    ASSERT_EQ(store.entries().size(), c.flights) << c.what;
+    ASSERT_EQ(store.entries().size(), c.games) << c.what;
     EXPECT_EQ(store.entries()[0].file, names[2]) << c.what;
     const auto rebuilt = hosts::flight::ReadIndex(ReadFile(Folder() / "index"));
     ASSERT_TRUE(rebuilt) << c.what;
-    EXPECT_EQ(rebuilt->size(), c.flights) << c.what;
-    if (c.flights == 2) fs::rename(dir / "aside", Folder() / names[0]);
+    EXPECT_EQ(rebuilt->size(), c.games) << c.what;
+    if (c.games == 4) fs::rename(dir / "aside", Folder() / names[0]);
   }
   // A flight found in the folder but not in the index is added to it.
   LogbookStore store(Folder());
   ASSERT_TRUE(store.Load());
-  EXPECT_EQ(store.entries().size(), 3u);
+  EXPECT_EQ(store.entries().size(), 6u);
+}
+
+TEST_F(LogbookStoreTest, AFlightWrittenAfterTheIndexIsReadAgain) {
+  // Killed between the flight's write and the index's: the flight holds a game the index lacks.
+  LogbookStore store(Folder());
+  const std::string name = store.KeepRun(FlightText({1300}, false), Start(0), "");
+  ASSERT_TRUE(store.CheckRun(
+      name, {{1, 1 * platform::kCyclesPerSecond, 9 * platform::kCyclesPerSecond, 1300}}));
+  const auto indexWritten = fs::last_write_time(Folder() / "index");
+  Write(Folder() / name, FlightText({1300, 1275}, false));
+  fs::last_write_time(Folder() / name, indexWritten + std::chrono::seconds(1));
+  LogbookStore again(Folder());
+  ASSERT_TRUE(again.Load());
+  EXPECT_EQ(Kept(again), (std::vector<std::string>{name + ".1:1300", name + ".2:1275"}));
+  EXPECT_EQ(again.entries()[0].check, Check::AsStored) << "what the index knew stays";
 }
 
 TEST_F(LogbookStoreTest, ADamagedFlightIsSetAsideNeverDeleted) {
   LogbookStore store(Folder());
-  const std::string good = store.Keep(FlightText(75), Start(0));
+  const std::string good = store.KeepRun(FlightText({75}), Start(0), "");
   const std::string cut = "korvelin-20250314-080100.flight";
   const std::string empty = "korvelin-20250314-080200.flight";
-  const std::string cutText = FlightText(50).substr(0, 60);
+  const std::string gameless = "korvelin-20250314-080300.flight";
+  const std::string cutText = FlightText({50}).substr(0, 60) + "x 1\n";
   Write(Folder() / cut, cutText);
   Write(Folder() / empty, "");
+  Write(Folder() / gameless, "korvelin-script 3\n1 move 1 1\n");
   Write(Folder() / "notes.txt", "not the logbook's");  // other names are left alone
+  fs::create_symlink(Folder() / good, Folder() / "korvelin-20250314-090000.flight");
 
   ASSERT_TRUE(store.Load()) << store.error();
   const std::vector<std::string> notes = store.TakeNotes();
-  ASSERT_EQ(notes.size(), 2u);
+  ASSERT_EQ(notes.size(), 3u);
   for (const std::string& note : notes) {
     EXPECT_NE(note.find("is damaged"), std::string::npos) << note;
     EXPECT_NE(note.find("set aside as"), std::string::npos) << note;
   }
-  ASSERT_EQ(store.entries().size(), 1u);
+  ASSERT_EQ(store.entries().size(), 1u) << "a link is no flight of the logbook's";
   EXPECT_EQ(store.entries()[0].file, good);
   EXPECT_EQ(ReadFile(Folder() / "damaged" / cut), cutText);
   EXPECT_TRUE(fs::exists(Folder() / "damaged" / empty));
+  EXPECT_TRUE(fs::exists(Folder() / "damaged" / gameless));
   EXPECT_FALSE(fs::exists(Folder() / cut));
   EXPECT_TRUE(fs::exists(Folder() / "notes.txt"));
+  EXPECT_TRUE(fs::is_symlink(Folder() / "korvelin-20250314-090000.flight"));
 
   // One of the same name set aside again keeps the first.
-  Write(Folder() / cut, "korvelin-script 2\n");
+  Write(Folder() / cut, "korvelin-script 3\n");
   ASSERT_TRUE(store.Load());
   EXPECT_EQ(ReadFile(Folder() / "damaged" / cut), cutText);
-  EXPECT_EQ(ReadFile(Folder() / "damaged" / (cut + ".2")), "korvelin-script 2\n");
+  EXPECT_EQ(ReadFile(Folder() / "damaged" / (cut + ".2")), "korvelin-script 3\n");
 }
 
 TEST_F(LogbookStoreTest, AFolderThatRefusesTheFlightIsOneMessageAndTheFlightIsSavedElsewhere) {
@@ -250,8 +368,15 @@ TEST_F(LogbookStoreTest, AFolderThatRefusesTheFlightIsOneMessageAndTheFlightIsSa
   fs::create_directories(tmp);
   setenv("TMPDIR", tmp.c_str(), 1);
   LogbookStore store(Folder());
-  const hosts::window::FlightKept kept =
-      hosts::window::KeepFlight(store, FlightText(150), Start(0), "");
+  hosts::window::RunKeeping keeping(store, Start(0), "");
+  const std::vector<std::string> rated = keeping.KeepSoFar(FlightText({150}, false));
+  ASSERT_EQ(rated.size(), 1u);
+  EXPECT_EQ(rated[0].rfind("the logbook could not keep this game yet (cannot make the logbook "
+                           "folder '",
+                           0),
+            0u)
+      << rated[0];
+  const hosts::window::FlightKept kept = keeping.Finish(FlightText({150}));
   unsetenv("TMPDIR");
   EXPECT_FALSE(kept.kept);
   ASSERT_EQ(kept.said.size(), 1u);
@@ -264,27 +389,27 @@ TEST_F(LogbookStoreTest, AFolderThatRefusesTheFlightIsOneMessageAndTheFlightIsSa
   const fs::path saved = fs::path(tmp) / "korvelin-20250314-080000.flight";
   EXPECT_NE(kept.said[0].find("It is saved as '" + saved.string() + "'."), std::string::npos)
       << kept.said[0];
-  EXPECT_EQ(ReadFile(saved), FlightText(150));
+  EXPECT_EQ(ReadFile(saved), FlightText({150}));
   ASSERT_FALSE(kept.shown.empty());
   EXPECT_EQ(kept.shown[0].rfind("The logbook could not keep this flight:", 0), 0u);
   for (const std::string& line : kept.shown) EXPECT_LE(line.size(), 72u) << line;
 
   // With a whole --record file, that is where the flight is.
-  const hosts::window::FlightKept recorded =
-      hosts::window::KeepFlight(store, FlightText(150), Start(0), "/home/pilot/best.flight");
-  ASSERT_EQ(recorded.said.size(), 1u);
-  EXPECT_NE(recorded.said[0].find("It is in the recording '/home/pilot/best.flight'."),
+  hosts::window::RunKeeping recorded(store, Start(0), "/home/pilot/best.flight");
+  const hosts::window::FlightKept there = recorded.Finish(FlightText({150}));
+  ASSERT_EQ(there.said.size(), 1u);
+  EXPECT_NE(there.said[0].find("It is in the recording '/home/pilot/best.flight'."),
             std::string::npos)
-      << recorded.said[0];
+      << there.said[0];
 }
 
 TEST_F(LogbookStoreTest, AFolderWithoutWriteRightsIsOneMessage) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   LogbookStore store(Folder());
-  ASSERT_NE(store.Keep(FlightText(75), Start(0)), "");
+  ASSERT_NE(store.KeepRun(FlightText({75}), Start(0), ""), "");
   ASSERT_EQ(chmod(Folder().c_str(), 0555), 0);
-  const hosts::window::FlightKept kept =
-      hosts::window::KeepFlight(store, FlightText(150), Start(1), "/x/best.flight");
+  hosts::window::RunKeeping keeping(store, Start(1), "/x/best.flight");
+  const hosts::window::FlightKept kept = keeping.Finish(FlightText({150}));
   chmod(Folder().c_str(), 0755);
   EXPECT_FALSE(kept.kept);
   ASSERT_EQ(kept.said.size(), 1u) << kept.said[0];
@@ -292,118 +417,233 @@ TEST_F(LogbookStoreTest, AFolderWithoutWriteRightsIsOneMessage) {
   EXPECT_EQ(FlightsIn(Folder()).size(), 1u);
 }
 
-TEST_F(LogbookStoreTest, AKeptFlightShowsItsRankAndTheBestFive) {
-  for (int n = 0; n < 6; ++n) {
+TEST_F(LogbookStoreTest, EachGameOfARunIsKeptAsItIsRatedWithItsOwnRank) {
+  for (int n = 0; n < 5; ++n) {
     LogbookStore store(Folder());
-    store.Keep(FlightText(100 * n), Start(n));
+    store.KeepRun(FlightText({100 * n}), Start(n), "");
   }
   LogbookStore store(Folder());
-  const hosts::window::FlightKept kept =
-      hosts::window::KeepFlight(store, FlightText(325), Start(10), "");
+  hosts::window::RunKeeping keeping(store, Start(10), "");
+  const std::string path = (Folder() / "korvelin-20250314-081000.flight").string();
+  EXPECT_EQ(keeping.KeepSoFar(FlightText({1300}, false)),
+            std::vector<std::string>{"game 1 is in the logbook, this game: 1300 points, 1st best "
+                                     "of 6 games: '" +
+                                     path + "'"});
+  EXPECT_EQ(keeping.KeepSoFar(FlightText({1300, 325}, false)),
+            std::vector<std::string>{"game 2 is in the logbook, this game: 325 points, 3rd best "
+                                     "of 7 games: '" +
+                                     path + "'"});
+  const hosts::window::FlightKept kept = keeping.Finish(FlightText({1300, 325}));
   EXPECT_TRUE(kept.kept);
-  ASSERT_EQ(kept.shown.size(), 6u);
-  EXPECT_EQ(kept.shown[0], "Last flight: 325 points, 3rd best of 7 flights");
-  EXPECT_EQ(kept.shown[3], ">   3  2025-03-14 08:10     325  NOT BAD ROOKIE");
-  ASSERT_EQ(kept.said.size(), 1u);
-  EXPECT_EQ(kept.said[0], "this flight is in the logbook, 3rd best of 7 flights: '" +
-                              (Folder() / "korvelin-20250314-081000.flight").string() +
-                              "' (korvelin --logbook lists them)");
+  EXPECT_EQ(kept.said, std::vector<std::string>{"this flight's games are in the logbook: '" + path +
+                                                "' (korvelin --logbook lists them)"});
+  const std::vector<std::string> shown = keeping.Shown();
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[0], "this game: 325 points, 3rd best of 7 games");
+  EXPECT_EQ(shown[1], ">   1  2025-03-14 08:10  game 1     1300  LOOKING SHARP CAPTAIN");
+  EXPECT_EQ(shown[3], ">   3  2025-03-14 08:10  game 2      325  NOT BAD ROOKIE");
+  EXPECT_EQ(shown[4], "    4  2025-03-14 08:03  game 1      300  NOT BAD ROOKIE");
 }
 
-TEST_F(LogbookStoreTest, TheListingAndClear) {
+/// Runs --logbook with `options` on the logbook in `folder`; `answer` is the player's, or
+/// nothing when there is no terminal. Its status, standard output and error.
+struct CommandRun {
+  int status;
+  std::string out, err;
+  std::vector<std::string> asked;
+};
+CommandRun RunCommand(const hosts::window::CommandLine& options, const fs::path& folder,
+                      std::optional<bool> answer = std::nullopt) {
+  std::FILE* outFile = std::tmpfile();
+  std::FILE* errFile = std::tmpfile();
+  LogbookStore s(folder);
+  CommandRun run;
+  run.status = hosts::window::RunLogbookCommand(options, s, outFile, errFile,
+                                                [&](const std::string& question) {
+                                                  run.asked.push_back(question);
+                                                  return answer;
+                                                });
+  for (auto [file, text] : {std::pair{outFile, &run.out}, std::pair{errFile, &run.err}}) {
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;) *text += static_cast<char>(c);
+    std::fclose(file);
+  }
+  return run;
+}
+
+TEST_F(LogbookStoreTest, TheListingAndClearAskedOrSaidWithYes) {
   LogbookStore store(Folder());
-  store.Keep(FlightText(75), Start(0));
-  store.Keep(FlightText(150), Start(1));
+  store.KeepRun(FlightText({75}), Start(0), "");
+  store.KeepRun(FlightText({150, 0}), Start(1), "");
   Write(Folder() / "notes.txt", "not the logbook's");
   fs::create_directories(Folder() / "damaged");
   Write(Folder() / "damaged" / "korvelin-20250314-090000.flight", "cut");
   hosts::window::CommandLine options;
   options.logbook = true;
-  const auto run = [&](const hosts::window::CommandLine& o, std::string& out, std::string& err) {
-    std::FILE* outFile = std::tmpfile();
-    std::FILE* errFile = std::tmpfile();
-    LogbookStore s(Folder());
-    const int status = hosts::window::RunLogbookCommand(o, s, outFile, errFile);
-    for (auto [file, text] : {std::pair{outFile, &out}, std::pair{errFile, &err}}) {
-      std::rewind(file);
-      text->clear();
-      for (int c; (c = std::fgetc(file)) != EOF;) *text += static_cast<char>(c);
-      std::fclose(file);
-    }
-    return status;
-  };
-  std::string out, err;
-  EXPECT_EQ(run(options, out, err), 0);
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(out, "The logbook in '" + Folder().string() +
-                     "': 2 flights, best first\n"
-                     "    1  2025-03-14 08:01     150  NOT BAD ROOKIE (last)\n"
-                     "    2  2025-03-14 08:00      75  GET YOUR EYES CHECKED ROOKIE!\n"
-                     "korvelin --replay best:N replays the Nth best of them, --replay last the "
-                     "last.\n");
+  CommandRun run = RunCommand(options, Folder());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "The logbook in '" + Folder().string() +
+                         "': 3 games of 2 flights, best first\n"
+                         "    1  2025-03-14 08:01  game 1      150  NOT BAD ROOKIE\n"
+                         "    2  2025-03-14 08:00  game 1       75  GET YOUR EYES CHECKED ROOKIE!\n"
+                         "    3  2025-03-14 08:01  game 2        0  GET YOUR EYES CHECKED ROOKIE! "
+                         "(last)\n"
+                         "korvelin --replay best:N replays the flight of the Nth best of them, "
+                         "--replay last the last.\n");
 
   options.clearLogbook = true;
-  EXPECT_EQ(run(options, out, err), 0);
-  EXPECT_EQ(out, "The logbook is cleared: 2 flights removed from '" + Folder().string() + "'.\n");
+  const std::string question = "Remove all 3 games from the logbook in '" + Folder().string() +
+                               "'? This cannot be undone. [y/N] ";
+  run = RunCommand(options, Folder());  // no terminal
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.asked, std::vector<std::string>{question});
+  EXPECT_EQ(run.err,
+            "korvelin: --logbook --clear removes every kept game: with no terminal to ask on, it "
+            "needs --yes\n");
+  run = RunCommand(options, Folder(), false);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "The logbook is left as it was.\n");
+  EXPECT_EQ(FlightsIn(Folder()).size(), 2u);
+  run = RunCommand(options, Folder(), true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "The logbook is cleared: 3 games removed from '" + Folder().string() + "'.\n");
   EXPECT_EQ(FlightsIn(Folder()).size(), 0u);
   EXPECT_FALSE(fs::exists(Folder() / "index"));
   EXPECT_FALSE(fs::exists(Folder() / "damaged"));
   EXPECT_TRUE(fs::exists(Folder() / "notes.txt")) << "only the logbook's own files go";
 
-  options.clearLogbook = false;
-  EXPECT_EQ(run(options, out, err), 0);
-  EXPECT_EQ(out, "The logbook is empty: no flight is kept in '" + Folder().string() + "' yet.\n");
+  store.KeepRun(FlightText({75}), Start(0), "");
+  options.yes = true;
+  run = RunCommand(options, Folder());
+  EXPECT_TRUE(run.asked.empty()) << "--yes asks nothing";
+  EXPECT_EQ(run.out, "The logbook is cleared: 1 game removed from '" + Folder().string() + "'.\n");
+
+  options.clearLogbook = options.yes = false;
+  run = RunCommand(options, Folder());
+  EXPECT_EQ(run.out, "The logbook is empty: no game is kept in '" + Folder().string() + "' yet.\n");
 }
 
-TEST_F(LogbookStoreTest, VerifyReplaysEachFlightAndMarksTheOneThatEndsOtherwise) {
-  hosts::window::HostLink link;
-  const std::string flown = FlyAndRecord(6000, link);
-  ASSERT_EQ(link.closingLine.rfind("ended=1 status=0 seconds=6.", 0), 0u) << link.closingLine;
-  EXPECT_EQ(hosts::window::ReplayHeadless([&] {
-              std::istringstream in(flown);
-              return hosts::flight::ParseScript(in);
-            }()),
-            link.closingLine);
+/// Two real games, flown once for the tests that need them.
+const TwoGames& Flown() {
+  static const TwoGames flown = FlyTwoGames();
+  return flown;
+}
 
+TEST_F(LogbookStoreTest, TwoRealGamesOfARunAreKeptAsEachIsRatedTheBetterFirst) {
   LogbookStore store(Folder());
-  const std::string honest = store.Keep(flown, Start(0));
-  // The same flight with a score its replay does not give.
-  std::string forged = flown;
-  forged.replace(forged.rfind("score=0"), 7, "score=2125");
-  const std::string boasted = store.Keep(forged, Start(1));
+  hosts::window::RunKeeping keeping(store, Start(0), "");
+  std::vector<std::string> said;
+  const TwoGames flown = FlyTwoGames([&](const std::string& soFar) {
+    for (std::string& line : keeping.KeepSoFar(soFar)) said.push_back(line);
+  });
+  ASSERT_EQ(flown.games.size(), 2u) << flown.text;
+  EXPECT_EQ(flown.games[0].score, 75);
+  EXPECT_EQ(flown.games[1].score, 0);
+  EXPECT_EQ(flown.text, Flown().text) << "the same input flies the same games";
+  const std::string path = store.PathOf("korvelin-20250314-080000.flight").string();
+  EXPECT_EQ(
+      said,
+      (std::vector<std::string>{
+          "game 1 is in the logbook, this game: 75 points, 1st best of 1 game: '" + path + "'",
+          "game 2 is in the logbook, this game: 0 points, 2nd best of 2 games: '" + path + "'"}));
+  // The flight as the first rating left it holds the first game whole.
+  ASSERT_TRUE(keeping.Finish(flown.text).kept);
+  std::istringstream in(flown.text);
+  const hosts::flight::ParsedScript whole = hosts::flight::ParseScript(in);
+  ASSERT_TRUE(store.CheckRun(keeping.file(), hosts::window::WindowReplayUnseen(whole).games));
+  EXPECT_EQ(Kept(store),
+            (std::vector<std::string>{keeping.file() + ".1:75", keeping.file() + ".2:0"}));
+  for (const hosts::flight::LogbookEntry& e : store.entries())
+    EXPECT_EQ(e.check, Check::AsStored) << e.game;
+  EXPECT_EQ(keeping.Shown()[0], "this game: 0 points, 2nd best of 2 games");
+}
+
+TEST_F(LogbookStoreTest, VerifyReplaysEachFlightAndMarksTheGameThatEndsOtherwise) {
+  LogbookStore store(Folder());
+  const std::string honest = store.KeepRun(Flown().text, Start(0), "");
+  // The same flight with a first game its replay does not give.
+  std::string forged = Flown().text;
+  const std::size_t line = forged.find(" game 1 ");
+  forged.replace(forged.find(" score 75 ", line), 10, " score 2125 ");
+  const std::string boasted = store.KeepRun(forged, Start(1), "");
   ASSERT_EQ(store.entries()[0].file, boasted);
 
   hosts::window::CommandLine options;
   options.logbook = options.verifyLogbook = true;
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  LogbookStore verified(Folder());
-  EXPECT_EQ(hosts::window::RunLogbookCommand(options, verified, out, err), 1);
-  std::rewind(err);
-  char line[512] = "";
-  ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
-  EXPECT_EQ(std::string(line).rfind(
-                "korvelin: '" + store.PathOf(boasted).string() +
-                    "': the replay ended otherwise than the flight: " + link.closingLine,
-                0),
+  const CommandRun run = RunCommand(options, Folder());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("korvelin: '" + store.PathOf(boasted).string() +
+                              "': game 1 ended otherwise: 75 points rated at ",
+                          0),
             0u)
-      << line;
-  std::fclose(out);
-  std::fclose(err);
+      << run.err;
+  EXPECT_NE(run.out.find("game 1   (replay differs)"), std::string::npos) << run.out;
 
   LogbookStore after(Folder());
   ASSERT_TRUE(after.Load());
-  ASSERT_EQ(after.entries().size(), 2u);
-  EXPECT_EQ(after.entries()[0].check, Check::Otherwise);
-  EXPECT_EQ(after.entries()[1].file, honest);
-  EXPECT_EQ(after.entries()[1].check, Check::AsStored);
+  ASSERT_EQ(after.entries().size(), 4u);
+  for (const hosts::flight::LogbookEntry& e : after.entries()) {
+    const bool forgedGame = e.file == boasted && e.game == 1;
+    EXPECT_EQ(e.check, forgedGame ? Check::Otherwise : Check::AsStored) << e.file << e.game;
+  }
 }
 
-TEST_F(LogbookStoreTest, ReplayNamesTheLogbooksFlightsUnlessAFileIsMeant) {
+TEST_F(LogbookStoreTest, AnOlderLogbookIsConvertedByReplayingItsFlights) {
+  // A logbook as the build before games were kept made it: version 2 flights, one of a run of
+  // two games kept by its last, the index of a line a flight.
+  const std::string older = AsAnOlderFlight(Flown().text);
+  ASSERT_EQ(older.find(" game "), std::string::npos);
+  const std::string run = "korvelin-20250314-080000.flight";
+  const std::string forged = "korvelin-20250314-100000.flight";
+  fs::create_directories(Folder());
+  Write(Folder() / run, older);
+  std::string forgedText = older;
+  forgedText.replace(forgedText.rfind("score=0"), 7, "score=2125");
+  Write(Folder() / forged, forgedText);
+  const std::string index =
+      "korvelin-logbook 1\n"
+      "# NAME CHECK CLOSING-LINE, best first; rebuilt from the flights when "
+      "damaged\n" +
+      forged + " unchecked " + forgedText.substr(forgedText.rfind("# ") + 2) + run + " as-stored " +
+      Flown().closingLine + "\n";
+  Write(Folder() / "index", index);
+
+  // While a game runs nothing can replay: the older flights are left as they are.
+  {
+    LogbookStore busy(Folder());
+    ASSERT_NE(busy.KeepRun(FlightText({25}), Start(200), ""), "");
+    EXPECT_EQ(busy.entries().size(), 1u);
+    EXPECT_TRUE(fs::exists(Folder() / run));
+    EXPECT_TRUE(fs::exists(Folder() / forged));
+  }
   LogbookStore store(Folder());
-  const std::string low = store.Keep(FlightText(75), Start(0));
-  const std::string high = store.Keep(FlightText(1500), Start(1));
-  const std::string middle = store.Keep(FlightText(500), Start(2));
+  store.SetReplayer(hosts::window::WindowReplayUnseen);
+  ASSERT_TRUE(store.Load()) << store.error();
+  EXPECT_EQ(store.TakeNotes(),
+            std::vector<std::string>{"the logbook's 2 older flights were converted: their games "
+                                     "were found by replaying them"});
+  EXPECT_EQ(Kept(store), (std::vector<std::string>{run + ".1:75", forged + ".1:75",
+                                                   "korvelin-20250314-112000.flight.1:25",
+                                                   run + ".2:0", forged + ".2:0"}));
+  for (const hosts::flight::LogbookEntry& e : store.entries()) {
+    if (e.file == run) EXPECT_EQ(e.check, Check::AsStored) << e.game;
+    if (e.file == forged) EXPECT_EQ(e.check, Check::Otherwise) << e.game;
+  }
+  EXPECT_TRUE(ReadFile(Folder() / "index").starts_with("korvelin-logbook 2\n"));
+  EXPECT_EQ(ReadFile(Folder() / run), older) << "the flight itself stays as it was";
+  // Converted once: the next load reads the index alone.
+  LogbookStore next(Folder());
+  ASSERT_TRUE(next.Load());
+  EXPECT_TRUE(next.TakeNotes().empty());
+  EXPECT_EQ(Kept(next), Kept(store));
+}
+
+TEST_F(LogbookStoreTest, ReplayNamesTheLogbooksGamesUnlessAFileIsMeant) {
+  LogbookStore store(Folder());
+  const std::string low = store.KeepRun(FlightText({75}), Start(0), "");
+  const std::string high = store.KeepRun(FlightText({1500, 50}), Start(1), "");
+  const std::string middle = store.KeepRun(FlightText({500}), Start(5), "");
   const fs::path here = fs::current_path();
   fs::create_directories(dir / "here");
   fs::current_path(dir / "here");
@@ -411,40 +651,43 @@ TEST_F(LogbookStoreTest, ReplayNamesTheLogbooksFlightsUnlessAFileIsMeant) {
   const struct {
     const char* asked;
     std::string path;  // "" when refused
+    int game;          // the game named, 0 for a file
     const char* complaint;
   } cases[] = {
-      {"best", store.PathOf(high).string(), ""},
-      {"best:1", store.PathOf(high).string(), ""},
-      {"best:3", store.PathOf(low).string(), ""},
-      {"last", "last", ""},  // the file here wins
-      {"./best", "./best", ""},
-      {"my.flight", "my.flight", ""},
-      {"best:4", "", "--replay 'best:4': the logbook keeps 3 flights, so best:1 to best:3"},
-      {"best:00001", store.PathOf(high).string(), ""},
-      {"best:99999", "", "--replay 'best:99999': the logbook keeps 3 flights, so best:1 to best:3"},
-      {"best:-1", "", "--replay best:N wants a rank N from 1 on, not 'best:-1'"},
-      {"best:0x1", "", "--replay best:N wants a rank N from 1 on, not 'best:0x1'"},
-      {"best:0", "", "--replay best:N wants a rank N from 1 on, not 'best:0'"},
-      {"best:x", "", "--replay best:N wants a rank N from 1 on, not 'best:x'"},
-      {"best:", "", "--replay best:N wants a rank N from 1 on, not 'best:'"},
+      {"best", store.PathOf(high).string(), 1, ""},
+      {"best:1", store.PathOf(high).string(), 1, ""},
+      {"best:3", store.PathOf(low).string(), 1, ""},
+      {"best:4", store.PathOf(high).string(), 2, ""},
+      {"last", "last", 0, ""},  // the file here wins
+      {"./best", "./best", 0, ""},
+      {"my.flight", "my.flight", 0, ""},
+      {"best:5", "", 0, "--replay 'best:5': the logbook keeps 4 games, so best:1 to best:4"},
+      {"best:00001", store.PathOf(high).string(), 1, ""},
+      {"best:99999", "", 0,
+       "--replay 'best:99999': the logbook keeps 4 games, so best:1 to best:4"},
+      {"best:-1", "", 0, "--replay best:N wants a rank N from 1 on, not 'best:-1'"},
+      {"best:0x1", "", 0, "--replay best:N wants a rank N from 1 on, not 'best:0x1'"},
+      {"best:0", "", 0, "--replay best:N wants a rank N from 1 on, not 'best:0'"},
+      {"best:x", "", 0, "--replay best:N wants a rank N from 1 on, not 'best:x'"},
+      {"best:", "", 0, "--replay best:N wants a rank N from 1 on, not 'best:'"},
   };
   for (const auto& c : cases) {
-    std::string path;
+    hosts::window::ReplayAsked replay;
     LogbookStore s(Folder());
-    EXPECT_EQ(hosts::window::ResolveReplay(c.asked, s, path), c.complaint) << c.asked;
-    if (c.path != "") {
-      EXPECT_EQ(path, c.path) << c.asked;
-    }
+    EXPECT_EQ(hosts::window::ResolveReplay(c.asked, s, replay), c.complaint) << c.asked;
+    if (c.path == "") continue;
+    EXPECT_EQ(replay.path, c.path) << c.asked;
+    EXPECT_EQ(replay.game ? replay.game->game : 0, c.game) << c.asked;
   }
   fs::remove("last");
-  std::string path;
+  hosts::window::ReplayAsked replay;
   LogbookStore s(Folder());
-  EXPECT_EQ(hosts::window::ResolveReplay("last", s, path), "");
-  EXPECT_EQ(path, store.PathOf(middle).string());
+  EXPECT_EQ(hosts::window::ResolveReplay("last", s, replay), "");
+  EXPECT_EQ(replay.path, store.PathOf(middle).string());
   LogbookStore empty(dir / "nowhere");
   EXPECT_EQ(
-      hosts::window::ResolveReplay("best", empty, path),
-      "--replay 'best': the logbook in '" + (dir / "nowhere").string() + "' keeps no flight yet");
+      hosts::window::ResolveReplay("best", empty, replay),
+      "--replay 'best': the logbook in '" + (dir / "nowhere").string() + "' keeps no game yet");
   fs::current_path(here);
 }
 

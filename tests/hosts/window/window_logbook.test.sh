@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# The logbook under a real X server (Xvfb): three games flown in the window through the real
-# pointer and keyboard, each ended by Esc, with scores known in advance: the attacker comes in on
-# the sight when the mouse stays still, so guns held through its pass shoot it down (75 points),
-# and guns held back score nothing.
-#   game 1: one attacker shot down (75); game 2: none (0); game 3: two (150).
-# After each, the closing notice with the logbook's lines under it (the window's own pixels, as
-# logbookN.png into KORVELIN_TEST_SHOTS when set). Then, without a display: --logbook lists
-# them best first; korvelin-sim --script on every kept flight ends with its stored closing line;
-# --verify finds them all as stored; a damaged index is rebuilt; --replay best plays game 3 in the
-# window and ends as it did, and is not kept.
+# The logbook under a real X server (Xvfb): games flown in the window through the real pointer and
+# keyboard, with scores known in advance: the attacker comes in on the sight when the mouse stays
+# still, so guns held through its pass shoot it down (75 points), and guns held back let it shoot
+# the player down, which ends the game at its rating.
+#   run 1: game 1 two attackers shot down (150), rated; game 2 none (0), rated; Esc at the title.
+#          Each game is in the logbook as it is rated, with its own score and rank; the closing
+#          notice has the last game's rank and the best games under it (the window's own pixels,
+#          as logbook1.png into KORVELIN_TEST_SHOTS when set).
+#   run 2: one attacker (75), rated, and the window killed (SIGKILL) once the game is kept: the
+#          game stays, its flight whole up to its result line.
+# Then, without a display: --logbook lists the three games best first; korvelin-sim --script
+# --verify replays every kept flight to its result lines and end line; --verify finds them all as
+# stored; a damaged index is rebuilt; --replay best plays run 1, whose first game is the best, in
+# the window (from the flight's start: the whole run is replayed) and ends as it did, and is not
+# kept; --clear without a terminal wants --yes, and with it removes the three.
 # Usage: window_logbook.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with CI=true
 # a skip is a failure.
 set -uo pipefail
@@ -21,16 +26,32 @@ logbook=$XDG_DATA_HOME/korvelin/flights
 
 # ---- Helpers -------------------------------------------------------------------------------------
 
-# BEGIN on the title panel and the take-off of run $1; returns once the first sortie has begun.
+# The cursor of run $1 onto BEGIN of the panel open. A panel puts the cursor on its middle, and a
+# captured mouse moves it by its motion: the pointer is moved by as much as the presented
+# cursor (the game's log says where its white is) is away from BEGIN, until it is there.
+cursor_on_begin() {
+  local x bw
+  point_at 250 95
+  for _ in $(seq 20); do
+    sleep 0.3
+    x=$(sed -n 's/^.*present cursor \([0-9-][0-9]*\) [0-9-]* jet .*/\1/p' "$work/log$1.txt" | tail -1)
+    [ -n "$x" ] && [ "$x" -ge 0 ] && [ "$x" -ge 235 ] && [ "$x" -le 265 ] && return 0
+    if [ $((W * 3)) -gt $((H * 4)) ]; then bw=$((H * 4 / 3)); else bw=$W; fi
+    [ -n "$x" ] && [ "$x" -ge 0 ] && xdotool mousemove_relative -- $(((250 - x) * bw / 640)) 0
+  done
+  fail "run $1: the cursor did not come onto BEGIN (last at x $x)"
+}
+
+# BEGIN on the title panel and the take-off of run $1, after its log's line $2 (default 0); returns
+# once the first sortie has begun, found set to its log line.
 take_off() {
   wait_for_panel "$1"
-  point_at 250 95
-  sleep 0.3
+  cursor_on_begin "$1"
   hold_click 1 0.25
-  wait_for_log "$1" "phase TakeOff"
+  wait_for_log "$1" "phase TakeOff" "${2:-0}"
   sleep 0.5
   hold_click 3 0.25
-  wait_for_log "$1" "phase SortieLoop"
+  wait_for_log "$1" "phase SortieLoop" "$found"
 }
 
 # The next attacker of run $1 (after its log's line $2) shot down: the guns held from the start of
@@ -43,77 +64,109 @@ shoot_down_attacker() {
   xdotool mouseup 1
 }
 
-# Esc in the middle of the next sortie of run $1 (after its log's line $2), the closing notice
-# checked, the window as logbook$1.png; sets lines to the lines drawn under the notice: white text
-# rows from row 124 of the screen, one every 10 rows (the notice itself is grey and ends at 111).
-end_with_esc() {
-  wait_for_log "$1" "phase RandomWait" "$2" 60
-  xdotool key Escape
-  wait_for_notice "$1"
-  window_png "logbook$1"
-  [ "$(white_in_rows 0 121)" -eq 0 ] || fail "run $1: white over the closing notice"
-  lines=0
-  while [ "$lines" -lt 6 ] && [ "$(white_in_rows $((124 + 10 * lines)) $((130 + 10 * lines)))" -gt 0 ]; do
-    lines=$((lines + 1))
-  done
-}
-
-# The score of a closing line.
-score_of() { sed -n 's/.* score=\(-\{0,1\}[0-9]*\)$/\1/p' <<<"$1"; }
-
-# ---- Three games -------------------------------------------------------------------------------
-
-# game | attackers shot down | the rank of the flight, as the window says it on standard error
-games=("1|1|1st best of 1 flight" "2|0|2nd best of 2 flights" "3|2|1st best of 3 flights")
-for game_row in "${games[@]}"; do
-  IFS='|' read -r run kills rank <<<"$game_row"
-  start_game "$run"
-  take_off "$run"
-  line=$found
-  for _ in $(seq "$kills"); do
-    shoot_down_attacker "$run" "$line"
+# A game of run $1 with $2 attackers shot down, then the next one let shoot the player down; waits
+# for the rating (after the log's line $3) and for standard error to say the game is kept as game
+# $4 with the rank $5. Sets found to the log line of the rating.
+rated_game() {
+  take_off "$1" "$3"
+  local line=$found
+  for _ in $(seq "$2"); do
+    shoot_down_attacker "$1" "$line"
     line=$found
   done
-  end_with_esc "$run" "$line"
-  # The rank and the best flights (fewer than five so far).
-  [ "$lines" -eq $((run + 1)) ] ||
-    fail "game $run: $lines lines under the closing notice, not $((run + 1))"
-  xdotool key Return
-  wait_for_end "$run"
-  [ "$status" -eq 0 ] || fail "game $run: exit status $status"
-  grep -qF "korvelin: this flight is in the logbook, $rank: '$logbook/korvelin-" "$work/err$run.txt" ||
-    fail "game $run: standard error does not say '$rank': $(cat "$work/err$run.txt")"
-  keep_flight "window-logbook-$kills-kills" \
-    "$(sed -n "s/^korvelin: this flight is in the logbook, [^:]*: '\([^']*\)' .*$/\1/p" "$work/err$run.txt")"
-  echo "game $run: $kills attackers shot down; $rank; $lines lines under the closing notice"
+  wait_for_log "$1" "phase Rating" "$line" 120
+  local rating=$found
+  for _ in $(seq 100); do
+    grep -qF "korvelin: game $4 is in the logbook, this game: $5: '$logbook/korvelin-" "$work/err$1.txt" && break
+    sleep 0.1
+  done
+  grep -qF "korvelin: game $4 is in the logbook, this game: $5: '$logbook/korvelin-" "$work/err$1.txt" ||
+    fail "run $1: game $4 is not said to be kept as '$5': $(cat "$work/err$1.txt")"
+  found=$rating
+}
+
+# BEGIN on the rating's panel of run $1 (after its log's line $2): back to the title panel.
+begin_after_rating() {
+  wait_for_log "$1" "phase AwaitPanelChoice" "$2" 30
+  cursor_on_begin "$1"
+  hold_click 1 0.25
+  wait_for_log "$1" "phase TitleMenu" "$2" 30
+}
+
+# ---- Run 1: two games, the better first ----------------------------------------------------------
+
+start_game 1
+rated_game 1 2 0 1 "150 points, 1st best of 1 game"
+begin_after_rating 1 "$found"
+rated_game 1 0 "$found" 2 "0 points, 2nd best of 2 games"
+grep -c " rated [0-9.]*$" "$logbook/index" | grep -qx 2 || fail "the index does not hold both games: $(cat "$logbook/index")"
+first_flight=$(find "$logbook" -name 'korvelin-*.flight')
+[ "$(grep -c " game [12] from " "$first_flight")" -eq 2 ] ||
+  fail "the run's flight does not hold both result lines: $first_flight"
+begin_after_rating 1 "$found"
+wait_for_panel 1
+xdotool key Escape
+wait_for_notice 1
+window_png logbook1
+[ "$(white_in_rows 0 121)" -eq 0 ] || fail "run 1: white over the closing notice"
+# The lines drawn under the notice: white text rows from row 124 of the screen, one every 10 rows
+# (the notice itself is grey and ends at 111): the rank and the two games.
+lines=0
+while [ "$lines" -lt 6 ] && [ "$(white_in_rows $((124 + 10 * lines)) $((130 + 10 * lines)))" -gt 0 ]; do
+  lines=$((lines + 1))
 done
+[ "$lines" -eq 3 ] || fail "run 1: $lines lines under the closing notice, not 3"
+xdotool key Return
+wait_for_end 1
+[ "$status" -eq 0 ] || fail "run 1: exit status $status"
+grep -qF "korvelin: this flight's games are in the logbook: '$first_flight'" "$work/err1.txt" ||
+  fail "run 1: the whole flight is not said to be kept: $(cat "$work/err1.txt")"
+[ "$(grep -c " as-stored " "$logbook/index")" -eq 2 ] ||
+  fail "run 1: its games were not checked by their replay: $(cat "$logbook/index")"
+echo "run 1: 150 and then 0 points, each kept as it was rated with its own rank; 3 lines under the notice"
+
+# ---- Run 2: killed after its rating --------------------------------------------------------------
+
+start_game 2
+rated_game 2 1 0 1 "75 points, 2nd best of 3 games"
+kill -KILL "$game"
+wait "$game" 2>/dev/null
+game=""
+second_flight=""
+for flight in "$logbook"/korvelin-*.flight; do
+  [ "$flight" = "$first_flight" ] || second_flight=$flight
+done
+[ -n "$second_flight" ] || fail "run 2: its flight is gone"
+tail -1 "$second_flight" | grep -q " game 1 from [0-9.]* score 75 rated  # " ||
+  fail "run 2: its flight does not stop after its result line: $(tail -2 "$second_flight")"
+echo "run 2: killed after its rating, the game kept, its flight cut after its result line"
 
 # ---- The logbook without a display ---------------------------------------------------------------
 
 env -u DISPLAY "$korvelin" --logbook >"$work/logbook.txt" 2>"$work/err-logbook.txt" ||
   fail "--logbook: status $?: $(cat "$work/err-logbook.txt")"
 [ -s "$work/err-logbook.txt" ] && fail "--logbook wrote to standard error: $(cat "$work/err-logbook.txt")"
-mapfile -t listed < <(sed -n 's/^ *[0-9][0-9]*  [0-9-]* [0-9:]* *\([0-9]*\)  .*/\1/p' "$work/logbook.txt")
+mapfile -t listed < <(sed -n 's/^ *[0-9][0-9]*  [0-9-]* [0-9:]*  game [0-9]* *\([0-9]*\)  .*/\1/p' "$work/logbook.txt")
 [ "${listed[*]}" = "150 75 0" ] ||
   fail "--logbook lists the scores '${listed[*]}', not '150 75 0': $(cat "$work/logbook.txt")"
-grep -q "^    1  .*  150  NOT BAD ROOKIE (last)$" "$work/logbook.txt" ||
-  fail "--logbook: the best is not game 3, the last, with its verdict: $(cat "$work/logbook.txt")"
+grep -q "^    2  .*  game 1  *75  GET YOUR EYES CHECKED ROOKIE! (last)$" "$work/logbook.txt" ||
+  fail "--logbook: the second best is not run 2's game, the last: $(cat "$work/logbook.txt")"
+grep -q "3 games of 2 flights" "$work/logbook.txt" || fail "--logbook: $(head -1 "$work/logbook.txt")"
 echo "--logbook: $(head -1 "$work/logbook.txt")"
 
-# Every kept flight, replayed headless, ends with the closing line it was kept with.
+# Every kept flight, replayed headless, goes as its result lines and its end line say.
 count=0
 for flight in "$logbook"/korvelin-*.flight; do
+  "$sim" --script "$flight" --verify --limit 900 --out "$work/sim" >"$work/sim.txt" 2>"$work/err-sim.txt" ||
+    fail "korvelin-sim --script --verify $flight: status $?: $(cat "$work/err-sim.txt")"
+  [ -s "$work/err-sim.txt" ] && fail "korvelin-sim --script $flight: $(cat "$work/err-sim.txt")"
   stored=$(sed -n 's/^[0-9.]* end  # //p' "$flight")
-  [ -n "$stored" ] || fail "$flight has no closing line"
-  "$sim" --script "$flight" --out "$work/sim" >"$work/sim.txt" 2>"$work/err-sim.txt" ||
-    fail "korvelin-sim --script $flight: $(cat "$work/err-sim.txt")"
-  [ "$(cat "$work/sim.txt")" = "$stored" ] ||
+  [ -z "$stored" ] || [ "$(cat "$work/sim.txt")" = "$stored" ] ||
     fail "$flight: korvelin-sim ended '$(cat "$work/sim.txt")', the flight '$stored'"
-  grep -qF " $stored" "$logbook/index" || fail "$flight: the index has not '$stored'"
   count=$((count + 1))
 done
-[ "$count" -eq 3 ] || fail "$count flights kept, not 3"
-echo "korvelin-sim --script ends every kept flight with its stored closing line"
+[ "$count" -eq 2 ] || fail "$count flights kept, not 2"
+echo "korvelin-sim --script --verify: every kept flight goes as its result lines say"
 
 env -u DISPLAY "$korvelin" --logbook --verify >"$work/verify.txt" 2>"$work/err-verify.txt" ||
   fail "--logbook --verify: status $?: $(cat "$work/err-verify.txt")"
@@ -122,7 +175,7 @@ env -u DISPLAY "$korvelin" --logbook --verify >"$work/verify.txt" 2>"$work/err-v
 grep -c " as-stored " "$logbook/index" | grep -qx 3 || fail "the index does not keep the checks"
 echo "--logbook --verify: the three replay as stored"
 
-printf 'korvelin-logbook 1\nkorvelin-2025 nonsense\n' >"$logbook/index"
+printf 'korvelin-logbook 2\nkorvelin-2025 nonsense\n' >"$logbook/index"
 env -u DISPLAY "$korvelin" --logbook >"$work/rebuilt.txt" 2>"$work/err-rebuilt.txt" ||
   fail "--logbook over a damaged index: status $?"
 grep -q "index '$logbook/index' was damaged: it is rebuilt from the flights" "$work/err-rebuilt.txt" ||
@@ -131,16 +184,32 @@ cmp -s <(sed 's/ (replay as stored)//' "$work/verify.txt") "$work/rebuilt.txt" |
   fail "the rebuilt logbook lists otherwise: $(cat "$work/rebuilt.txt")"
 echo "a damaged index: one line, and the same logbook rebuilt from the flights"
 
-# ---- The best flight replayed in the window --------------------------------------------------------
+# ---- The best game's flight replayed in the window -------------------------------------------------
 
-best=$(sed -n 's/^[0-9.]* end  # //p' "$(grep -l "score=150$" "$logbook"/korvelin-*.flight)")
-[ "$(score_of "$best")" = 150 ] || fail "no flight of 150 points: $best"
+best=$(sed -n 's/^[0-9.]* end  # //p' "$first_flight")
 start_game replay --replay best --speed 200
-wait_for_end replay 120 dismiss
+wait_for_end replay 240 dismiss
 [ "$status" -eq 0 ] || fail "--replay best: exit status $status"
+grep -qxF "korvelin: game 1 of '$first_flight', 150 points: its whole flight is replayed" "$work/errreplay.txt" ||
+  fail "--replay best did not name run 1's first game: $(cat "$work/errreplay.txt")"
 grep -qxF "korvelin: the replay ended as the flight did: $best" "$work/errreplay.txt" ||
   fail "--replay best: $(cat "$work/errreplay.txt")"
-[ "$(count_files "$logbook" 'korvelin-*.flight')" -eq 3 ] || fail "the replay was kept"
-echo "--replay best: the window played game 3 and ended as it did; it was not kept"
+[ "$(count_files "$logbook" 'korvelin-*.flight')" -eq 2 ] || fail "the replay was kept"
+echo "--replay best: the window played run 1 from its start, its first game the best, and ended as it did; not kept"
+
+# ---- Clear --------------------------------------------------------------------------------------
+
+env -u DISPLAY "$korvelin" --logbook --clear </dev/null >"$work/clear.txt" 2>"$work/err-clear.txt"
+clear_status=$?
+[ "$clear_status" -eq 2 ] || fail "--clear without a terminal: status $clear_status"
+grep -q "with no terminal to ask on, it needs --yes" "$work/err-clear.txt" ||
+  fail "--clear without a terminal: $(cat "$work/err-clear.txt")"
+[ "$(count_files "$logbook" 'korvelin-*.flight')" -eq 2 ] || fail "--clear without --yes removed flights"
+env -u DISPLAY "$korvelin" --logbook --clear --yes </dev/null >"$work/clear.txt" 2>"$work/err-clear.txt" ||
+  fail "--clear --yes: status $?: $(cat "$work/err-clear.txt")"
+grep -qxF "The logbook is cleared: 3 games removed from '$logbook'." "$work/clear.txt" ||
+  fail "--clear --yes: $(cat "$work/clear.txt")"
+[ "$(count_files "$logbook" 'korvelin-*.flight')" -eq 0 ] || fail "--clear --yes left flights"
+echo "--clear: wants --yes without a terminal; with it, the three games removed"
 
 finish

@@ -1,16 +1,19 @@
 // korvelin-logbook.js: the pilot's logbook of the page, kept in this browser's storage for this
 // site (IndexedDB); nothing leaves the machine. The machine ranks it by the logbook's shared rules
 // (web_host.cpp, flight/logbook.h); this side stores and shows it. Implements:
-//   storage  - two stores: each kept flight's facts (name, start, score, closing line, verdict)
-//              and its text, written in one transaction; writes go one after another, and a read
-//              for the machine waits for the writes before it
-//   keeping  - the machine reads the stored flights (with the start of the flight just flown),
-//              ranks them and hands back what is kept and removed and the new flight's name and
-//              the line of its rank; the new flight is stored and the removed ones deleted
-//   showing  - beside the picture (below it on a narrow screen): the last flight's rank and the
-//              best lines, then every kept flight best first, each with Watch (replayed as Open
-//              flight replays a file), Save (downloads it under its kept name) and Copy link
-//              (korvelin-share.js); Clear logbook, asked once
+//   storage  - each kept game's index line (its flight, number, check, score, how it ended, its
+//              take-off) by "FLIGHT GAME", and each run's flight text by its name, written in one
+//              transaction; writes go one after another, and a read for the machine waits for the
+//              writes before it; a logbook of the older kind (a flight's facts each) keeps its
+//              facts until the machine has converted them, the flight's text staying as it was
+//   keeping  - the machine reads the stored games (with the start of the run flown, as each game
+//              is rated and as the run ends), ranks them and hands back what is kept and removed,
+//              the run's flight's name and the line of its last game's rank; the run's flight so
+//              far is stored with its games, removed games and flights deleted
+//   showing  - beside the picture (below it on a narrow screen): the last game's rank and the
+//              best lines, then every kept game best first, each with Watch (its flight replayed
+//              as Open flight replays a file), Save (downloads its flight under its kept name)
+//              and Copy link (korvelin-share.js); Clear logbook, asked once
 //   refusals - a storage that is missing, refused, blocked, full or failing is one message in
 //              the logbook, the game goes on and Save flight still saves the flight; nothing
 //              thrown, no promise left rejected
@@ -20,17 +23,24 @@
 import { download } from './korvelin-flights.js';
 import { startText } from './korvelin-formats.js';
 
-/// The machine's ranking (LogbookAnswer of web_host.cpp), a line each, read: { kept (best
-/// first: { name, start, score, verdict, closingLine }), removed (names), flight (the one just
-/// flown: { name, line }, or null), top (lines), unkept (why the flight just flown is not kept),
-/// unread ([name, why]) }.
+/// The machine's ranking (LogbookAnswer of web_host.cpp), a line each, read: { kept (best first:
+/// { name (its flight), game, start (when it was flown), score, verdict, check, line (its index
+/// line, as it is stored) }), removed ("FLIGHT GAME" of the games no longer kept), gone (flights
+/// no kept game needs), converted (older flights now kept by their games), flight (the run's
+/// flight: { name, game (its last game), line (that game's rank) }, or null), top (lines), unkept
+/// (why the run's games are not kept), unread ([what, why]) }.
 export function readRanking(answer) {
-  const r = { kept: [], removed: [], flight: null, top: [], unkept: [], unread: [] };
+  const r = { kept: [], removed: [], gone: [], converted: [], flight: null, top: [], unkept: [], unread: [] };
   for (const line of answer.split('\n')) {
     const [kind, ...f] = line.split('\t');
-    if (kind === 'kept') r.kept.push({ name: f[0], start: f[1], score: Number(f[2]), verdict: f[3], closingLine: f[4] });
-    else if (kind === 'removed') r.removed.push(f[0]);
-    else if (kind === 'new') r.flight = { name: f[0], line: f[1] };
+    if (kind === 'kept') {
+      r.kept.push({ name: f[0], game: Number(f[1]), start: f[2], score: Number(f[3]), verdict: f[4], check: f[5],
+        line: f[6] });
+    } else if (kind === 'removed') r.removed.push(`${f[0]} ${f[1]}`);
+    else if (kind === 'gone') r.gone.push(f[0]);
+    else if (kind === 'converted') r.converted.push(f[0]);
+    else if (kind === 'flight') r.flight = { name: f[0], game: 0, line: '' };
+    else if (kind === 'new' && r.flight) Object.assign(r.flight, { game: Number(f[0]), line: f[1] });
     else if (kind === 'top') r.top.push(f[0]);
     else if (kind === 'unkept') r.unkept.push(f[0]);
     else if (kind === 'unread') r.unread.push([f[0], f[1]]);
@@ -40,8 +50,10 @@ export function readRanking(answer) {
 
 export function createLogbook({ offer, flown, readout, share }) {
   const kDatabase = 'korvelin-logbook';
-  const kFacts = 'flights';  // a kept flight's facts, by name
+  const kVersion = 2;  // 1: one entry a flight
+  const kGames = 'games';  // a kept game: { key: "FLIGHT GAME", line: its index line }
   const kTexts = 'texts';  // a kept flight's text, by name
+  const kOlder = 'flights';  // the older logbook's facts of a flight, by name, until converted
   const kOpenMs = 5000;  // a storage that has not opened by then is taken as unavailable
 
   const panel = document.getElementById('logbook');
@@ -81,10 +93,12 @@ export function createLogbook({ offer, flown, readout, share }) {
       };
       try {
         if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('this browser has no IndexedDB');
-        const request = indexedDB.open(kDatabase, 1);
+        const request = indexedDB.open(kDatabase, kVersion);
         request.onupgradeneeded = () => {
-          request.result.createObjectStore(kFacts, { keyPath: 'name' });
-          request.result.createObjectStore(kTexts);
+          // An older logbook's stores stay, its facts converted by the machine.
+          const names = request.result.objectStoreNames;
+          if (!names.contains(kTexts)) request.result.createObjectStore(kTexts);
+          if (!names.contains(kGames)) request.result.createObjectStore(kGames, { keyPath: 'key' });
         };
         request.onsuccess = () => {
           clearTimeout(timer);
@@ -101,18 +115,22 @@ export function createLogbook({ offer, flown, readout, share }) {
     return opened;
   }
 
-  // Runs `act(stores)` in one transaction over both stores; resolves with what act returned (a
-  // request's result once the transaction is complete).
+  // Runs `act(stores)` in one transaction over every store (older: null when there is none);
+  // resolves with what act returned (a request's result, or an array of them, once the
+  // transaction is complete).
   async function transact(mode, act) {
     const db = await openDatabase();
     return new Promise((resolve, reject) => {
       let request;
       try {
-        const tx = db.transaction([kFacts, kTexts], mode);
-        tx.oncomplete = () => resolve(request?.result);
-        tx.onerror = () => reject(tx.error ?? request?.error ?? new Error('the transaction failed'));
+        const older = db.objectStoreNames.contains(kOlder);
+        const tx = db.transaction(older ? [kGames, kTexts, kOlder] : [kGames, kTexts], mode);
+        const result = () => (Array.isArray(request) ? request.map((r) => r?.result) : request?.result);
+        tx.oncomplete = () => resolve(result());
+        tx.onerror = () => reject(tx.error ?? new Error('the transaction failed'));
         tx.onabort = () => reject(tx.error ?? new Error('the transaction was aborted'));
-        request = act({ facts: tx.objectStore(kFacts), texts: tx.objectStore(kTexts) });
+        request = act({ games: tx.objectStore(kGames), texts: tx.objectStore(kTexts),
+          older: older ? tx.objectStore(kOlder) : null });
       } catch (e) {
         reject(e);
       }
@@ -133,18 +151,22 @@ export function createLogbook({ offer, flown, readout, share }) {
       const row = document.createElement('tr');
       if (entry.name === state.flight?.name) row.className = 'this-flight';
       const when = entry.start.slice(0, 16);  // to the minute
-      for (const [text, cls] of [[String(i + 1), 'rank'], [when, 'date'], [String(entry.score), 'score'],
-        [entry.verdict, 'verdict']]) {
+      const differs = entry.check === 'otherwise';
+      for (const [text, cls] of [[String(i + 1), 'rank'], [`${when} game ${entry.game}`, 'date'],
+        [differs ? '(replay differs)' : String(entry.score), 'score'], [differs ? '' : entry.verdict, 'verdict']]) {
         const cell = document.createElement('td');
         cell.className = cls;
         if (cls === 'date') {
-          // The date and the time each whole: a narrow row breaks between them, not at a hyphen.
-          const [day, time] = text.split(' ').map((part) => {
-            const piece = document.createElement('span');
-            piece.textContent = part;
-            return piece;
-          });
-          cell.append(day, ' ', time);
+          // The date, the time and the game's place in its run each whole: a narrow row breaks
+          // between them, not at a hyphen.
+          const [day, time, game] = [...text.split(' ').slice(0, 2), text.split(' ').slice(2).join(' ')]
+            .map((part) => {
+              const piece = document.createElement('span');
+              piece.textContent = part;
+              return piece;
+            });
+          game.className = 'game';  // a line of its own
+          cell.append(day, ' ', time, ' ', game);
         } else {
           cell.textContent = text;
         }
@@ -157,7 +179,7 @@ export function createLogbook({ offer, flown, readout, share }) {
         const button = document.createElement('button');
         button.type = 'button';
         button.textContent = label;
-        button.setAttribute('aria-label', `${said} the flight of ${when}, ${entry.score} points`);
+        button.setAttribute('aria-label', `${said} the flight of game ${entry.game} of ${when}, ${entry.score} points`);
         button.addEventListener('click', () => {
           button.blur();
           act(entry.name);
@@ -183,24 +205,38 @@ export function createLogbook({ offer, flown, readout, share }) {
   let asked = null;  // the bytes of the text for the machine, until it takes them
   let justFlown = null;  // the flight the machine ranks now: { text, started }
 
-  // The stored flights for the machine to rank, with the start of the flight just flown; the
-  // size of the text, or -1 (the message shown) when the storage cannot be read.
+  // The stored games for the machine to rank, with the start of the run flown and the older
+  // flights to convert; the size of the text, or -1 (the message shown) when the storage cannot
+  // be read.
   async function read(withFlown) {
-    justFlown = withFlown ? flown() : null;
+    justFlown = withFlown && flown() ? { ...flown() } : null;
     try {
       await writes;
-      const facts = await transact('readonly', (s) => s.facts.getAll());
+      const [games, older] = await transact('readonly', (s) => [s.games.getAll(), s.older?.getAllKeys()]);
       let text = justFlown ? `start ${startText(justFlown.started)}\n` : '';
-      for (const f of facts) text += `stored ${f.name} ${f.closingLine}\n`;
+      for (const g of games) text += `stored ${g.line}\n`;
+      for (const name of older ?? []) text += `older ${name}\n`;
       asked = new TextEncoder().encode(text);
       return asked.length;
     } catch (e) {
       say(justFlown
-        ? `The logbook could not keep this flight: this browser's storage is unavailable (${why(e)}). ` +
+        ? `The logbook could not keep this game: this browser's storage is unavailable (${why(e)}). ` +
           'Save flight saves it as a file.'
         : `The logbook is unavailable: this browser's storage cannot be used (${why(e)}). ` +
-          'Flights are not kept; Save flight saves each one as a file.');
+          'Games are not kept; Save flight saves each flight as a file.');
       justFlown = null;
+      return -1;
+    }
+  }
+
+  // The stored text of an older flight, for the machine to convert; its size, or -1.
+  async function readOlder(name) {
+    try {
+      const text = await transact('readonly', (s) => s.texts.get(name));
+      if (typeof text !== 'string') return -1;
+      asked = new TextEncoder().encode(text);
+      return asked.length;
+    } catch {
       return -1;
     }
   }
@@ -216,21 +252,18 @@ export function createLogbook({ offer, flown, readout, share }) {
     }
   }
   function store(answer) {
-    const { kept, removed, top, flight, unkept, unread } = readRanking(answer);
-    for (const reason of unkept) say(`The logbook could not keep this flight: ${reason}. Save flight saves it as a file.`);
-    for (const [name, reason] of unread) console.warn(`KORVELIN's logbook holds ${name}, which does not read: ${reason}`);
+    const { kept, removed, gone, converted, top, flight, unkept, unread } = readRanking(answer);
+    for (const reason of unkept) say(`The logbook could not keep this game: ${reason}. Save flight saves it as a file.`);
+    for (const [what, reason] of unread) console.warn(`KORVELIN's logbook holds ${what}, which does not read: ${reason}`);
     const keeping = flight && justFlown;
     const text = justFlown?.text;
     justFlown = null;
     const write = () => transact('readwrite', (s) => {
-      if (keeping) {
-        s.facts.put(kept.find((e) => e.name === flight.name));
-        s.texts.put(text, flight.name);
-      }
-      for (const name of removed) {
-        s.facts.delete(name);
-        s.texts.delete(name);
-      }
+      if (keeping) s.texts.put(text, flight.name);
+      for (const e of kept) s.games.put({ key: `${e.name} ${e.game}`, line: e.line });
+      for (const key of removed) s.games.delete(key);
+      for (const name of gone) s.texts.delete(name);
+      for (const name of converted) s.older?.delete(name);
     });
     queueWrite(write).then(() => {
       if (keeping) {
@@ -243,7 +276,7 @@ export function createLogbook({ offer, flown, readout, share }) {
       showList();
     }, (e) => {
       say(keeping
-        ? `The logbook could not keep this flight (${why(e)}). Save flight saves it as a file.`
+        ? `The logbook could not keep this game (${why(e)}). Save flight saves it as a file.`
         : `The logbook could not be tidied (${why(e)}).`);
       state.entries = kept.filter((entry) => !keeping || entry.name !== flight.name);
       state.rankings += 1;
@@ -278,10 +311,11 @@ export function createLogbook({ offer, flown, readout, share }) {
   clearButton.addEventListener('click', () => {
     clearButton.blur();
     const n = state.entries.length;
-    if (!window.confirm(`Remove all ${n} flight${n === 1 ? '' : 's'} from the logbook? This cannot be undone.`)) return;
+    if (!window.confirm(`Remove all ${n} kept game${n === 1 ? '' : 's'}?`)) return;
     queueWrite(() => transact('readwrite', (s) => {
-      s.facts.clear();
+      s.games.clear();
       s.texts.clear();
+      s.older?.clear();
     })).then(() => {
       state.entries = [];
       state.flight = null;
@@ -295,6 +329,7 @@ export function createLogbook({ offer, flown, readout, share }) {
   showList();
   return {
     logbookRead: (withFlown) => read(Boolean(withFlown)),
+    logbookOlder: readOlder,
     logbookTake(into) {
       into.set(asked);
       asked = null;

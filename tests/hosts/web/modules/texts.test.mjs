@@ -37,25 +37,33 @@ test('the help card\'s rows by card, headings kept, other lines left out', () =>
 });
 
 test('the machine\'s ranking read line by line', () => {
+  const flight = 'korvelin-20250131-140509.flight';
   const got = readRanking([
-    'new\tkorvelin-20250131-140509.flight\tyour flight ranks 1 of 2',
-    'top\t>  1  2025-01-31 14:05  2125  ACE',
-    'kept\tkorvelin-20250131-140509.flight\t2025-01-31 14:05:09\t2125\tACE\tended=1 score=2125',
-    'kept\tkorvelin-20250130-100000.flight\t2025-01-30 10:00:00\t75\tNOVICE\tended=1 score=75',
-    'removed\tkorvelin-20200101-000000.flight',
+    `flight\t${flight}`,
+    'new\t2\tthis game: 75 points, 2nd best of 3 games',
+    'top\t>   1  2025-01-31 14:05  game 1     2125  AWESOME SHOOTING COLONEL',
+    `kept\t${flight}\t1\t2025-01-31 14:05:12\t2125\tAWESOME SHOOTING COLONEL\tas-stored\t${flight} 1 as-stored 2125 rated 3`,
+    `kept\t${flight}\t2\t2025-01-31 14:09:00\t75\tended early\totherwise\t${flight} 2 otherwise 75 early 231`,
+    'removed\tkorvelin-20200101-000000.flight\t3',
+    'gone\tkorvelin-20200101-000000.flight',
+    'converted\tkorvelin-20240101-000000.flight',
     'unread\tkorvelin-bad.flight\tthe name is not a flight\'s',
     'unkept\tevery name of its start (2025-01-31 14:05:09) is taken',
     '',
   ].join('\n'));
-  assert.deepEqual(got.flight, { name: 'korvelin-20250131-140509.flight', line: 'your flight ranks 1 of 2' });
-  assert.deepEqual(got.kept.map((e) => [e.name, e.score]),
-                   [['korvelin-20250131-140509.flight', 2125], ['korvelin-20250130-100000.flight', 75]]);
-  assert.equal(got.kept[0].closingLine, 'ended=1 score=2125');
-  assert.deepEqual(got.removed, ['korvelin-20200101-000000.flight']);
-  assert.deepEqual(got.top, ['>  1  2025-01-31 14:05  2125  ACE']);
+  assert.deepEqual(got.flight, { name: flight, game: 2, line: 'this game: 75 points, 2nd best of 3 games' });
+  assert.deepEqual(got.kept.map((e) => [e.name, e.game, e.score, e.verdict, e.check]),
+                   [[flight, 1, 2125, 'AWESOME SHOOTING COLONEL', 'as-stored'], [flight, 2, 75, 'ended early', 'otherwise']]);
+  assert.equal(got.kept[1].line, `${flight} 2 otherwise 75 early 231`);
+  assert.equal(got.kept[0].start, '2025-01-31 14:05:12');
+  assert.deepEqual(got.removed, ['korvelin-20200101-000000.flight 3']);
+  assert.deepEqual(got.gone, ['korvelin-20200101-000000.flight']);
+  assert.deepEqual(got.converted, ['korvelin-20240101-000000.flight']);
+  assert.deepEqual(got.top, ['>   1  2025-01-31 14:05  game 1     2125  AWESOME SHOOTING COLONEL']);
   assert.deepEqual(got.unread, [['korvelin-bad.flight', 'the name is not a flight\'s']]);
   assert.deepEqual(got.unkept, ['every name of its start (2025-01-31 14:05:09) is taken']);
-  assert.deepEqual(readRanking(''), { kept: [], removed: [], flight: null, top: [], unkept: [], unread: [] });
+  assert.deepEqual(readRanking(''),
+                   { kept: [], removed: [], gone: [], converted: [], flight: null, top: [], unkept: [], unread: [] });
 });
 
 test('the status: the rules\' words, with the sound device\'s where the rules leave room', () => {

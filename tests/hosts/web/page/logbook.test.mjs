@@ -1,18 +1,26 @@
 // The page's logbook in headless Chromium (web_logbook.test.sh runs this):
-//   1. three games - flown in the page with known scores (an attacker comes in on the sight when
-//                    the mouse stays still, so guns held through its pass shoot it down: 75
-//                    points): one attacker, none, two. After each the rank ("2nd best of 2
-//                    flights") and the best lines beside the picture, the list best first
+//   1. one run, two games - flown in the page with known scores (an attacker comes in on the
+//                    sight when the mouse stays still, so guns held through its pass shoot it
+//                    down: 75 points; guns held back, it shoots the player down: the rating): one
+//                    attacker, then none. Each kept as it is rated, with its own score and rank
+//                    ("this game: 0 points, 2nd best of 2 games") and the best lines beside the
+//                    picture; the run's end checks both by an unseen replay. Then a second run,
+//                    two attackers and Esc mid-sortie: kept "ended early" with its score
 //   2. the files   - each kept flight's Save downloads its kept name and the very text the page
-//                    was handed; native korvelin-sim replays each to its stored closing line
-//   3. Watch       - from a sortie: that game stops unfinished; the best replays and ends as
-//                    the flight did; neither the stopped game nor the replay is kept
-//   4. Clear       - asks once (a No keeps them), then empties the logbook, and a reload finds it
-//                    empty
-//   5. the limits  - 25 flights stored (a real flight, its end line's score edited; these are
-//                    not replayed), then one real game on a phone: the 10 best and the 20 most
-//                    recent kept, the one flight that is neither removed from the storage
-//   6. refused     - no IndexedDB, an open that throws, fails or is blocked, a full storage: one
+//                    was handed; native korvelin-sim replays each to its end line and its games'
+//                    result lines, saying nothing otherwise
+//   3. Watch       - from a sortie: that game stops unfinished; the best game's flight replays
+//                    and ends as the flight did; neither the stopped game nor the replay is kept
+//   4. Clear       - asks once, "Remove all 3 kept games?" (a No keeps them), then empties the
+//                    logbook, and a reload finds it empty
+//   5. conversion  - an older logbook (version 1 of the storage: a flight's facts each) of two
+//                    real flights, one with its end line edited: converted as the page loads,
+//                    each flight's games found by replaying it, the edited one's "(replay
+//                    differs)"; the older facts gone, the flights' texts kept
+//   6. the limits  - 25 games stored (these are not replayed), then one real game on a phone:
+//                    the 10 best and the 20 most recent kept, the one game that is neither
+//                    removed from the storage with its flight
+//   7. refused     - no IndexedDB, an open that throws, fails or is blocked, a full storage: one
 //                    message in the logbook (a full storage said so in words, though the browser
 //                    gives it no message), the game played to its end, Save flight still saves
 //                    it, no error in the page
@@ -48,15 +56,18 @@ const todayName = `korvelin-${today.replaceAll('-', '')}-120000`;
 const rowsShown = (page) => page.$$eval('#logbook-list tbody tr',
   (rows) => rows.map((r) => Array.from(r.querySelectorAll('td')).map((c) => c.textContent)));
 
-/// korvelin-sim --script on a flight's text; its closing line.
+/// korvelin-sim --script --verify on a flight's text; its closing line, or why it failed (a
+/// game or the end replayed otherwise).
 function replayHeadless(text) {
   const folder = mkdtempSync(join(work, 'sim-'));
   writeFileSync(join(folder, 'flight'), text);
-  const run = spawnSync(sim, ['--script', join(folder, 'flight'), '--out', folder], { encoding: 'utf8' });
-  if (run.status !== 0) return `korvelin-sim failed (${run.status}): ${run.stderr}`;
+  const run = spawnSync(sim, ['--script', join(folder, 'flight'), '--verify', '--out', folder], { encoding: 'utf8' });
+  if (run.status !== 0 || run.stderr !== '') return `korvelin-sim failed (${run.status}): ${run.stderr}`;
   return run.stdout.trim();
 }
 
+/// The index the next phase entered will have in korvelin.phases.
+const phaseCount = (page) => page.evaluate(() => window.korvelin.phases.length);
 /// Waits for `phase` entered after index `from`; returns the index after it.
 async function phaseAfter(page, phase, from, what, timeout = 120000) {
   return until(page, ([p, n]) => {
@@ -65,12 +76,28 @@ async function phaseAfter(page, phase, from, what, timeout = 120000) {
   }, [phase, from], `${phase} (${what})`, timeout);
 }
 
+/// The mouse onto BEGIN of the panel open: a panel puts the cursor on its middle, and a captured
+/// mouse moves it by its motion, so the pointer goes as far as the cursor has to, until it is on
+/// BEGIN.
+async function mouseOnBegin(page, what) {
+  let pointer = 320;  // where the pointer is, in the picture's pixels
+  await page.mouse.move(...(await canvasPoint(page, pointer, 97)), { steps: 4 });
+  await settle(page, 100);
+  for (let tries = 0; tries < 10; ++tries) {
+    const x = (await korvelin(page)).mouse?.x ?? 310;
+    if (Math.abs(x - 250) <= 4) break;
+    pointer += 250 - x;
+    await page.mouse.move(...(await canvasPoint(page, pointer, 97)), { steps: 4 });
+    await settle(page, 100);
+  }
+  await until(page, () => Math.abs(window.korvelin.mouse?.x - 250) <= 4, null, `the mouse on BEGIN (${what})`);
+}
+
 /// BEGIN on the title panel at 200% and the take-off; returns once the first sortie has begun.
 async function takeOff(page, what) {
   await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, `the title panel (${what})`);
   await fastest(page);
-  await page.mouse.move(...(await canvasPoint(page, 250, 97)));
-  await until(page, () => Math.abs(window.korvelin.mouse?.x - 250) <= 4, null, `the mouse on BEGIN (${what})`);
+  await mouseOnBegin(page, what);
   await page.mouse.down();
   await page.mouse.up();
   await until(page, () => window.korvelin.phase === 'TakeOff', null, `BEGIN chosen (${what})`);
@@ -108,85 +135,143 @@ async function endWithEsc(page, from, what, refused = false) {
   return { text: await page.evaluate(() => window.korvelin.flight()), closing: k.closingLine };
 }
 
-/// A game flown to its end, shooting down `kills` attackers.
+/// A game flown to its end, shooting down `kills` attackers, ended by Esc.
 async function game(page, kills, what, refused = false) {
   let at = await takeOff(page, what);
   for (let i = 0; i < kills; ++i) at = await shootDownAttacker(page, at, what);
   return endWithEsc(page, at, what, refused);
 }
 
+/// A game flown to its rating: `kills` attackers shot down, then the next one let shoot the
+/// player down; returns once the logbook has kept it, and BEGIN on the rating's panel after.
+async function ratedGame(page, kills, what) {
+  const rankings = (await logbook(page)).rankings;
+  let at = await takeOff(page, what);
+  for (let i = 0; i < kills; ++i) at = await shootDownAttacker(page, at, what);
+  await phaseAfter(page, 'Rating', at, what, 180000);
+  await until(page, (n) => window.korvelin.logbook.rankings > n, rankings, `the game kept at its rating (${what})`);
+  return logbook(page);
+}
+
+/// BEGIN on the rating's panel: back to the title panel.
+async function beginAfterRating(page, what) {
+  const from = await phaseCount(page);
+  await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, `the rating's panel (${what})`);
+  await mouseOnBegin(page, what);
+  await page.mouse.down();
+  await page.mouse.up();
+  await phaseAfter(page, 'TitleMenu', from, what);
+}
+
 /// Runs `act` in the page's own IndexedDB (the logbook's database, open beside the page's).
 const inStorage = (page, act, arg) => page.evaluate(async (code, a) => {
   const db = await new Promise((resolve, reject) => {
-    const r = indexedDB.open('korvelin-logbook', 1);
+    const r = indexedDB.open('korvelin-logbook', 2);
     r.onsuccess = () => resolve(r.result);
     r.onerror = () => reject(r.error);
   });
-  const tx = db.transaction(['flights', 'texts'], 'readwrite');
+  const tx = db.transaction(Array.from(db.objectStoreNames), 'readwrite');
   const result = await new Function('tx', 'a', code)(tx, a);
   await new Promise((resolve) => { tx.oncomplete = resolve; });
   db.close();
   return result;
 }, act, arg);
-const storedNames = (page) => inStorage(page, `return Promise.all(['flights', 'texts'].map((s) =>
-  new Promise((done) => { const r = tx.objectStore(s).getAllKeys(); r.onsuccess = () => done(r.result); })));`);
+/// The keys of each store of the logbook's database: { games, texts, flights (an older one's) }.
+const storedNames = (page) => inStorage(page, `const names = Array.from(tx.objectStoreNames);
+  return Promise.all(names.map((s) => new Promise((done) => {
+    const r = tx.objectStore(s).getAllKeys(); r.onsuccess = () => done([s, r.result]); }))).then(Object.fromEntries);`);
+
+/// `text` as the page kept flights before games were: version 2, without the made-by and the
+/// result lines.
+const asAnOlderFlight = (text) => text.split('\n').filter((l) => !/^[0-9.]+ game /.test(l) && !l.startsWith('made-by '))
+  .join('\n').replace(/^korvelin-script 3\n/, 'korvelin-script 2\n');
 
 const session = await openBrowser(site);
 const texts = {};  // name -> the text the page was handed
 const closings = {};  // name -> the page's closing line
 try {
-  // ---- 1. Three games ----------------------------------------------------------------------------
+  // ---- 1. One run of two games, the better first; a second run ended early -----------------------
   const page = await openPage(session, '?start=12:00:00');
   await page.setViewport({ width: 1280, height: 800 });
   await until(page, () => window.korvelin.logbook.rankings > 0, null, 'the logbook listed');
-  check((await textOf(page, '#logbook-empty'))?.includes('No flight kept yet'), 'the empty logbook says nothing');
+  check((await textOf(page, '#logbook-empty'))?.includes('No game kept yet'), 'the empty logbook says nothing');
   check(await page.$eval('#logbook-clear', (b) => b.disabled), 'Clear is offered with nothing kept');
-  // kills | the flight's name | its score | the rank shown
-  const games = [
-    [1, `${todayName}.flight`, 75, '1st best of 1 flight'],
-    [0, `${todayName}-2.flight`, 0, '2nd best of 2 flights'],
-    [2, `${todayName}-3.flight`, 150, '1st best of 3 flights'],
-  ];
-  for (const [kills, name, score, rank] of games) {
-    const what = `the game with ${kills} kills`;
-    const flown = await game(page, kills, what);
-    texts[name] = flown.text;
-    keepFlight(`page-logbook-${kills}-kills`, flown.text);
-    closings[name] = flown.closing;
-    check(flown.closing.endsWith(` score=${score}`), `${what} ended ${flown.closing}`);
-    const l = await logbook(page);
-    check(l.flight?.name === name, `${what} kept as ${l.flight?.name}, not ${name}`);
-    check(await textOf(page, '#logbook-rank') === `Last flight: ${score} points, ${rank}`,
-          `${what}: ${await textOf(page, '#logbook-rank')}`);
-    check(l.message === null && await textOf(page, '#logbook-message') === null, `${what}: a message ${l.message}`);
-    if (kills === 1) await shot(page, 'logbook-desktop-first');
-    await page.click('#again');
+  const first = `${todayName}.flight`;
+  const second = `${todayName}-2.flight`;
+  let l = await ratedGame(page, 1, 'the first game');
+  check(l.flight?.name === first && l.flight?.game === 1, `the first game kept as ${JSON.stringify(l.flight)}`);
+  check(await textOf(page, '#logbook-rank') === 'this game: 75 points, 1st best of 1 game',
+        `the first game: ${await textOf(page, '#logbook-rank')}`);
+  const atRating = await storedNames(page);
+  check(JSON.stringify(atRating) === JSON.stringify({ games: [`${first} 1`], texts: [first] }),
+        `stored at the first rating: ${JSON.stringify(atRating)}`);
+  const soFar = await inStorage(page, `return new Promise((done) => {
+    const r = tx.objectStore('texts').get(a); r.onsuccess = () => done(r.result); });`, first);
+  check(/\n[0-9.]+ game 1 from [0-9.]+ score 75 rated {2}# GET YOUR EYES CHECKED ROOKIE!\n$/.test(soFar ?? ''),
+        `the flight stored at the first rating does not end with its result line: ${soFar?.slice(-200)}`);
+  await beginAfterRating(page, 'the first game');
+  l = await ratedGame(page, 0, 'the second game');
+  check(l.flight?.name === first && l.flight?.game === 2, `the second game kept as ${JSON.stringify(l.flight)}`);
+  check(await textOf(page, '#logbook-rank') === 'this game: 0 points, 2nd best of 2 games',
+        `the second game: ${await textOf(page, '#logbook-rank')}`);
+  await beginAfterRating(page, 'the second game');
+  // Esc on the title panel ends the run: its whole flight kept, both games checked by its replay.
+  let rankings = (await logbook(page)).rankings;
+  await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the title panel after two games');
+  if ((await korvelin(page)).mode === 'captured') {
+    await page.keyboard.press('Escape');
+    await until(page, () => window.korvelin.mode === 'released', null, 'Esc releasing the mouse after two games');
   }
-  const date = `${today} 12:00`;
+  await page.keyboard.press('Escape');
+  await until(page, () => window.korvelin.ended, null, 'the end of the first run', 60000);
+  await until(page, (n) => window.korvelin.logbook.rankings > n, rankings, 'the first run kept whole');
+  texts[first] = await page.evaluate(() => window.korvelin.flight());
+  closings[first] = (await korvelin(page)).closingLine;
+  keepFlight('page-logbook-two-games', texts[first]);
+  l = await logbook(page);
+  check(JSON.stringify(l.entries.map((e) => [e.name, e.game, e.score, e.check])) ===
+        JSON.stringify([[first, 1, 75, 'as-stored'], [first, 2, 0, 'as-stored']]),
+        `the run's two games: ${JSON.stringify(l.entries)}`);
+  await shot(page, 'logbook-desktop-two-games');
+
+  await page.click('#again');
+  const early = await game(page, 2, 'the game ended early');
+  texts[second] = early.text;
+  closings[second] = early.closing;
+  l = await logbook(page);
+  check(l.flight?.name === second, `the game ended early kept as ${l.flight?.name}, not ${second}`);
+  check(await textOf(page, '#logbook-rank') === 'this game: 150 points, 1st best of 3 games',
+        `the game ended early: ${await textOf(page, '#logbook-rank')}`);
+  check(l.message === null && await textOf(page, '#logbook-message') === null, `a message ${l.message}`);
+  const date = `${today} 12:`;
+  const topShown = await page.$$eval('#logbook-top div', (lines) => lines.map((t) => t.textContent));
   const top = [
-    `>   1  ${date}     150  NOT BAD ROOKIE`,
-    `    2  ${date}      75  GET YOUR EYES CHECKED ROOKIE!`,
-    `    3  ${date}       0  GET YOUR EYES CHECKED ROOKIE!`,
+    /^> {3}1 {2}\d{4}-\d\d-\d\d 12:\d\d {2}game 1 {6}150 {2}ended early$/,
+    /^ {4}2 {2}\d{4}-\d\d-\d\d 12:\d\d {2}game 1 {7}75 {2}GET YOUR EYES CHECKED ROOKIE!$/,
+    /^ {4}3 {2}\d{4}-\d\d-\d\d 12:\d\d {2}game 2 {8}0 {2}GET YOUR EYES CHECKED ROOKIE!$/,
   ];
-  const topShown = await page.$$eval('#logbook-top div', (lines) => lines.map((l) => l.textContent));
-  check(JSON.stringify(topShown) === JSON.stringify(top), `the best lines:\n${topShown.join('\n')}`);
-  const listed = [
-    ['1', date, '150', 'NOT BAD ROOKIE', 'WatchSaveCopy link'],
-    ['2', date, '75', 'GET YOUR EYES CHECKED ROOKIE!', 'WatchSaveCopy link'],
-    ['3', date, '0', 'GET YOUR EYES CHECKED ROOKIE!', 'WatchSaveCopy link'],
+  check(topShown.length === 3 && top.every((re, i) => re.test(topShown[i])), `the best lines:\n${topShown.join('\n')}`);
+  const listed = (await rowsShown(page)).map((r) => [r[0], r[1].startsWith(date), r[1].replace(/^.* /, ''), ...r.slice(2)]);
+  const expectedRows = [
+    ['1', true, '1', '150', 'ended early', 'WatchSaveCopy link'],
+    ['2', true, '1', '75', 'GET YOUR EYES CHECKED ROOKIE!', 'WatchSaveCopy link'],
+    ['3', true, '2', '0', 'GET YOUR EYES CHECKED ROOKIE!', 'WatchSaveCopy link'],
   ];
-  check(JSON.stringify(await rowsShown(page)) === JSON.stringify(listed), `the list: ${JSON.stringify(await rowsShown(page))}`);
-  const order = (await logbook(page)).entries.map((e) => e.name);
-  check(JSON.stringify(order) === JSON.stringify([games[2][1], games[0][1], games[1][1]]), `the order: ${order}`);
+  check(JSON.stringify(listed) === JSON.stringify(expectedRows), `the list: ${JSON.stringify(await rowsShown(page))}`);
+  const order = [...new Set((await logbook(page)).entries.map((e) => e.name))];
+  check(JSON.stringify(order) === JSON.stringify([second, first]), `the flights' order: ${order}`);
   const labels = await page.$$eval('#logbook-list button', (b) => b.map((e) => e.getAttribute('aria-label')));
-  check(labels[0] === `Watch the flight of ${date}, 150 points` && labels[1] === `Save the flight of ${date}, 150 points`,
+  check(/^Watch the flight of game 1 of .* 12:\d\d, 150 points$/.test(labels[0]) &&
+        /^Save the flight of game 1 of .* 12:\d\d, 150 points$/.test(labels[1]),
         `the buttons' labels: ${labels.slice(0, 2)}`);
-  await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the title panel after three games');
   await shot(page, 'logbook-desktop');
+  await page.click('#again');
+  await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, 'the title panel after three games');
 
   // ---- 2. Each kept flight saved and replayed by korvelin-sim ----------------------------------------
   for (const [i, name] of order.entries()) {
     const saved = await download(page, work, () => page.click(`#logbook-list tbody tr:nth-child(${i + 1}) button:nth-child(2)`));
+    // Rows 1 and 2 are the games of the two flights, best first.
     check(saved.name === name, `Save of ${name} downloaded ${saved.name}`);
     check(saved.text === texts[name], `Save of ${name}: not the text the page was handed`);
     check(endNote(saved.text) === closings[name], `${name} ends ${endNote(saved.text)}, the page ${closings[name]}`);
@@ -208,6 +293,7 @@ try {
   await settle(page, 500);
   const afterReplay = await logbook(page);
   check(afterReplay.rankings === before && afterReplay.entries.length === 3, 'the stopped game or the replay was kept');
+  rankings = afterReplay.rankings;
 
   // ---- 4. Clear, asked once --------------------------------------------------------------------------
   page.once('dialog', (d) => d.dismiss());
@@ -215,7 +301,7 @@ try {
   await settle(page, 300);
   check((await rowsShown(page)).length === 3, 'a No to Clear removed flights');
   page.once('dialog', (d) => {
-    check(d.message() === 'Remove all 3 flights from the logbook? This cannot be undone.', `Clear asks: ${d.message()}`);
+    check(d.message() === 'Remove all 3 kept games?', `Clear asks: ${d.message()}`);
     d.accept();
   });
   await page.click('#logbook-clear');
@@ -224,23 +310,70 @@ try {
   await page.reload({ waitUntil: 'load' });
   await until(page, () => window.korvelin.logbook?.rankings > 0, null, 'the logbook listed after the reload');
   check((await logbook(page)).entries.length === 0, 'the logbook is not empty after a reload');
-  check(JSON.stringify(await storedNames(page)) === '[[],[]]', `stored after Clear: ${JSON.stringify(await storedNames(page))}`);
+  check(JSON.stringify(await storedNames(page)) === '{"games":[],"texts":[]}', `stored after Clear: ${JSON.stringify(await storedNames(page))}`);
   check(page.errors.length === 0, `errors in the page: ${page.errors}`);
 
-  // ---- 5. The limits: 25 stored, one more flown on a phone ----------------------------------------------
+  // ---- 5. An older logbook converted as the page loads -------------------------------------------------
+  const older = asAnOlderFlight(texts[first]);
+  const olderEdited = older.replace(/score=0\n$/, 'score=2125\n');
+  const olderNames = ['korvelin-20250102-120000.flight', 'korvelin-20250103-120000.flight'];
+  await page.evaluate(async (flights) => {
+    await new Promise((resolve, reject) => {
+      const r = indexedDB.deleteDatabase('korvelin-logbook');
+      r.onsuccess = resolve;
+      r.onerror = () => reject(r.error);
+      r.onblocked = resolve;  // the page's own connection closes on the version change
+    });
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('korvelin-logbook', 1);
+      r.onupgradeneeded = () => {
+        r.result.createObjectStore('flights', { keyPath: 'name' });
+        r.result.createObjectStore('texts');
+      };
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const tx = db.transaction(['flights', 'texts'], 'readwrite');
+    for (const f of flights) {
+      tx.objectStore('flights').put({ name: f.name, start: f.start, score: f.score, verdict: f.verdict, closingLine: f.closingLine });
+      tx.objectStore('texts').put(f.text, f.name);
+    }
+    await new Promise((resolve) => { tx.oncomplete = resolve; });
+    db.close();
+  }, [
+    { name: olderNames[0], start: '2025-01-02 12:00:00', score: 0, verdict: 'GET YOUR EYES CHECKED ROOKIE!',
+      closingLine: endNote(older), text: older },
+    { name: olderNames[1], start: '2025-01-03 12:00:00', score: 2125, verdict: 'AWESOME SHOOTING COLONEL',
+      closingLine: endNote(olderEdited), text: olderEdited },
+  ]);
+  await page.reload({ waitUntil: 'load' });
+  await until(page, () => window.korvelin.logbook?.rankings > 0, null, 'the older logbook converted');
+  const converted = (await logbook(page)).entries.map((e) => [e.name, e.game, e.score, e.check]);
+  check(JSON.stringify(converted) === JSON.stringify([
+    [olderNames[0], 1, 75, 'as-stored'], [olderNames[1], 1, 75, 'otherwise'],
+    [olderNames[0], 2, 0, 'as-stored'], [olderNames[1], 2, 0, 'otherwise']]), `converted: ${JSON.stringify(converted)}`);
+  const afterConversion = await storedNames(page);
+  check(afterConversion.flights?.length === 0 && afterConversion.games.length === 4 &&
+        JSON.stringify(afterConversion.texts) === JSON.stringify(olderNames), `stored after the conversion: ${JSON.stringify(afterConversion)}`);
+  const differs = (await rowsShown(page)).filter((r) => r[2] === '(replay differs)').length;
+  check(differs === 2, `the edited flight's games do not show "(replay differs)": ${JSON.stringify(await rowsShown(page))}`);
+  await shot(page, 'logbook-converted');
+  page.once('dialog', (d) => d.accept());
+  await page.click('#logbook-clear');
+  await until(page, () => window.korvelin.logbook.entries.length === 0, null, 'the converted logbook cleared');
+
+  // ---- 6. The limits: 25 stored, one more flown on a phone ----------------------------------------------
   // Day d of January 2025 at noon: days 1-5 the best (900 down to 500), day 6 the worst (5), days
   // 7-25 between (107-125). With the game flown today (0 points), the 20 most recent are today's
-  // and days 7-25, the 10 best days 1-5 and 21-25: day 6 alone goes, 25 stay.
-  const base = texts[games[1][1]];
+  // and days 7-25, the 10 best days 1-5 and 21-25: day 6 alone goes, with its flight; 25 stay.
   const seeded = [];
   for (let day = 1; day <= 25; ++day) {
     const score = day <= 5 ? 1000 - 100 * day : day === 6 ? 5 : 100 + day;
-    const closingLine = closings[games[1][1]].replace(/score=0$/, `score=${score}`);
     const name = `korvelin-202501${two(day)}-120000.flight`;
-    seeded.push({ name, closingLine, text: base.replace(/score=0\n$/, `score=${score}\n`), day, score });
+    seeded.push({ name, line: `${name} 1 unchecked ${score} rated 1`, text: texts[first], day, score });
   }
   await inStorage(page, `for (const f of a) {
-    tx.objectStore('flights').put({ name: f.name, closingLine: f.closingLine });
+    tx.objectStore('games').put({ key: f.name + ' 1', line: f.line });
     tx.objectStore('texts').put(f.text, f.name);
   }`, seeded);
   await page.close();
@@ -258,12 +391,12 @@ try {
   const kept = (await logbook(phone)).entries.map((e) => e.name);
   const expected = [...byScore.filter((n) => n !== seeded[5].name), `${todayName}.flight`];
   check(JSON.stringify(kept) === JSON.stringify(expected), `kept of 26: ${kept}`);
-  check(await textOf(phone, '#logbook-rank') === 'Last flight: 0 points, 25th best of 25 flights',
+  check(await textOf(phone, '#logbook-rank') === 'this game: 0 points, 25th best of 25 games',
         `the phone's rank: ${await textOf(phone, '#logbook-rank')}`);
-  check((await rowsShown(phone)).length === 25, `the phone lists ${(await rowsShown(phone)).length} flights`);
-  const [facts, stored] = await storedNames(phone);
-  check(facts.length === 25 && !facts.includes(seeded[5].name) && stored.length === 25 && !stored.includes(seeded[5].name),
-        `stored after the 26th flight: ${facts.length} facts, ${stored.length} texts`);
+  check((await rowsShown(phone)).length === 25, `the phone lists ${(await rowsShown(phone)).length} games`);
+  const { games, texts: stored } = await storedNames(phone);
+  check(games.length === 25 && !games.includes(`${seeded[5].name} 1`) && stored.length === 25 && !stored.includes(seeded[5].name),
+        `stored after the 26th game: ${games.length} games, ${stored.length} texts`);
   check(endNote(flown.text) === flown.closing && replayHeadless(flown.text) === flown.closing,
         `korvelin-sim did not replay the phone's flight to ${flown.closing}`);
   const box = await phone.evaluate(() => {
@@ -281,10 +414,10 @@ try {
   check(phone.errors.length === 0, `errors on the phone: ${phone.errors}`);
   await phone.close();
 
-  // ---- 6. Storage refused ------------------------------------------------------------------------------
+  // ---- 7. Storage refused ------------------------------------------------------------------------------
   // what | the page's storage replaced before it loads | the message, at load and after the game
   const unavailable = 'The logbook is unavailable: this browser\'s storage cannot be used';
-  const notKept = 'The logbook could not keep this flight';
+  const notKept = 'The logbook could not keep this game';
   const fakeOpen = (event, error) => `IDBFactory.prototype.open = function () {
     const request = { error: null, result: null };
     setTimeout(() => { request.error = ${error}; request['on${event}']?.(new Event('${event}')); });
@@ -313,7 +446,7 @@ try {
     await until(refused, () => window.korvelin.phase === 'AwaitPanelChoice', null, `the title panel (${what})`);
     if (atLoad) {
       await until(refused, () => window.korvelin.logbook.message, null, `the message at load (${what})`);
-      check(await textOf(refused, '#logbook-message') === `${atLoad}. Flights are not kept; Save flight saves each one as a file.`,
+      check(await textOf(refused, '#logbook-message') === `${atLoad}. Games are not kept; Save flight saves each flight as a file.`,
             `${what} at load: ${await textOf(refused, '#logbook-message')}`);
     }
     const ended = await game(refused, 0, what, true);
