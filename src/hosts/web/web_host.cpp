@@ -342,8 +342,8 @@ class WebHost final : public hosts::realtime::RealtimeHost {
 
 // ---- The logbook ------------------------------------------------------------------------------
 
-/// The older flight `name`'s games, found by replaying its stored text unseen; none, and why, when
-/// it cannot be read.
+/// The older flight `name`'s games, found (or, from its result lines, checked) by replaying its
+/// stored text unseen; none, and why, when it cannot be read.
 hosts::flight::FlightGames OlderGames(const std::string& name,
                                       const hosts::flight::StartTime& started) {
   const int size = PageLogbookOlder(name.c_str());
@@ -352,12 +352,10 @@ hosts::flight::FlightGames OlderGames(const std::string& name,
   PageLogbookTake(text.data(), size);
   std::istringstream in(text);
   const ParsedScript flight = hosts::flight::ParseScript(in);
-  hosts::flight::FlightGames games = hosts::flight::GamesOfFlight(flight, name, started);
-  if (!games.needsReplay) return games;
-  return hosts::flight::GamesOfReplay(
-      flight, name, started,
-      hosts::realtime::ReplayUnseen(flight,
-                                    hosts::flight::MadeByWords(hosts::flight::kPageProgram)));
+  return hosts::flight::ReplayedGamesOfFlight(flight, name, started, [&flight] {
+    return hosts::realtime::ReplayUnseen(flight,
+                                         hosts::flight::MadeByWords(hosts::flight::kPageProgram));
+  });
 }
 
 // Nothing when the page's storage is unavailable (the page says so itself).

@@ -349,9 +349,10 @@ try {
   await page.reload({ waitUntil: 'load' });
   await until(page, () => window.korvelin.logbook?.rankings > 0, null, 'the older logbook converted');
   const converted = (await logbook(page)).entries.map((e) => [e.name, e.game, e.score, e.check]);
+  // The edited flight's games, whose replay differs, below the real ones whatever they claim.
   check(JSON.stringify(converted) === JSON.stringify([
-    [olderNames[0], 1, 75, 'as-stored'], [olderNames[1], 1, 75, 'otherwise'],
-    [olderNames[0], 2, 0, 'as-stored'], [olderNames[1], 2, 0, 'otherwise']]), `converted: ${JSON.stringify(converted)}`);
+    [olderNames[0], 1, 75, 'as-stored'], [olderNames[0], 2, 0, 'as-stored'],
+    [olderNames[1], 1, 75, 'otherwise'], [olderNames[1], 2, 0, 'otherwise']]), `converted: ${JSON.stringify(converted)}`);
   const afterConversion = await storedNames(page);
   check(afterConversion.flights?.length === 0 && afterConversion.games.length === 4 &&
         JSON.stringify(afterConversion.texts) === JSON.stringify(olderNames), `stored after the conversion: ${JSON.stringify(afterConversion)}`);
