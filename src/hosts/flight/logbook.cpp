@@ -227,6 +227,15 @@ FlightGames GamesOfReplay(const ParsedScript& flight, const std::string& file,
   return result;
 }
 
+FlightGames ReplayedGamesOfFlight(const ParsedScript& flight, const std::string& file,
+                                  const StartTime& started,
+                                  const std::function<Replayed()>& replay) {
+  FlightGames games = GamesOfFlight(flight, file, started);
+  if (games.needsReplay) return GamesOfReplay(flight, file, started, replay());
+  if (!games.entries.empty()) CheckGames(games.entries, file, replay().games);
+  return games;
+}
+
 void CheckGames(std::vector<LogbookEntry>& entries, const std::string& file,
                 const std::vector<GameResult>& replayed) {
   for (LogbookEntry& e : entries) {
@@ -249,6 +258,9 @@ bool FlownBefore(const LogbookEntry& a, const LogbookEntry& b) {
 }
 
 bool RanksAbove(const LogbookEntry& a, const LogbookEntry& b) {
+  // A game its replay ends otherwise has no score but the one it claims: below every other.
+  const bool differsA = a.check == Check::Otherwise, differsB = b.check == Check::Otherwise;
+  if (differsA != differsB) return differsB;
   if (a.score != b.score) return a.score > b.score;
   return FlownBefore(a, b);
 }

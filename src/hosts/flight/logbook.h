@@ -10,6 +10,7 @@
 //   5. Index    - the logbook's own text: one line a game, read back or found damaged
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,13 @@ FlightGames GamesOfFlight(const ParsedScript& flight, const std::string& file,
 /// one, scored by the end line. A flight without an end line holding a closing line keeps none.
 FlightGames GamesOfReplay(const ParsedScript& flight, const std::string& file,
                           const StartTime& started, const Replayed& replayed);
+/// The games of a flight the logbook takes in without having kept it itself (an older logbook's
+/// converted, one found beside the index): an older flight's found by its headless replay
+/// `replay()` (GamesOfReplay), else its result lines' each checked by that replay, so that none
+/// ranks by a score it claims but never flew.
+FlightGames ReplayedGamesOfFlight(const ParsedScript& flight, const std::string& file,
+                                  const StartTime& started,
+                                  const std::function<Replayed()>& replay);
 /// The checks of `entries` (the kept games of the flight named `file`) set by its replay: each
 /// game as-stored when the replay ended it as it is kept, else otherwise.
 void CheckGames(std::vector<LogbookEntry>& entries, const std::string& file,
@@ -103,7 +111,8 @@ inline constexpr int kMostKept = kBestKept + kLastKept;
 /// Whether `a` was flown before `b`: by the take-off's time, of two in the same second by their
 /// flights' names' number (the name without one first), then by their place in the run.
 bool FlownBefore(const LogbookEntry& a, const LogbookEntry& b);
-/// Whether `a` ranks above `b`: the higher score first; of two equal scores the one flown first.
+/// Whether `a` ranks above `b`: a game whose replay ended it otherwise below every other, then
+/// the higher score first; of two equal scores the one flown first.
 bool RanksAbove(const LogbookEntry& a, const LogbookEntry& b);
 
 /// What a logbook keeps of `entries`: the kBestKept best and the kLastKept most recent games,

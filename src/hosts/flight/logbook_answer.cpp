@@ -1,7 +1,7 @@
 // The logbook's answer. Implements: the host's lines read (a line of another kind passed over),
 // older flights converted by the games the host finds, the run's flight named by the first name
-// of its start that no stored flight has, its games checked by its replay, all kept or removed by
-// the logbook's rules, and the answer's lines.
+// of its start that no stored flight has (an older one, converted or not, among them), its games
+// checked by its replay, all kept or removed by the logbook's rules, and the answer's lines.
 #include "hosts/flight/logbook_answer.h"
 
 #include <algorithm>
@@ -48,6 +48,7 @@ std::string LogbookAnswer(std::string_view asked, const RunToKeep* run, const Ol
     }
     if (word == "older") {
       const std::string name(rest);
+      stored.insert(name);  // its text stays under its name, converted or not
       const std::optional<NamedFlight> named = ReadFlightName(name);
       const FlightGames games = named ? older(name, named->started)
                                       : FlightGames{{}, false, "the name is not a flight's"};
@@ -57,7 +58,6 @@ std::string LogbookAnswer(std::string_view asked, const RunToKeep* run, const Ol
         continue;
       }
       add({"converted", name});
-      stored.insert(name);
       for (const LogbookEntry& e : games.entries) entries.push_back(e);
     }
   }

@@ -1,7 +1,7 @@
 // Replay feed. Implements: the machine of the flight's start and mouse lines, the refusal of a
 // flight that does not read or has no input, the recorded inputs at their cycles through the same
 // ApplyInput as korvelin-sim, the end line stopping a flight that went otherwise, and the bound of
-// a replay nobody sees.
+// a replay nobody sees by the flight's last input, whatever its end line or result lines claim.
 #include "hosts/flight/replay_feed.h"
 
 #include <algorithm>
@@ -11,6 +11,17 @@
 namespace hosts::flight {
 
 using namespace platform;  // a host speaks the machine's terms throughout
+
+namespace {
+
+/// Whether a line of `command` is input the machine takes, as opposed to what a host does beside
+/// it (a snapshot, a screenshot) or the flight's end.
+bool TakenByTheMachine(Command command) {
+  return command != Command::Snap && command != Command::Shot && command != Command::OnPhase &&
+         command != Command::End;
+}
+
+}  // namespace
 
 MachineConfig ReplayConfig(const ParsedScript& script) {
   MachineConfig config;
@@ -31,13 +42,22 @@ std::string ReplayRefusal(const ParsedScript& script) {
 Cycles UnseenReplayEnd(const ParsedScript& script) {
   Cycles last = 0;
   for (auto e = script.events.rbegin(); e != script.events.rend(); ++e) {
-    if (e->command == Command::End) continue;
+    if (!TakenByTheMachine(e->command)) continue;
     last = e->at;
     break;
   }
-  if (!script.games.empty()) last = std::max(last, script.games.back().at);
   const Cycles bound = last + kLongestUnseenRunOn;
   return script.endAt ? std::min(*script.endAt + 1, bound) : bound;
+}
+
+std::string UnseenReplayCut(const ParsedScript& script) {
+  Cycles claimed = script.endAt.value_or(0);
+  if (!script.games.empty()) claimed = std::max(claimed, script.games.back().at);
+  const Cycles end = UnseenReplayEnd(script);
+  if (claimed < end) return "";
+  const auto seconds = [](Cycles c) { return std::to_string(c / kCyclesPerSecond) + " s"; };
+  return "judged by a run stopped at " + seconds(end) + ", " + seconds(kLongestUnseenRunOn) +
+         " past its last input: it claims to go on to " + seconds(claimed);
 }
 
 void ReplayFeed::FeedDue(Cycles now) {

@@ -23,14 +23,22 @@ platform::MachineConfig ReplayConfig(const ParsedScript& script);
 /// the title with the player's mouse unused; "" when it is replayed.
 std::string ReplayRefusal(const ParsedScript& script);
 
-/// How long a replay seen by nobody (a check, a conversion) runs on past a flight's last line, at
-/// most: longer than a game runs without input, so that a real flight's end is always reached,
-/// and a bound on one whose end line is far past its last input, or that has no end line.
+/// How long a replay seen by nobody (a check, a conversion, korvelin-sim's run of a flight, a
+/// game watched from its take-off) runs on past a flight's last input, at most: longer than a game
+/// runs without input, so that a real flight's end and its games' results are always reached, and
+/// a bound on one whose end line or result line claims a moment far past its last input, or that
+/// has no end line.
 inline constexpr Cycles kLongestUnseenRunOn = 1200 * platform::kCyclesPerSecond;
 
 /// Where a replay seen by nobody stops: just past the end line, or kLongestUnseenRunOn after the
-/// flight's last input or result line when that comes first or there is no end line.
+/// flight's last input (what the machine takes: not a snapshot, a screenshot, a result line or
+/// the end) when that comes first or there is no end line.
 Cycles UnseenReplayEnd(const ParsedScript& script);
+
+/// Why such a replay of `script` stops short of a moment the flight claims (its end line or a
+/// result line past UnseenReplayEnd): "judged by a run stopped at 1205 s, 1200 s past its last
+/// input: it claims to go on to 1000001 s"; "" when it claims no such moment.
+std::string UnseenReplayCut(const ParsedScript& script);
 
 class ReplayFeed {
  public:

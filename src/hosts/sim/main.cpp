@@ -29,6 +29,7 @@
 #include "hosts/flight/game_result.h"
 #include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
+#include "hosts/flight/replay_feed.h"
 #include "hosts/sim/sim_host.h"
 
 #ifndef KORVELIN_VERSION
@@ -259,8 +260,15 @@ int main(int argc, char** argv) {
   }
   if (script.mouse && app.count("--no-mouse") == 0) options.noMouse = !*script.mouse;
   options.inputAtMouseReads = script.version >= 2;
-  if (script.endAt && app.count("--limit") == 0)  // the end line stops it, however long it was
-    options.limitSeconds = std::max(options.limitSeconds, platform::SecondsOf(*script.endAt) + 1);
+  // A flight is run to its end line, or where a replay nobody sees would stop it when the flight
+  // claims a moment far past its last input: the time it takes is the flight's own inputs'.
+  const std::string cut = hosts::flight::UnseenReplayCut(script);
+  if ((script.endAt || !script.games.empty()) && app.count("--limit") == 0) {
+    options.limitSeconds =
+        cut.empty() && script.endAt
+            ? std::max(options.limitSeconds, platform::SecondsOf(*script.endAt) + 1)
+            : platform::SecondsOf(hosts::flight::UnseenReplayEnd(script));
+  }
   if (!options.wavPath.empty() && options.limitSeconds > static_cast<double>(longestWav)) {
     char run[64];  // without --limit, only a script's end line asks for this much
     std::snprintf(run, sizeof run, "a run to the script's end at %.0f s", options.limitSeconds - 1);
@@ -293,6 +301,7 @@ int main(int argc, char** argv) {
         hosts::flight::ReplayVerdict(script.endNote, ended, script.madeBy,
                                      hosts::flight::MadeByWords(hosts::flight::kSimProgram)));
   }
+  if (!cut.empty() && app.count("--limit") == 0) Say(ScriptName(scriptPath) + ": " + cut);
   const std::string games =
       // A flight recorded before result lines were (every one of version 1 and 2, some of 3) has
       // only its end line to go by.

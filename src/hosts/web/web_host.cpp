@@ -32,7 +32,9 @@
 //               flown is rated (the flight so far stored with it), and once more as the run ends
 //               (not a replay, not a game stopped for one), its whole flight replayed unseen to
 //               check its games: the run's flight's name, the game's rank and the best lines,
-//               what is kept and removed; the page stores them
+//               what is kept and removed; the page stores them, read, ranked and stored within
+//               one transaction of its storage, so that another tab never ranks or names by the
+//               same games
 // The page's side of each call is in korvelin-machine.js (Module.page).
 #include <emscripten.h>
 
@@ -135,17 +137,20 @@ EM_JS(void, PageHelp, (const char* rows), { Module.page.help(UTF8ToString(rows))
 // The text screen a program ended on, a line a row ("" where it ended on a picture).
 EM_JS(void, PageScreenText, (const char* text), { Module.page.screenText(UTF8ToString(text)); });
 
-// The page reads its logbook's flights for the machine to rank: the bytes of its text ("start
-// START" for the flight just flown, if any, then "stored NAME CLOSING-LINE" a stored flight),
-// or -1 when the page's storage is unavailable (the page says so itself).
-EM_ASYNC_JS(int, PageLogbookRead, (int flown), { return await Module.page.logbookRead(flown); });
+// The page reads its logbook's games for the machine to rank, in a transaction of its storage
+// that lasts until PageLogbookRanked, so the machine must rank at once: the bytes of its text
+// ("start START" for the run flown, if any, "stored INDEX-LINE" a stored game, "older NAME" an
+// older flight, whose text is read with it when `converting`), or -1 when the page's storage is
+// unavailable (the page says so itself).
+EM_ASYNC_JS(int, PageLogbookRead, (int flown, int converting),
+            { return await Module.page.logbookRead(flown, converting); });
 // Moves the text PageLogbookRead told of, `n` bytes, into `into`.
 EM_JS(void, PageLogbookTake, (char* into, int n),
       { Module.page.logbookTake(HEAPU8.subarray(into, into + n)); });
-// The stored text of the older flight `name` (kept before games were), to convert: its bytes, or -1
-// when there is none; PageLogbookTake moves them.
-EM_ASYNC_JS(int, PageLogbookOlder, (const char* name),
-            { return await Module.page.logbookOlder(UTF8ToString(name)); });
+// The stored text of the older flight `name` (kept before games were), read with the games, to
+// convert: its bytes, or -1 when there is none; PageLogbookTake moves them.
+EM_JS(int, PageLogbookOlder, (const char* name),
+      { return Module.page.logbookOlder(UTF8ToString(name)); });
 // The logbook as ranked, for the page to store and show (flight/logbook_answer.h says its lines).
 EM_JS(void, PageLogbookRanked, (const char* text),
       { Module.page.logbookRanked(UTF8ToString(text)); });
@@ -342,8 +347,8 @@ class WebHost final : public hosts::realtime::RealtimeHost {
 
 // ---- The logbook ------------------------------------------------------------------------------
 
-/// The older flight `name`'s games, found by replaying its stored text unseen; none, and why, when
-/// it cannot be read.
+/// The older flight `name`'s games, found (or, from its result lines, checked) by replaying its
+/// stored text unseen; none, and why, when it cannot be read.
 hosts::flight::FlightGames OlderGames(const std::string& name,
                                       const hosts::flight::StartTime& started) {
   const int size = PageLogbookOlder(name.c_str());
@@ -352,17 +357,15 @@ hosts::flight::FlightGames OlderGames(const std::string& name,
   PageLogbookTake(text.data(), size);
   std::istringstream in(text);
   const ParsedScript flight = hosts::flight::ParseScript(in);
-  hosts::flight::FlightGames games = hosts::flight::GamesOfFlight(flight, name, started);
-  if (!games.needsReplay) return games;
-  return hosts::flight::GamesOfReplay(
-      flight, name, started,
-      hosts::realtime::ReplayUnseen(flight,
-                                    hosts::flight::MadeByWords(hosts::flight::kPageProgram)));
+  return hosts::flight::ReplayedGamesOfFlight(flight, name, started, [&flight] {
+    return hosts::realtime::ReplayUnseen(flight,
+                                         hosts::flight::MadeByWords(hosts::flight::kPageProgram));
+  });
 }
 
 // Nothing when the page's storage is unavailable (the page says so itself).
 void RankLogbook(hosts::flight::RunToKeep* run, bool machineFree) {
-  const int size = PageLogbookRead(run != nullptr ? 1 : 0);
+  const int size = PageLogbookRead(run != nullptr ? 1 : 0, machineFree ? 1 : 0);
   if (size < 0) return;
   std::string asked(static_cast<std::size_t>(size), '\0');
   PageLogbookTake(asked.data(), size);

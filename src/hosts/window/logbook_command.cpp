@@ -1,7 +1,8 @@
 // The logbook's commands. Implements:
 //   list    - korvelin --logbook: the kept games best first, the last one marked, where they are
 //   verify  - --verify: each flight replayed unseen on the machine as the window replays it,
-//             bounded, its games' checks kept in the index; a flight that does not read set aside
+//             bounded by its last input (said when it claims more), its games' checks kept in the
+//             index; a flight that does not read set aside
 //   clear   - --clear: every kept game removed, once the player said yes on the terminal or with
 //             --yes
 //   replay  - --replay best, best:N, last: a file of that name, or a path with a slash, first
@@ -18,6 +19,7 @@
 #include "hosts/flight/closing_line.h"
 #include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
+#include "hosts/flight/replay_feed.h"
 #include "hosts/realtime/unseen_replay.h"
 
 namespace hosts::window {
@@ -55,6 +57,8 @@ bool Verify(LogbookStore& store, std::FILE* err) {
       continue;
     }
     const flight::Replayed replayed = WindowReplayUnseen(script);
+    if (const std::string cut = flight::UnseenReplayCut(script); !cut.empty())
+      std::fprintf(err, "korvelin: %s: %s\n", path.c_str(), cut.c_str());
     // An older flight's games (one without result lines) are its replay's: they stand as long as
     // it ends as its end line says.
     const bool older = script.games.empty();

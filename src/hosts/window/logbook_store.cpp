@@ -3,8 +3,9 @@
 //                Windows), made when a game is first kept
 //   lock       - every read, change and write of it under the lock file's lock (file_lock.h)
 //   load       - the index when it reads and lists the flights there, and is newer than they are;
-//                else the flights' own result lines, or an older flight's replay; a flight that
-//                does not read moved into damaged/ with a note; only regular files are read
+//                else the flights' own result lines (checked by their replay when the index
+//                does not list them and the machine is free), or an older flight's replay; a flight
+//                that does not read moved into damaged/ with a note; only regular files are read
 //   keep       - a run's flight under a name of its own reserved (O_EXCL) at its first game, and
 //                written again under a temporary name and renamed over it at each game after;
 //                the best and the most recent games kept, the flights none of them needs removed
@@ -111,15 +112,16 @@ bool LogbookStore::Load() {
   return LoadLocked();
 }
 
-flight::FlightGames LogbookStore::ReadGames(const std::string& name, int& converted) {
+flight::FlightGames LogbookStore::ReadGames(const std::string& name, bool listed, int& converted) {
   std::ifstream in(folder_ / name, std::ios::binary);
   if (!in) return {{}, false, "it cannot be read"};
   const flight::ParsedScript script = flight::ParseScript(in);
   const flight::StartTime started = flight::ReadFlightName(name)->started;
   flight::FlightGames games = flight::GamesOfFlight(script, name, started);
-  if (!games.needsReplay || !replay_) return games;
-  ++converted;
-  return flight::GamesOfReplay(script, name, started, replay_(script));
+  // A flight the index lists keeps its checks there; one it does not is taken in by its replay.
+  if ((!games.needsReplay && listed) || !replay_) return games;
+  if (games.needsReplay) ++converted;
+  return flight::ReplayedGamesOfFlight(script, name, started, [&] { return replay_(script); });
 }
 
 bool LogbookStore::LoadLocked() {
@@ -165,7 +167,7 @@ bool LogbookStore::LoadLocked() {
       continue;
     }
     indexRight = false;
-    flight::FlightGames games = ReadGames(name, converted);
+    flight::FlightGames games = ReadGames(name, found != listed.end(), converted);
     if (games.needsReplay) {
       ++unconverted;  // left as it is until a replay can find its games
       continue;

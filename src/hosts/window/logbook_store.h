@@ -30,7 +30,8 @@ inline constexpr std::string_view kDamagedName = "damaged";
 
 class LogbookStore {
  public:
-  /// How an older flight's games are found: its replay, unseen (realtime/unseen_replay.h).
+  /// How an older flight's games are found, and the games of a flight the index does not list
+  /// checked: its replay, unseen (realtime/unseen_replay.h).
   using Replayer = std::function<flight::Replayed(const flight::ParsedScript&)>;
 
   /// The logbook kept in `folder` (nothing is read until Load).
@@ -87,7 +88,7 @@ class LogbookStore {
   bool WriteIndex();
   void SetAside(const std::string& file, const std::string& why);
   std::filesystem::path ReserveName(const flight::StartTime& started);
-  flight::FlightGames ReadGames(const std::string& file, int& converted);
+  flight::FlightGames ReadGames(const std::string& file, bool listed, int& converted);
 
   std::filesystem::path folder_;
   Replayer replay_;

@@ -1,8 +1,9 @@
 // The logbook's answer to a host that keeps its games itself (the page): a run's flight named by
-// the first free name of its start at its first game and by that name after, its games ranked
-// among the stored ones and checked by its replay, the games listed without a run, older flights
-// converted by the games their replay has, the lines that do not read, the games and flights the
-// logbook no longer keeps, and a start whose every name is taken refused in one line.
+// the first free name of its start at its first game and by that name after (never an older
+// flight's), its games ranked among the stored ones and checked by its replay, the games listed
+// without a run, older flights converted by the games their replay has, the lines that do not
+// read, the games and flights the logbook no longer keeps, and a start whose every name is taken
+// refused in one line.
 #include "hosts/flight/logbook_answer.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,19 @@ TEST(LogbookAnswer, OlderFlightsAreConvertedByTheGamesTheirReplayHas) {
   EXPECT_EQ(OfKind(lines, "unread"),
             (std::vector<Fields>{{Name(2), "script line 3: cut"},
                                  {"notes.txt", "the name is not a flight's"}}));
+}
+
+TEST(LogbookAnswer, AnOlderFlightsNameIsNeverChosenConvertedOrNot) {
+  // While a game runs the older flights cannot be converted, and one may not read: their texts
+  // stay stored under their names, which a run of the same start must not take over.
+  const std::string asked = "start 2025-03-14 08:00:00\nolder " + Name(1) + "\nolder " + Name(2) +
+                            "\n" + Stored(Name(4), 10);
+  const auto older = [](const std::string& name, const hosts::flight::StartTime&) {
+    return name == Name(1) ? hosts::flight::FlightGames{{}, true, ""}
+                           : hosts::flight::FlightGames{{}, false, "script line 3: cut"};
+  };
+  RunToKeep run{"", {Game(1, 300)}};
+  EXPECT_EQ(OfKind(Answer(asked, &run, older), "flight"), (std::vector<Fields>{{Name(3)}}));
 }
 
 TEST(LogbookAnswer, TheGamesAndFlightsTheLogbookNoLongerKeepsAreRemoved) {

@@ -148,6 +148,27 @@ TEST(LogbookRules, EqualScoresRankByWhenTheyWereFlown) {
   EXPECT_EQ(hosts::flight::MostRecent({second, tenth, first})->file, tenth.file);
 }
 
+TEST(LogbookRules, AGameWhoseReplayDiffersRanksBelowEveryOtherWhateverItClaims) {
+  LogbookEntry boasted = Flown(1, 2125);
+  boasted.check = Check::Otherwise;
+  LogbookEntry differs = Flown(2, 9000);
+  differs.check = Check::Otherwise;
+  LogbookEntry real = Flown(3, 75);
+  real.check = Check::AsStored;
+  const LogbookEntry unchecked = Flown(4, 0);
+  EXPECT_EQ(Games(hosts::flight::ByRank({boasted, differs, real, unchecked})),
+            (std::vector<std::string>{"3.1", "4.1", "2.1", "1.1"}))
+      << "the real ones first, then those whose replay differs by what they claim";
+  // Not among the best kept: of 30 real games, the older the better, and an older one still
+  // that differs, the one that differs goes.
+  std::vector<LogbookEntry> many{boasted};
+  for (int run = 10; run < 10 + hosts::flight::kMostKept; ++run)
+    many.push_back(Flown(run, 100 - run));
+  const hosts::flight::Kept kept = hosts::flight::KeepBestAndLast(many);
+  ASSERT_EQ(kept.removed.size(), 1u);
+  EXPECT_EQ(kept.removed[0].file, boasted.file);
+}
+
 TEST(LogbookRules, OrdinalsAndTheRankText) {
   const struct {
     int n;
@@ -197,10 +218,14 @@ TEST(LogbookRules, TopLinesShowDateGameScoreAndWordsAndMarkTheRunsGames) {
             (std::vector<std::string>{
                 ">   1  2025-03-14 08:05  game 12     750  GOOD SHOOTING LEIUTENANT",
                 ">   2  2025-03-14 08:05  game 1      625  GOOD SHOOTING LEIUTENANT",
-                "    3  2025-03-14 08:04  game 1   (replay differs)",
-                "    4  2025-03-14 08:03  game 1      375  ended early",
-                "    5  2025-03-14 08:02  game 1      250  NOT BAD ROOKIE",
+                "    3  2025-03-14 08:03  game 1      375  ended early",
+                "    4  2025-03-14 08:02  game 1      250  NOT BAD ROOKIE",
+                "    5  2025-03-14 08:01  game 1      125  GET YOUR EYES CHECKED ROOKIE!",
             }));
+  // The 500 points its replay did not give rank last, and show no score.
+  EXPECT_EQ(hosts::flight::RankOf(ranked, games[4].file, 1), 7);
+  EXPECT_EQ(hosts::flight::RankedLine(7, games[4], false),
+            "    7  2025-03-14 08:04  game 1   (replay differs)");
   EXPECT_EQ(hosts::flight::RankOf(ranked, games[5].file, 1), 2);
   EXPECT_EQ(hosts::flight::RankOf(ranked, games[5].file, 2), 0);
   EXPECT_EQ(hosts::flight::RankOf(ranked, "korvelin-20250314-235959.flight", 1), 0);

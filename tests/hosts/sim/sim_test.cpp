@@ -210,7 +210,9 @@ TEST_F(SimTest, TheEndLineStopsTheRunJustAfterItEvenPastTheDefaultLimit) {
     std::string script, args, closing;
   } cases[] = {
       {"2.5 end\n", "", "ended=0 status=0 seconds=2.50"},
-      {"4000 end\n", "", "ended=0 status=0 seconds=4000.0"},
+      {"3999 move 1 1\n4000 end\n", "", "ended=0 status=0 seconds=4000.0"},
+      // Far past its last input (none here): stopped where an unseen replay stops.
+      {"4000 end\n", "", "ended=0 status=0 seconds=1200.0"},
       {"2.5 end\n", "--limit 1", "ended=0 status=0 seconds=1.0"},
       {"1 key esc\n30 end\n", "", "ended=1 status=0"},  // it ended first, by itself
   };

@@ -3,8 +3,9 @@
 // and written again at each, a damaged, missing or older index rebuilt from the flights, a flight
 // written after the index read again, a damaged flight set aside, a folder that refuses the
 // flight (one message, and the flight saved elsewhere), an older logbook converted by replaying
-// its flights, and the commands: --logbook's listing, --verify replaying each flight on the
-// machine, --clear asked or said with --yes, and --replay best, best:N and last.
+// its flights, hostile flights judged by a bounded run and never ranked first, and the commands:
+// --logbook's listing, --verify replaying each flight on the machine, --clear asked or said with
+// --yes, and --replay best, best:N and last.
 #include "hosts/window/logbook_store.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "hosts/flight/logbook.h"
 #include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
+#include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
 #include "hosts/realtime/unseen_replay.h"
 #include "hosts/window/flight_keeping.h"
@@ -623,9 +625,10 @@ TEST_F(LogbookStoreTest, AnOlderLogbookIsConvertedByReplayingItsFlights) {
   EXPECT_EQ(store.TakeNotes(),
             std::vector<std::string>{"the logbook's 2 older flights were converted: their games "
                                      "were found by replaying them"});
-  EXPECT_EQ(Kept(store), (std::vector<std::string>{run + ".1:75", forged + ".1:75",
-                                                   "korvelin-20250314-112000.flight.1:25",
-                                                   run + ".2:0", forged + ".2:0"}));
+  // The forged flight's games, whose replay differs, rank below the others.
+  EXPECT_EQ(Kept(store),
+            (std::vector<std::string>{run + ".1:75", "korvelin-20250314-112000.flight.1:25",
+                                      run + ".2:0", forged + ".1:75", forged + ".2:0"}));
   for (const hosts::flight::LogbookEntry& e : store.entries()) {
     if (e.file == run) {
       EXPECT_EQ(e.check, Check::AsStored) << e.game;
@@ -641,6 +644,88 @@ TEST_F(LogbookStoreTest, AnOlderLogbookIsConvertedByReplayingItsFlights) {
   ASSERT_TRUE(next.Load());
   EXPECT_TRUE(next.TakeNotes().empty());
   EXPECT_EQ(Kept(next), Kept(store));
+}
+
+/// The emulated seconds of a closing line ("... seconds=1205.000093 ..."), -1 without them.
+double SecondsOfClosing(const std::string& line) {
+  const std::size_t at = line.find("seconds=");
+  return at == std::string::npos ? -1 : std::stod(line.substr(at + 8));
+}
+
+TEST_F(LogbookStoreTest, AHostileFlightIsJudgedByABoundedRunAndNeverRankedFirst) {
+  // Small flights that claim what they never flew: an end or a result far past their last input
+  // (at 5 s), a score. Each is judged by a run that stops at most kLongestUnseenRunOn past its
+  // last input, and its games rank as that run found them, below the real ones.
+  const double bound = 5 + platform::SecondsOf(hosts::flight::kLongestUnseenRunOn);
+  const std::string input = "start 12:00:00\nmouse on\n5 move 250 95\n";
+  const std::string far = "1000000 game 1 from 6 score 2125 rated\n";
+  const std::string claim =
+      " end  # ended=1 status=0 seconds=1000001.000000 phase=ClosingScreen score=2125\n";
+  const struct {
+    const char* what;
+    std::string text;
+    double stopsBy;  // the emulated seconds its run reaches, at most
+  } cases[] = {
+      {"an older flight's end line far past its input",
+       "korvelin-script 2\n" + input + "1000001" + claim, bound + 1},
+      {"a result line far past its input, no end line", "korvelin-script 3\n" + input + far,
+       bound + 1},
+      {"a result line and an end line far past it",
+       "korvelin-script 3\n" + input + far + "1000001" + claim, bound + 1},
+      {"a result line claiming a score it never flew",
+       "korvelin-script 3\n" + input +
+           "9 game 1 from 6 score 2125 rated\n10 end  # ended=1 status=0 seconds=10.000000 "
+           "phase=ClosingScreen score=2125\n",
+       11},
+  };
+  const std::string hostile = "korvelin-20250314-090000.flight";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream in(c.text);
+    const hosts::flight::ParsedScript flight = hosts::flight::ParseScript(in);
+    ASSERT_FALSE(flight.error) << flight.error->Message();
+    // Where the unseen run the conversion and --verify judge it by stops.
+    const double stopped = SecondsOfClosing(hosts::window::WindowReplayUnseen(flight).closingLine);
+    EXPECT_GT(stopped, 5);
+    EXPECT_LT(stopped, c.stopsBy);
+
+    // The conversion: the flight found beside a logbook of one real run.
+    fs::remove_all(Folder());
+    LogbookStore keeping(Folder());
+    const std::string real = keeping.KeepRun(Flown().text, Start(0), "");
+    ASSERT_NE(real, "") << keeping.error();
+    Write(Folder() / hostile, c.text);
+    LogbookStore store(Folder());
+    store.SetReplayer(hosts::window::WindowReplayUnseen);
+    ASSERT_TRUE(store.Load()) << store.error();
+    ASSERT_FALSE(store.entries().empty());
+    EXPECT_EQ(store.entries()[0].file, real);
+    for (const hosts::flight::LogbookEntry& e : store.entries()) {
+      if (e.file == hostile) {
+        EXPECT_EQ(e.check, Check::Otherwise) << e.game;
+      }
+    }
+
+    // --logbook --verify replays it again, bounded, and says so.
+    hosts::window::CommandLine options;
+    options.logbook = options.verifyLogbook = true;
+    const CommandRun run = RunCommand(options, Folder());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(store.PathOf(hostile).string()), std::string::npos) << run.err;
+    EXPECT_EQ(c.stopsBy > 11,
+              run.err.find("judged by a run stopped at 1205 s") != std::string::npos)
+        << run.err;
+    const std::vector<std::string> listed = testing_support::Lines(run.out);
+    ASSERT_GE(listed.size(), 2u) << run.out;
+    EXPECT_TRUE(listed[1].starts_with("    1  2025-03-14 08:00  game 1       75")) << run.out;
+
+    // korvelin-sim --verify runs it as far as the bound, not to what it claims.
+    const testing_support::SimRun sim = Sim("--verify", c.text);
+    EXPECT_EQ(sim.status, 1) << sim.err;
+    const double simStopped = SecondsOfClosing(sim.out);
+    EXPECT_GT(simStopped, 5) << sim.out;
+    EXPECT_LT(simStopped, c.stopsBy) << sim.out;
+  }
 }
 
 TEST_F(LogbookStoreTest, ReplayNamesTheLogbooksGamesUnlessAFileIsMeant) {

@@ -2,14 +2,17 @@
 // site (IndexedDB); nothing leaves the machine. The machine ranks it by the logbook's shared rules
 // (web_host.cpp, flight/logbook.h); this side stores and shows it. Implements:
 //   storage  - each kept game's index line (its flight, number, check, score, how it ended, its
-//              take-off) by "FLIGHT GAME", and each run's flight text by its name, written in one
-//              transaction; writes go one after another, and a read for the machine waits for the
-//              writes before it; a logbook of the older kind (a flight's facts each) keeps its
-//              facts until the machine has converted them, the flight's text staying as it was
-//   keeping  - the machine reads the stored games (with the start of the run flown, as each game
-//              is rated and as the run ends), ranks them and hands back what is kept and removed,
-//              the run's flight's name and the line of its last game's rank; the run's flight so
-//              far is stored with its games, removed games and flights deleted
+//              take-off) by "FLIGHT GAME", and each run's flight text by its name; a logbook of
+//              the older kind (a flight's facts each) keeps its facts until the machine has
+//              converted them, the flight's text staying as it was
+//   keeping  - one transaction over every store, so that two tabs of the page never rank or name
+//              by what the other is changing: the stored games read (with the start of the run
+//              flown, as each game is rated and as the run ends, and the older flights' texts
+//              when the machine is free to convert them), handed to the machine, which ranks
+//              them at once, inside the transaction, and hands back what is kept and removed, the
+//              run's flight's name and the line of its last game's rank; the run's flight so far
+//              stored with its games (added under a name that must be free when it is new),
+//              removed games and flights deleted
 //   showing  - beside the picture (below it on a narrow screen): the last game's rank and the
 //              best lines, then every kept game best first, each with Watch (its flight replayed
 //              as Open flight replays a file), Save (downloads its flight under its kept name)
@@ -67,8 +70,9 @@ export function createLogbook({ offer, flown, readout, share }) {
   const clearButton = document.getElementById('logbook-clear');
 
   // What the tests read: the kept flights best first, the last flight's rank and lines, the
-  // message shown, how many rankings of the machine were stored (or failed to be).
-  const state = { entries: [], flight: null, top: [], message: null, rankings: 0 };
+  // message shown, how many rankings the machine asked for and how many were stored (or failed
+  // to be).
+  const state = { entries: [], flight: null, top: [], message: null, asks: 0, rankings: 0 };
   readout.logbook = state;
 
   // A failure in words: a full storage said so (a browser may give it no message), else a
@@ -115,6 +119,11 @@ export function createLogbook({ offer, flown, readout, share }) {
     return opened;
   }
 
+  // The stores of one transaction over every store (older: null when there is none).
+  const storesOf = (db, tx) => ({ games: tx.objectStore(kGames), texts: tx.objectStore(kTexts),
+    older: db.objectStoreNames.contains(kOlder) ? tx.objectStore(kOlder) : null });
+  const everyStore = (db) => (db.objectStoreNames.contains(kOlder) ? [kGames, kTexts, kOlder] : [kGames, kTexts]);
+
   // Runs `act(stores)` in one transaction over every store (older: null when there is none);
   // resolves with what act returned (a request's result, or an array of them, once the
   // transaction is complete).
@@ -123,14 +132,12 @@ export function createLogbook({ offer, flown, readout, share }) {
     return new Promise((resolve, reject) => {
       let request;
       try {
-        const older = db.objectStoreNames.contains(kOlder);
-        const tx = db.transaction(older ? [kGames, kTexts, kOlder] : [kGames, kTexts], mode);
+        const tx = db.transaction(everyStore(db), mode);
         const result = () => (Array.isArray(request) ? request.map((r) => r?.result) : request?.result);
         tx.oncomplete = () => resolve(result());
         tx.onerror = () => reject(tx.error ?? new Error('the transaction failed'));
         tx.onabort = () => reject(tx.error ?? new Error('the transaction was aborted'));
-        request = act({ games: tx.objectStore(kGames), texts: tx.objectStore(kTexts),
-          older: older ? tx.objectStore(kOlder) : null });
+        request = act(storesOf(db, tx));
       } catch (e) {
         reject(e);
       }
@@ -204,18 +211,54 @@ export function createLogbook({ offer, flown, readout, share }) {
   // ---- The machine's calls ---------------------------------------------------------------------------
   let asked = null;  // the bytes of the text for the machine, until it takes them
   let justFlown = null;  // the flight the machine ranks now: { text, started }
+  let ranking = null;  // the transaction the machine ranks in: { stores, done (its end, a promise) }
+  let olderTexts = new Map();  // the older flights' texts read with it, by name
+  const ours = new Set();  // the flights' names this page has stored a run's flight under
 
-  // The stored games for the machine to rank, with the start of the run flown and the older
-  // flights to convert; the size of the text, or -1 (the message shown) when the storage cannot
-  // be read.
-  async function read(withFlown) {
+  // Opens the transaction the machine ranks in and reads the stored games for it, with the start
+  // of the run flown and, when `converting`, the older flights' texts; the size of the text for
+  // the machine, or -1 (the message shown) when the storage cannot be read. It resolves inside the
+  // transaction's last read, so that the machine, woken at once, ranks and stores while it lasts.
+  async function read(withFlown, converting) {
+    state.asks += 1;
     justFlown = withFlown && flown() ? { ...flown() } : null;
+    ranking = null;
+    olderTexts = new Map();
     try {
       await writes;
-      const [games, older] = await transact('readonly', (s) => [s.games.getAll(), s.older?.getAllKeys()]);
-      let text = justFlown ? `start ${startText(justFlown.started)}\n` : '';
-      for (const g of games) text += `stored ${g.line}\n`;
-      for (const name of older ?? []) text += `older ${name}\n`;
+      const db = await openDatabase();
+      const text = await new Promise((resolve, reject) => {
+        const tx = db.transaction(everyStore(db), 'readwrite');
+        const stores = storesOf(db, tx);
+        const done = new Promise((ended, failed) => {
+          tx.oncomplete = ended;
+          tx.onabort = () => failed(tx.error ?? new Error('the transaction was aborted'));
+        });
+        done.catch(reject);  // before it is read; after, store() hears of it
+        ranking = { stores, done };
+        const games = stores.games.getAll();
+        const told = (names) => {
+          let t = justFlown ? `start ${startText(justFlown.started)}\n` : '';
+          for (const g of games.result) t += `stored ${g.line}\n`;
+          for (const name of names) t += `older ${name}\n`;
+          resolve(t);
+        };
+        games.onsuccess = () => {
+          if (!stores.older) return told([]);
+          const names = stores.older.getAllKeys();
+          names.onsuccess = () => {
+            if (!converting || names.result.length === 0) return told(names.result);
+            let left = names.result.length;
+            for (const name of names.result) {
+              const got = stores.texts.get(name);
+              got.onsuccess = () => {
+                olderTexts.set(name, got.result);
+                if (--left === 0) told(names.result);
+              };
+            }
+          };
+        };
+      });
       asked = new TextEncoder().encode(text);
       return asked.length;
     } catch (e) {
@@ -225,24 +268,22 @@ export function createLogbook({ offer, flown, readout, share }) {
         : `The logbook is unavailable: this browser's storage cannot be used (${why(e)}). ` +
           'Games are not kept; Save flight saves each flight as a file.');
       justFlown = null;
+      ranking = null;
       return -1;
     }
   }
 
-  // The stored text of an older flight, for the machine to convert; its size, or -1.
-  async function readOlder(name) {
-    try {
-      const text = await transact('readonly', (s) => s.texts.get(name));
-      if (typeof text !== 'string') return -1;
-      asked = new TextEncoder().encode(text);
-      return asked.length;
-    } catch {
-      return -1;
-    }
+  // The stored text of an older flight, read with the games, for the machine to convert; its size,
+  // or -1.
+  function readOlder(name) {
+    const text = olderTexts.get(name);
+    if (typeof text !== 'string') return -1;
+    asked = new TextEncoder().encode(text);
+    return asked.length;
   }
 
-  // The logbook as the machine ranked it: the new flight stored, the removed ones deleted.
-  // Nothing thrown back into the machine.
+  // The logbook as the machine ranked it, in the transaction it was read in: the new flight
+  // stored, the removed ones deleted. Nothing thrown back into the machine.
   function ranked(answer) {
     try {
       store(answer);
@@ -257,16 +298,32 @@ export function createLogbook({ offer, flown, readout, share }) {
     for (const [what, reason] of unread) console.warn(`KORVELIN's logbook holds ${what}, which does not read: ${reason}`);
     const keeping = flight && justFlown;
     const text = justFlown?.text;
+    const { stores, done } = ranking;
     justFlown = null;
-    const write = () => transact('readwrite', (s) => {
-      if (keeping) s.texts.put(text, flight.name);
-      for (const e of kept) s.games.put({ key: `${e.name} ${e.game}`, line: e.line });
-      for (const key of removed) s.games.delete(key);
-      for (const name of gone) s.texts.delete(name);
-      for (const name of converted) s.older?.delete(name);
-    });
-    queueWrite(write).then(() => {
+    ranking = null;
+    let written;
+    try {
       if (keeping) {
+        // A name new to this page must be free: another tab's flight is never replaced.
+        if (ours.has(flight.name)) stores.texts.put(text, flight.name);
+        else stores.texts.add(text, flight.name);
+      }
+      for (const e of kept) stores.games.put({ key: `${e.name} ${e.game}`, line: e.line });
+      for (const key of removed) stores.games.delete(key);
+      for (const name of gone) stores.texts.delete(name);
+      for (const name of converted) stores.older?.delete(name);
+      written = done;
+    } catch (e) {
+      try {
+        stores.games.transaction.abort();
+      } catch {
+        // already ended
+      }
+      written = Promise.reject(e);
+    }
+    queueWrite(() => written).then(() => {
+      if (keeping) {
+        ours.add(flight.name);
         state.flight = flight;
         state.top = top;
         say(null);
@@ -328,7 +385,7 @@ export function createLogbook({ offer, flown, readout, share }) {
   panel.hidden = false;
   showList();
   return {
-    logbookRead: (withFlown) => read(Boolean(withFlown)),
+    logbookRead: (withFlown, converting) => read(Boolean(withFlown), Boolean(converting)),
     logbookOlder: readOlder,
     logbookTake(into) {
       into.set(asked);

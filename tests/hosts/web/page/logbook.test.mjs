@@ -24,6 +24,11 @@
 //                    message in the logbook (a full storage said so in words, though the browser
 //                    gives it no message), the game played to its end, Save flight still saves
 //                    it, no error in the page
+//   8. two tabs    - games started in the same second in two tabs, rated while a third tab holds
+//                    the logbook's stores, so that both ask for it before either is answered:
+//                    once let go, each is ranked with the other's game ("1st best of 1 game",
+//                    then "2nd best of 2 games") and both are kept, each under a name of its own
+//                    with its own flight
 // Usage: node logbook.test.mjs SITE_DIR WORK_DIR KORVELIN_SIM; KORVELIN_WEB_SHOTS=DIR keeps the
 // screenshots there (the desktop's and the phone's logbook after a game).
 import { spawnSync } from 'node:child_process';
@@ -349,9 +354,10 @@ try {
   await page.reload({ waitUntil: 'load' });
   await until(page, () => window.korvelin.logbook?.rankings > 0, null, 'the older logbook converted');
   const converted = (await logbook(page)).entries.map((e) => [e.name, e.game, e.score, e.check]);
+  // The edited flight's games, whose replay differs, below the real ones whatever they claim.
   check(JSON.stringify(converted) === JSON.stringify([
-    [olderNames[0], 1, 75, 'as-stored'], [olderNames[1], 1, 75, 'otherwise'],
-    [olderNames[0], 2, 0, 'as-stored'], [olderNames[1], 2, 0, 'otherwise']]), `converted: ${JSON.stringify(converted)}`);
+    [olderNames[0], 1, 75, 'as-stored'], [olderNames[0], 2, 0, 'as-stored'],
+    [olderNames[1], 1, 75, 'otherwise'], [olderNames[1], 2, 0, 'otherwise']]), `converted: ${JSON.stringify(converted)}`);
   const afterConversion = await storedNames(page);
   check(afterConversion.flights?.length === 0 && afterConversion.games.length === 4 &&
         JSON.stringify(afterConversion.texts) === JSON.stringify(olderNames), `stored after the conversion: ${JSON.stringify(afterConversion)}`);
@@ -461,6 +467,84 @@ try {
     if (what === 'a full storage') await shot(refused, 'logbook-refused');
     await refused.close();
   }
+
+  // ---- 8. Two tabs, their games started in the same second, rated at once ------------------------
+  const holder = await session.browser.newPage();
+  await holder.goto(`${session.url}korvelin-files.txt`, { waitUntil: 'load' });  // the site's origin
+  await holder.evaluate(() => new Promise((resolve, reject) => {
+    const r = indexedDB.deleteDatabase('korvelin-logbook');
+    r.onsuccess = resolve;
+    r.onerror = () => reject(r.error);
+    r.onblocked = resolve;
+  }));
+  const tabs = [];
+  for (let i = 1; i <= 2; ++i) {
+    const tab = await openPage(session, '?start=12:00:00');
+    await tab.setViewport({ width: 1280, height: 800 });
+    await until(tab, () => window.korvelin.logbook.rankings > 0, null, `tab ${i} listing the logbook`);
+    tabs.push(tab);
+  }
+  // The holder's transaction over the logbook's stores, kept going until it is let go.
+  await holder.evaluate(() => new Promise((resolve, reject) => {
+    const r = indexedDB.open('korvelin-logbook', 2);
+    r.onerror = () => reject(r.error);
+    r.onsuccess = () => {
+      const tx = r.result.transaction(['games', 'texts'], 'readwrite');
+      const held = tx.objectStore('games');
+      window.holding = true;
+      window.released = new Promise((done) => { tx.oncomplete = done; });
+      const spin = () => { if (window.holding) held.get('none').onsuccess = spin; };
+      held.get('none').onsuccess = () => {
+        spin();
+        resolve();
+      };
+    };
+  }));
+  const rankedBefore = [];
+  for (const [i, tab] of tabs.entries()) {
+    const what = `tab ${i + 1}'s game`;
+    // In front, the tab shown; one hidden meanwhile paused, which a key ends.
+    await tab.bringToFront();
+    await until(tab, () => !document.hidden, null, `${what}: its tab shown`);
+    if ((await korvelin(tab)).paused) {
+      await tab.keyboard.press('Shift');
+      await until(tab, () => !window.korvelin.paused, null, `${what}: the pause of a hidden tab ended`);
+    }
+    const { asks, rankings: ranked } = await logbook(tab);
+    rankedBefore.push(ranked);
+    const at = await takeOff(tab, what);
+    if (i === 0) await shootDownAttacker(tab, at, what);
+    // Rated, the game waits for the logbook (the page hears of the rating once it is kept).
+    await until(tab, (n) => window.korvelin.logbook.asks > n, asks, `${what} rated, asking for the logbook`, 180000);
+  }
+  for (const [i, tab] of tabs.entries()) {
+    check((await logbook(tab)).rankings === rankedBefore[i], `tab ${i + 1} ranked while the storage was held`);
+  }
+  await holder.evaluate(() => {
+    window.holding = false;
+    return window.released;
+  });
+  const ranks = [];
+  for (const [i, tab] of tabs.entries()) {
+    await until(tab, (n) => window.korvelin.logbook.rankings > n, rankedBefore[i], `tab ${i + 1}'s game kept`);
+    ranks.push(await textOf(tab, '#logbook-rank'));
+  }
+  check(ranks[0] === 'this game: 75 points, 1st best of 1 game' && ranks[1] === 'this game: 0 points, 2nd best of 2 games',
+        `the two tabs' ranks: ${JSON.stringify(ranks)}`);
+  const names = await Promise.all(tabs.map(async (tab) => (await logbook(tab)).flight?.name));
+  check(names[0] === `${todayName}.flight` && names[1] === `${todayName}-2.flight`, `the two tabs' flights: ${names}`);
+  const both = await storedNames(tabs[1]);
+  const keys = [...names].sort();  // as the storage lists them
+  check(JSON.stringify(both) === JSON.stringify({ games: keys.map((n) => `${n} 1`), texts: keys }),
+        `stored after the two tabs' games: ${JSON.stringify(both)}`);
+  for (const [i, score] of [75, 0].entries()) {
+    const storedText = await inStorage(tabs[1], `return new Promise((done) => {
+      const r = tx.objectStore('texts').get(a); r.onsuccess = () => done(r.result); });`, names[i]);
+    check(new RegExp(`\\n[0-9.]+ game 1 from [0-9.]+ score ${score} rated {2}# .*\\n$`).test(storedText ?? ''),
+          `tab ${i + 1}'s flight is not the one stored as ${names[i]}: ${storedText?.slice(-120)}`);
+  }
+  for (const tab of tabs) check(tab.errors.length === 0, `errors in a tab: ${tab.errors}`);
+  await Promise.all([...tabs, holder].map((p) => p.close()));
 } catch (e) {
   fail(e.message);
 } finally {
