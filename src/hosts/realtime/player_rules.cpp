@@ -11,7 +11,8 @@
 //              dead zone, then the push beyond it squared; D-pad: a step at the press, then a
 //              speed growing to the full one), by the wall time between two Polls; plugged in
 //              or pulled out with a notice, what it held let go; it steers and presses while the
-//              mouse is released too, and the mouse's own motion takes over again at once
+//              mouse is released too, and the mouse's own motion takes over again at once; in
+//              the page between two programs the D-pad chooses among its buttons and A presses
 //   capture  - a middle click, Ctrl+F10 (the window) or Esc (the page) releases it; a click of
 //              any button while released takes it back and does nothing else; leaving
 //              fullscreen keeps it
@@ -45,6 +46,9 @@ namespace {
 // An Esc this soon after the system ended the capture is the Esc that ended it (a browser's); a
 // browser's Esc that leaves fullscreen tells of the two ends this close together.
 constexpr double kCaptureEscMs = 250;
+// What the page's controller does between two programs (ChooseButton).
+constexpr const char* kPadBetweenPrograms =
+    "A flies again, the D-pad goes to the logbook's flights";
 constexpr std::uint16_t kChordMods =
     mod::kLeftShift | mod::kRightShift | mod::kShift | mod::kCtrl | mod::kAlt | mod::kMeta;
 
@@ -126,6 +130,7 @@ class Stepper {
   void OnPoll();
   void PadPressed(std::uint16_t pressed);
   void PadLetGo();
+  void ChooseButton(std::uint16_t pressed);
   void ButtonKey(int bit);
   void ArrowKey(std::uint16_t way);
 
@@ -302,6 +307,8 @@ void Stepper::OnEnd() {
     s().mouse = MouseMode::Released;
     out_.tasks.release = true;
   }
+  if (!Window() && s().pads > 0)
+    Notice(NoticeTopic::Controller, kPadBetweenPrograms, kLongNoticeMs);
 }
 
 void Stepper::OnClose() {
@@ -477,6 +484,9 @@ void Stepper::OnKey() {
     out_.tasks.taken = out_.tasks.taken || is;
     return is && !e_.repeat;
   };
+  // The keys for the mouse, between two programs, are the platform's own: a page's Enter presses
+  // its button in focus (Fly again), its arrows scroll.
+  const bool forMouse = plain && (s().running || s().card);
   switch (e_.key) {
     // F1 and ? both open and close the card, wherever the platform lets a page have them: a
     // browser does, once the page takes F1 from it.
@@ -489,18 +499,18 @@ void Stepper::OnKey() {
     case Key::Enter:
       if (hotkey(Window() && (e_.mods & mod::kAlt))) {
         ToggleFullscreen();
-      } else if (hotkey(plain)) {
+      } else if (hotkey(forMouse)) {
         ButtonKey(button::kRight);
       }
       break;
     case Key::Space:
-      if (hotkey(plain)) ButtonKey(button::kLeft);
+      if (hotkey(forMouse)) ButtonKey(button::kLeft);
       break;
     case Key::Up:
     case Key::Down:
     case Key::Left:
     case Key::Right:
-      if (hotkey(plain)) ArrowKey(WayOf(e_.key));
+      if (hotkey(forMouse)) ArrowKey(WayOf(e_.key));
       break;
     case Key::F:
       if (hotkey(!Window() && plain)) ToggleFullscreen();
@@ -843,9 +853,20 @@ void Stepper::PadPressed(std::uint16_t pressed) {
     s().padIgnored |= pressed & kButtons;
     return;
   }
+  if (!s().running && !Window()) {
+    if (!s().card) ChooseButton(pressed);
+    return;
+  }
   if (!s().running || s().replaying || MachinePaused(s())) return;
   if (pressed & (pad::kA | pad::kTrigger)) Hold(s().padHeld, button::kLeft);
   if (pressed & pad::kB) Hold(s().padHeld, button::kRight);
+}
+
+// The page between two programs: nothing takes the mouse, and its buttons are what comes next.
+void Stepper::ChooseButton(std::uint16_t pressed) {
+  if (pressed & (pad::kUp | pad::kLeft)) --out_.tasks.chooseBy;
+  if (pressed & (pad::kDown | pad::kRight)) ++out_.tasks.chooseBy;
+  if (pressed & (pad::kA | pad::kTrigger)) out_.tasks.pressChosen = true;
 }
 
 // Space or Enter: a button held as long as the key, wherever the pointer is and whether the

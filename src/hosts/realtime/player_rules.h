@@ -292,6 +292,10 @@ struct HostTasks {
   bool muteChanged = false;       // sound off or on (PlayerState::muted)
   bool taken = false;  // the key was the rules': a platform's own use of it is left undone
                        // (a browser's help on F1, its scrolling on Page Down)
+  // The page between two programs, where its buttons (Fly again, the logbook's) are the player's
+  // next step: the controller's D-pad moves the choice among them, A presses the one chosen.
+  int chooseBy = 0;          // move the choice this many buttons on (-1 back)
+  bool pressChosen = false;  // press the button chosen
   friend bool operator==(const HostTasks&, const HostTasks&) = default;
 };
 

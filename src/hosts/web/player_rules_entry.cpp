@@ -33,6 +33,8 @@
 //    "fullscreen": 0|1,                toggle fullscreen (then send FullscreenChanged or Refused)
 //    "clock": 0|1, "card": 0|1, "sound": 0|1,   the pause, the card, the mute changed
 //    "taken": 0|1,                     the key was the rules': prevent the browser's default
+//    "chooseBy": N, "pressChosen": 0|1,   between two programs: move the choice among the
+//                                      page's buttons N on (-1 back), press the one chosen (below)
 //    "state": {"mouse": PlayerMouse.*, "pause": PlayerPause.*, "paused": 0|1, "card": 0|1,
 //              "muted": 0|1, "held": BUTTON-BITS, "speed": PERCENT, "running": 0|1,
 //              "replaying": 0|1, "touch": 0|1, "pads": N},   gamepads connected: the card shows
@@ -61,7 +63,12 @@
 // hold Back's Esc for a second: polls at each refresh are what they need, none in between. A
 // Poll with flag More answers with nothing changed: the pads are taken at the last one. The
 // buttons mean as in the window: A or the trigger the left button, B the right one, Start the
-// pause, Y the card, Back held for a second Esc (the game's, never the pointer lock's).
+// pause, Y the card, Back held for a second Esc (the game's, never the pointer lock's). Between
+// two programs (the closing notice, "running": 0) nothing takes the mouse and the page's buttons
+// come next: the D-pad's presses say "chooseBy" (up or left -1, down or right 1), among Fly
+// again and the logbook's buttons, and A or the trigger "pressChosen", the button chosen; so
+// that a pad alone flies again and watches a kept flight. The keys for the mouse are the
+// browser's then ("taken": 0): Enter presses the button in focus.
 //
 // An unknown kind is nothing; an unknown key is PlayerKey.Other. The rules keep their state
 // here, one for the page: the page keeps none of its own.
@@ -199,6 +206,8 @@ const char* Answer(const hosts::realtime::PlayerStep& step) {
   Flag(a, "card", step.tasks.cardChanged);
   Flag(a, "sound", step.tasks.muteChanged);
   Flag(a, "taken", step.tasks.taken);
+  a += "\"chooseBy\":" + std::to_string(step.tasks.chooseBy) + ',';
+  Flag(a, "pressChosen", step.tasks.pressChosen);
   a += "\"state\":{\"mouse\":";
   Quote(a, hosts::web::kMouseWords[static_cast<int>(gState.mouse)].value);
   a += ",\"pause\":";

@@ -106,6 +106,8 @@ std::string Short(const PlayerStep& step) {
   if (step.tasks.cardChanged) out += " card";
   if (step.tasks.muteChanged) out += " sound";
   if (step.tasks.taken) out += " taken";
+  if (step.tasks.chooseBy != 0) out += " choose " + std::to_string(step.tasks.chooseBy);
+  if (step.tasks.pressChosen) out += " press";
   out += " |";
   for (const auto& n : step.notices) {
     out += std::string(" [") + (n.text.empty() ? "-" : "") + kTopics[static_cast<int>(n.topic)] +
@@ -805,6 +807,16 @@ TEST(PlayerRulesTest, AHotkeyIsTakenFromThePlatformItsRepeatsToo) {
     EXPECT_EQ(Next(Running(c.host), c.key).tasks.taken, c.taken)
         << static_cast<int>(c.host) << " key " << static_cast<int>(c.key.key);
   }
+  // Between two programs the keys for the mouse are the page's own (Enter presses Fly again), but
+  // not the card's: a key closing it does only that.
+  PlayerState ended = hosts::realtime::StartingState(HostKind::Page, false);
+  for (const Key key : {Key::Space, Key::Enter, Key::Up, Key::Right}) {
+    EXPECT_FALSE(Next(ended, KeyDown(key)).tasks.taken) << static_cast<int>(key);
+    PlayerState card = ended;
+    card.card = true;
+    EXPECT_TRUE(Next(card, KeyDown(key)).tasks.taken) << static_cast<int>(key);
+  }
+  EXPECT_TRUE(Next(ended, KeyDown(Key::F1)).tasks.taken);
   // The card's Esc, and any key that ends a pause away, are the rules' too.
   for (const HostKind host : kHosts) {
     PlayerState card = Running(host);
@@ -1258,6 +1270,61 @@ TEST(PadRulesTest, YTurnsTheWindowsCardToTheControllersPageWhileOneIsConnected) 
                                                                          : "controller");
     }
     EXPECT_EQ(pages, c.pages) << c.what;
+  }
+}
+
+TEST(PadRulesTest, BetweenTwoProgramsThePagesDPadChoosesAmongItsButtonsAndAPresses) {
+  // The page's program has ended with a controller connected: its closing notice.
+  const PlayerStep end = Next(WithPad(HostKind::Page), Plain(Kind::End));
+  EXPECT_EQ(end.notices.at(0).text, "A flies again, the D-pad goes to the logbook's flights");
+  EXPECT_TRUE(Next(WithPad(), Plain(Kind::End)).notices.empty());  // the window has no buttons
+  struct {
+    const char* what;
+    std::vector<PlayerEvent> events;
+    std::vector<std::string> tasks;  // after each event: "choose N", "press", "card", ...
+  } cases[] = {
+      {"down and up",
+       {Poll(10, pad::kDown), Poll(20), Poll(30, pad::kUp)},
+       {"choose 1", "", "choose -1"}},
+      {"right and left",
+       {Poll(10, pad::kRight), Poll(20, pad::kRight | pad::kLeft)},
+       {"choose 1", "choose -1"}},
+      {"held: one step a press",
+       {Poll(10, pad::kDown), Poll(500, pad::kDown), Poll(1000, pad::kDown)},
+       {"choose 1", "", ""}},
+      {"A presses, the trigger too",
+       {Poll(10, pad::kA), Poll(20), Poll(30, 0, 0, 0, 1)},
+       {"press", "", "press"}},
+      {"B, Start and the stick do nothing", {Poll(10, pad::kB | pad::kStart, 1, 1)}, {""}},
+      {"Y opens the card and A closes it alone",
+       {Poll(10, pad::kY), Poll(20), Poll(30, pad::kA), Poll(40), Poll(50, pad::kA)},
+       {"card", "", "card", "", "press"}},
+      {"on the card the D-pad chooses nothing",
+       {Poll(10, pad::kY), Poll(20, pad::kDown)},
+       {"card", ""}},
+  };
+  for (const auto& c : cases) {
+    PlayerState s = end.state;
+    std::vector<std::string> tasks;
+    for (const PlayerEvent& e : c.events) {
+      const PlayerStep step = Next(s, e);
+      EXPECT_TRUE(step.input.empty()) << c.what;
+      s = step.state;
+      std::string t =
+          step.tasks.chooseBy != 0 ? "choose " + std::to_string(step.tasks.chooseBy) : "";
+      if (step.tasks.pressChosen) t += "press";
+      if (step.tasks.cardChanged) t += "card";
+      tasks.push_back(t);
+    }
+    EXPECT_EQ(tasks, c.tasks) << c.what;
+  }
+  // While a program runs the D-pad steers and A fires; the window's closing notice has no buttons.
+  for (const PlayerState& s : {WithPad(HostKind::Page), Next(WithPad(), Plain(Kind::End)).state}) {
+    for (const std::uint16_t b : {pad::kDown, pad::kA}) {
+      const PlayerStep step = Next(s, Poll(10, b));
+      EXPECT_EQ(step.tasks.chooseBy, 0);
+      EXPECT_FALSE(step.tasks.pressChosen);
+    }
   }
 }
 
