@@ -12,8 +12,9 @@
 //   gamepads - each connected and disconnected once (those there at the start too); while any
 //              is connected, or an arrow key is held, a Poll at each refresh (every gamepad of
 //              the standard mapping read by PlayerGamepad, flag More on all but the last)
-//   buttons  - the page's buttons after a game (Fly again, the logbook's), chosen and pressed
-//              when the rules say: so that a gamepad alone goes on
+//   buttons  - the page's buttons after a game (Fly again, the logbook's) told to the rules as
+//              what the page offers, the one they choose marked, and pressed when they say: so
+//              that a gamepad alone goes on
 //   focus    - the page losing and regaining the focus, hidden and shown
 //   touch    - a finger on the picture and its drag; FIRE and TAKE OFF / CHOOSE hold their
 //              buttons (the right one labelled by the phase: CHOOSE on a panel), PAUSE is the
@@ -22,10 +23,11 @@
 //   sound    - each click, key or touch starts the sound first (a browser's gesture)
 // The translations (keyEvent, modsOf, buttonOf, padPoll, padPolls) are plain functions, for the
 // page's unit tests.
-// Usage: createInput({ elements, send, startSound, touched, escHeld }) -> { capture, release,
-// labelChoose, chooseBy(n), pressChosen(), render(state, lights) }; `send(event)` hands an event
-// to the rules and returns their answer (or null before the machine has started); `touched()` once
-// the page is used by touch.
+// Usage: createInput({ elements, send, rulesState, startSound, touched, escHeld }) -> { capture,
+// release, labelChoose, showChoice, pressChoice, render(state, lights) }; `send(event)` hands an
+// event to the rules and returns their answer (or null before the machine has started);
+// `rulesState()` is the rules' state as their last answer told it; `touched()` once the page is
+// used by touch.
 import {
   Button, Phase, PlayerAsk, PlayerEvent, PlayerFlag, PlayerGamepad, PlayerKey, PlayerMod, PlayerMouse, kScreenHeight,
   kScreenWidth,
@@ -96,7 +98,7 @@ export function padPolls(gamepads, mods) {
   }));
 }
 
-export function createInput({ elements, send, startSound, touched, escHeld = () => false }) {
+export function createInput({ elements, send, rulesState, startSound, touched, escHeld = () => false }) {
   const {
     canvas, touchBar, fire, choose, touchPause, touchSound, helpButton, helpCard, muteButton, fullButton, again,
     logbookFold, logbookList,
@@ -187,7 +189,9 @@ export function createInput({ elements, send, startSound, touched, escHeld = () 
   const poll = () => {
     frame = 0;
     if (pads.size === 0 && arrows.size === 0) return;
+    if (!rulesState().running) tellOffered();
     for (const event of padPolls(gamepads(), mods)) send(event);
+    if (markDue) mark();
     frame = requestAnimationFrame(poll);
   };
   function polling() {
@@ -210,11 +214,30 @@ export function createInput({ elements, send, startSound, touched, escHeld = () 
   }
 
   // ---- The page's buttons after a game -----------------------------------------------------------
-  // Fly again, the Logbook button where a small screen folds it away, then the logbook's Watch and
-  // Save of each kept flight, as shown (Clear logbook asks in a dialog no gamepad answers).
-  const reachable = () => [again, logbookFold, ...logbookList.querySelectorAll('tbody button')]
+  // What the page offers between two games, in this order: Fly again, the Logbook button where a
+  // small screen folds it away, then each kept flight's Watch, Save and Copy link, as shown (Clear
+  // logbook asks in a dialog no gamepad answers). The rules choose among them by their number.
+  const offered = () => [again, logbookFold, ...logbookList.querySelectorAll('tbody button')]
     .filter((b) => !b.hidden && !b.disabled && b.getClientRects().length > 0);
-  document.addEventListener('focusout', (e) => e.target.classList?.remove('chosen'));
+  let told = 0;  // how many the rules were told of (they start with none)
+  function tellOffered() {
+    const now = offered().length;
+    if (now === told) return;
+    told = now;
+    send({ kind: PlayerEvent.Choices, code: now });
+  }
+  let marked = null;  // the button marked as the rules' choice
+  let markDue = false;  // their choice changed: marked at the next refresh, by what is offered then
+  function mark() {
+    markDue = false;
+    const { choiceShown, choice } = rulesState();
+    if (!choiceShown) return;
+    marked = offered()[choice] ?? null;
+    if (!marked) return;
+    marked.classList.add('chosen');
+    if (document.activeElement !== marked) marked.focus();
+    marked.scrollIntoView({ block: 'nearest' });
+  }
 
   // ---- Touch -------------------------------------------------------------------------------------
   let touchDevice = false;
@@ -302,21 +325,16 @@ export function createInput({ elements, send, startSound, touched, escHeld = () 
     labelChoose(phase) {
       choose.textContent = kChoosing.has(phase) ? 'CHOOSE' : 'TAKE OFF';
     },
-    /// Moves the choice among the page's buttons `n` on (back when negative), from the one in
-    /// focus (the first when none is), and shows it.
-    chooseBy(n) {
-      const ring = reachable();
-      if (ring.length === 0) return;
-      const at = ring.indexOf(document.activeElement);
-      const next = ring[at < 0 ? 0 : Math.min(Math.max(at + n, 0), ring.length - 1)];
-      next.focus();
-      next.classList.add('chosen');
-      next.scrollIntoView({ block: 'nearest' });
+    /// The rules' choice changed: the mark goes, and the button they chose is marked (in focus
+    /// and in view) at the next refresh, while they say it is shown.
+    showChoice() {
+      marked?.classList.remove('chosen');
+      marked = null;
+      markDue = true;
     },
-    /// Presses the button chosen (the first when none is).
-    pressChosen() {
-      const ring = reachable();
-      (ring.includes(document.activeElement) ? document.activeElement : ring[0])?.click();
+    /// Presses the button the rules chose.
+    pressChoice() {
+      offered()[rulesState().choice]?.click();
     },
     /// Shows the rules' state: the pointer over a released mouse, the touch bar's held controls.
     render(state, lights) {

@@ -63,8 +63,8 @@ function carryOut(answer) {
     if (state.card) help.show(state.pads > 0);
     else help.hide();
   }
-  if (answer.chooseBy) input.chooseBy(answer.chooseBy);
-  if (answer.pressChosen) input.pressChosen();
+  if (answer.choice) input.showChoice();
+  if (answer.pressChoice) input.pressChoice();
   if (answer.sound) sound.setMuted(Boolean(state.muted));
   if (answer.clock) {
     sound.pause(Boolean(state.paused));
@@ -119,6 +119,7 @@ const input = createInput({
     logbookList: byId('logbook-list'),
   },
   send,
+  rulesState: () => rules.state(),
   startSound: () => sound.start(),
   escHeld: () => layout.keysLocked(),
   touched() {
