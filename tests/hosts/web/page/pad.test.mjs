@@ -8,8 +8,9 @@
 //                   keeps replays in korvelin-sim to the page's closing line
 //   2. after it    - the card by Y, with the controller's rows and the keys for the mouse, closed
 //                   by Y; the D-pad chooses the logbook's Watch and A watches the flight to its
-//                   end, as it was flown; A at that closing notice flies again; pulled out with
-//                   the card open, the card loses the controller's rows
+//                   end, as it was flown; A at that closing notice flies again; the stick moves
+//                   the cursor and the real mouse takes it over at once; pulled out with the card
+//                   open, the card loses the controller's rows
 //   3. the keys    - no pad: the arrow keys held and pressed take the cursor onto BEGIN, Space
 //                   chooses it, Enter takes off, Space held fires; Esc ends it, the flight
 //                   replays in korvelin-sim to the page's closing line, and Enter at the closing
@@ -23,7 +24,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { keepFlight, openBrowser, shotsFolder, tactic, tally, until } from './browser.mjs';
+import { canvasPoint, keepFlight, openBrowser, shotsFolder, tactic, tally, until } from './browser.mjs';
 
 const [site, work, sim] = process.argv.slice(2);
 const shots = shotsFolder();
@@ -247,6 +248,15 @@ try {
   await until(page, () => window.korvelin.ended === null && !window.korvelin.replaying && window.korvelin.phase === 'AwaitPanelChoice',
               null, 'A flying again');
   await hold(page, {});
+  // The real mouse takes over from the pad at once: the stick moves the cursor, then the pointer
+  // moved over the picture puts the cursor under it.
+  const fromX = (await korvelin(page)).mouse?.x ?? 0;
+  await hold(page, { stick: [1, 0] });
+  await until(page, (x) => window.korvelin.mouse?.x > x + 20, fromX, 'the stick moving the cursor in the new game');
+  await hold(page, {});
+  await page.mouse.move(...(await canvasPoint(page, tactic.beginX, tactic.labelY)));
+  await until(page, ([x, y]) => window.korvelin.mouse?.x === x && window.korvelin.mouse?.y === y,
+              [tactic.beginX, tactic.labelY], 'the mouse taking over from the pad');
   await hold(page, { buttons: [Y] });
   await until(page, () => window.korvelin.help === 'desktop', null, 'Y opening the card in the new game');
   await hold(page, {});
