@@ -41,6 +41,10 @@ constexpr HelpRow kController[] = {
     {"Y", "this card; Y again turns to its other page, then closes it; A or B closes it"},
 };
 constexpr HelpRow kPageCardOnY = {"Y", "this card; Y, A or B closes it"};
+// The page's buttons between two games, which the controller reaches too.
+constexpr HelpRow kPageBetweenGames = {
+    "After a game",
+    "A flies again; the D-pad goes to the logbook's buttons (Watch a flight), A presses one"};
 
 constexpr HelpRow kWindowKeys[] = {
     {"KEYS", ""},
@@ -143,6 +147,7 @@ std::string PageHelpRows() {
   for (const HelpRow& r : std::span(kController).first(std::size(kController) - 1))
     add("pad", r.input, r.does);
   add("pad", kPageCardOnY.input, kPageCardOnY.does);
+  add("pad", kPageBetweenGames.input, kPageBetweenGames.does);
   add("touch", "PAUSE", "pause and resume");
   add("touch", "SOUND", "sound off and on");
   return rows;

@@ -43,7 +43,8 @@ std::span<const HelpRow> PageKeys();
 
 /// The page's card as text for its script, a row a line: "CARD\tINPUT\tDOES", CARD "fly" for
 /// HowToFly, "keys" for PageKeys, "mousekeys" for MouseKeys, "pad" for ControllerRows (with the
-/// page's own words for Y: the page's card is one page), "touch" for how to fly by touch
+/// page's own words for Y: the page's card is one page; then what it does after a game, among the
+/// page's buttons), "touch" for how to fly by touch
 /// (HowToFly's words beside the touch that does each, Esc left out as no touch does it, then the
 /// page's touch buttons).
 std::string PageHelpRows();

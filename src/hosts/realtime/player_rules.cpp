@@ -12,6 +12,8 @@
 //              speed growing to the full one), by the wall time between two Polls; plugged in
 //              or pulled out with a notice, what it held let go; it steers and presses while the
 //              mouse is released too, and the mouse's own motion takes over again at once
+//   choice   - between two programs the D-pad chooses among what the host offers (the page's
+//              buttons), a step a press and within them, and A presses the one chosen
 //   capture  - a middle click, Ctrl+F10 (the window) or Esc (the page) releases it; a click of
 //              any button while released takes it back and does nothing else; leaving
 //              fullscreen keeps it
@@ -45,6 +47,9 @@ namespace {
 // An Esc this soon after the system ended the capture is the Esc that ended it (a browser's); a
 // browser's Esc that leaves fullscreen tells of the two ends this close together.
 constexpr double kCaptureEscMs = 250;
+// What the page's controller does between two programs (Choose).
+constexpr const char* kPadBetweenPrograms =
+    "A flies again, the D-pad goes to the logbook's flights";
 constexpr std::uint16_t kChordMods =
     mod::kLeftShift | mod::kRightShift | mod::kShift | mod::kCtrl | mod::kAlt | mod::kMeta;
 
@@ -126,6 +131,8 @@ class Stepper {
   void OnPoll();
   void PadPressed(std::uint16_t pressed);
   void PadLetGo();
+  void OnChoices();
+  void Choose(std::uint16_t pressed);
   void ButtonKey(int bit);
   void ArrowKey(std::uint16_t way);
 
@@ -261,6 +268,9 @@ PlayerStep Stepper::Take() {
     case PlayerEvent::Kind::Poll:
       OnPoll();
       break;
+    case PlayerEvent::Kind::Choices:
+      OnChoices();
+      break;
   }
   // The machine is told of its pause only while a program runs and the window is not closing
   // (Close ends a pause itself, and the machine takes nothing after its end).
@@ -273,6 +283,9 @@ PlayerStep Stepper::Take() {
       before_.card != s().card ||
       (s().card && (before_.cardPage != s().cardPage || (before_.pads > 0) != (s().pads > 0)));
   out_.tasks.muteChanged = before_.muted != s().muted;
+  out_.tasks.choiceChanged =
+      ChoiceShown(before_) != ChoiceShown(s()) ||
+      (ChoiceShown(s()) && (before_.choice != s().choice || before_.choices != s().choices));
   return std::move(out_);
 }
 
@@ -298,10 +311,13 @@ void Stepper::OnEnd() {
   s().pause = PauseCause::None;
   s().card = false;
   s().held = s().mouseHeld = s().keysHeld = s().padHeld = 0;
+  s().choice = 0;
   if (s().mouse == MouseMode::Captured) {
     s().mouse = MouseMode::Released;
     out_.tasks.release = true;
   }
+  if (!Window() && s().pads > 0)
+    Notice(NoticeTopic::Controller, kPadBetweenPrograms, kLongNoticeMs);
 }
 
 void Stepper::OnClose() {
@@ -477,6 +493,9 @@ void Stepper::OnKey() {
     out_.tasks.taken = out_.tasks.taken || is;
     return is && !e_.repeat;
   };
+  // The keys for the mouse, between two programs, are the platform's own: a page's Enter presses
+  // its button in focus (Fly again), its arrows scroll.
+  const bool forMouse = plain && (s().running || s().card);
   switch (e_.key) {
     // F1 and ? both open and close the card, wherever the platform lets a page have them: a
     // browser does, once the page takes F1 from it.
@@ -489,18 +508,18 @@ void Stepper::OnKey() {
     case Key::Enter:
       if (hotkey(Window() && (e_.mods & mod::kAlt))) {
         ToggleFullscreen();
-      } else if (hotkey(plain)) {
+      } else if (hotkey(forMouse)) {
         ButtonKey(button::kRight);
       }
       break;
     case Key::Space:
-      if (hotkey(plain)) ButtonKey(button::kLeft);
+      if (hotkey(forMouse)) ButtonKey(button::kLeft);
       break;
     case Key::Up:
     case Key::Down:
     case Key::Left:
     case Key::Right:
-      if (hotkey(plain)) ArrowKey(WayOf(e_.key));
+      if (hotkey(forMouse)) ArrowKey(WayOf(e_.key));
       break;
     case Key::F:
       if (hotkey(!Window() && plain)) ToggleFullscreen();
@@ -843,9 +862,29 @@ void Stepper::PadPressed(std::uint16_t pressed) {
     s().padIgnored |= pressed & kButtons;
     return;
   }
-  if (!s().running || s().replaying || MachinePaused(s())) return;
+  if (!s().running) {
+    if (!s().card) Choose(pressed);
+    return;
+  }
+  if (s().replaying || MachinePaused(s())) return;
   if (pressed & (pad::kA | pad::kTrigger)) Hold(s().padHeld, button::kLeft);
   if (pressed & pad::kB) Hold(s().padHeld, button::kRight);
+}
+
+// What the host offers changed (a kept game's buttons came, a fold opened): the choice stays on
+// the one it was on, or the last.
+void Stepper::OnChoices() {
+  s().choices = std::max(0, e_.value);
+  s().choice = std::clamp(s().choice, 0, std::max(0, s().choices - 1));
+}
+
+// Between two programs nothing takes the mouse: what the host offers is what comes next. Up or
+// left one back, down or right one on, never past the first or the last; a way held steps once.
+void Stepper::Choose(std::uint16_t pressed) {
+  if (s().choices <= 0) return;
+  if (pressed & (pad::kUp | pad::kLeft)) s().choice = std::max(0, s().choice - 1);
+  if (pressed & (pad::kDown | pad::kRight)) s().choice = std::min(s().choices - 1, s().choice + 1);
+  if (pressed & (pad::kA | pad::kTrigger)) out_.tasks.pressChoice = true;
 }
 
 // Space or Enter: a button held as long as the key, wherever the pointer is and whether the
@@ -929,6 +968,10 @@ PlayerState StartingState(HostKind host, bool muted) {
 
 bool MachinePaused(const PlayerState& state) {
   return state.running && (state.pause != PauseCause::None || state.card);
+}
+
+bool ChoiceShown(const PlayerState& s) {
+  return !s.running && !s.closing && s.pads > 0 && s.choices > 0;
 }
 
 bool WantsPolls(const PlayerState& s) {

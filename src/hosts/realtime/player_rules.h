@@ -170,6 +170,11 @@ struct PlayerState {
   CardPage cardPage = CardPage::Keys;  // the window's card page shown
   bool cardTurned = false;             // the card's page was turned since it opened
   bool logbook = false;  // a logbook screen is open: the arrow keys and the D-pad are its own
+
+  // Between two programs, what the host offers next (the page's Fly again and its logbook's
+  // buttons): the controller's D-pad chooses among them, A presses the one chosen.
+  int choices = 0;  // how many, as the host last told (Choices)
+  int choice = 0;   // the one chosen, from 0: the first at each program's end
   friend bool operator==(const PlayerState&, const PlayerState&) = default;
 };
 
@@ -178,6 +183,10 @@ PlayerState StartingState(HostKind host, bool muted);
 
 /// Whether the machine is held: paused, or the card shown, while a program runs.
 bool MachinePaused(const PlayerState& state);
+
+/// Whether the host shows the controller's choice between two programs (PlayerState::choice): a
+/// controller is connected and the host offers something.
+bool ChoiceShown(const PlayerState& state);
 
 /// Whether the host must hand a Poll at each refresh: the mouse is being steered (the stick out
 /// of its dead zone, the D-pad or an arrow key held) or Back is held towards an Esc. Otherwise a
@@ -230,6 +239,7 @@ struct PlayerEvent {
     PadAdded,           // a controller was plugged in (or was there at the start)
     PadRemoved,         // a controller was pulled out: what it held goes up
     Poll,               // the host's refresh: the controllers' `pad` now, the keyboard's `mods`
+    Choices,            // the host offers `value` things between two programs now, in its order
   };
   Kind kind = Kind::Begin;
   int button = 0;          // Press, Release, TouchButton: the driver's button bit
@@ -242,7 +252,7 @@ struct PlayerEvent {
                            // fullscreen), so a browser does not end the capture with it
   std::uint16_t mods = 0;  // Key, Poll: mod bits (Poll: the locks and modifiers now, for Esc)
   Ask ask = Ask::Card;     // Ask
-  int value = 0;           // Begin, FullscreenChanged, ScaleShown: as said there
+  int value = 0;           // Begin, FullscreenChanged, ScaleShown, Choices: as said there
   int shown = 0;           // ScaleShown: the scale the picture is at
   double x = 0, y = 0;     // Press, Motion: the screen point under the pointer (640x200)
   double dx = 0, dy = 0;   // Motion, TouchDrag: the motion in screen pixels
@@ -290,8 +300,10 @@ struct HostTasks {
   bool pauseChanged = false;      // hold or let go the clock and the sound (MachinePaused)
   bool cardChanged = false;       // show or hide the help card (PlayerState::card)
   bool muteChanged = false;       // sound off or on (PlayerState::muted)
-  bool taken = false;  // the key was the rules': a platform's own use of it is left undone
-                       // (a browser's help on F1, its scrolling on Page Down)
+  bool taken = false;          // the key was the rules': a platform's own use of it is left undone
+                               // (a browser's help on F1, its scrolling on Page Down)
+  bool choiceChanged = false;  // show the choice again (ChoiceShown, PlayerState::choice)
+  bool pressChoice = false;    // press what is chosen, PlayerState::choice of the host's offer
   friend bool operator==(const HostTasks&, const HostTasks&) = default;
 };
 

@@ -57,8 +57,9 @@ inline constexpr Named<PlayerKind> kPlayerEvents[] = {
     {"PadAdded", PlayerKind::PadAdded},
     {"PadRemoved", PlayerKind::PadRemoved},
     {"Poll", PlayerKind::Poll},
+    {"Choices", PlayerKind::Choices},
 };
-static_assert(std::size(kPlayerEvents) == static_cast<int>(PlayerKind::Poll) + 1);
+static_assert(std::size(kPlayerEvents) == static_cast<int>(PlayerKind::Choices) + 1);
 
 using realtime::Key;
 inline constexpr Named<Key> kPlayerKeys[] = {

@@ -15,7 +15,7 @@
 //   code   Press, Release, TouchButton: Button.Left|Right|Middle; Key: PlayerKey.NAME; Ask:
 //          PlayerAsk.Card|Mute|Fullscreen; Begin: the speed (0: 100%); FullscreenChanged: 1 on,
 //          0 off; ScaleShown: the scale asked for; Poll: the gamepad's buttons held, the sum of
-//          PlayerPad's bits (below)
+//          PlayerPad's bits (below); Choices: how many buttons the page offers (below)
 //   flags  the sum of PlayerFlag's bits: Down (Key, TouchButton: down, else up), Repeat (Key),
 //          Over (Motion: the pointer is over the picture), Replay (Begin), More (Poll: another
 //          gamepad follows), EscHeld (Key: the page's keyboard lock holds Esc in fullscreen)
@@ -33,11 +33,15 @@
 //    "fullscreen": 0|1,                toggle fullscreen (then send FullscreenChanged or Refused)
 //    "clock": 0|1, "card": 0|1, "sound": 0|1,   the pause, the card, the mute changed
 //    "taken": 0|1,                     the key was the rules': prevent the browser's default
+//    "choice": 0|1, "pressChoice": 0|1,   between two programs: show the choice among the
+//                                      page's buttons again, press the one chosen (below)
 //    "state": {"mouse": PlayerMouse.*, "pause": PlayerPause.*, "paused": 0|1, "card": 0|1,
 //              "muted": 0|1, "held": BUTTON-BITS, "speed": PERCENT, "running": 0|1,
-//              "replaying": 0|1, "touch": 0|1, "pads": N},   gamepads connected: the card shows
+//              "replaying": 0|1, "touch": 0|1, "pads": N,   gamepads connected: the card shows
 //              its "pad" rows while N > 0 (help_card.h), and a change of N says "card": 1 while
 //              it is open
+//              "choices": N, "choice": I, "choiceShown": 0|1},   the page's buttons as last told,
+//              the one chosen (from 0), whether to mark it
 //    "lights": {"fire": 0|1, "choose": 0|1, "pause": 0|1, "sound": 0|1},   the touch bar held
 //    "notices": [{"topic": "esc|pause|...", "text": "..." ("": take it away),
 //                 "ms": 2000 (0: until the topic's next)}],
@@ -61,7 +65,14 @@
 // hold Back's Esc for a second: polls at each refresh are what they need, none in between. A
 // Poll with flag More answers with nothing changed: the pads are taken at the last one. The
 // buttons mean as in the window: A or the trigger the left button, B the right one, Start the
-// pause, Y the card, Back held for a second Esc (the game's, never the pointer lock's).
+// pause, Y the card, Back held for a second Esc (the game's, never the pointer lock's). Between
+// two programs (the closing notice, "running": 0) nothing takes the mouse and the page's buttons
+// come next: send Choices with how many it offers (Fly again, the logbook's buttons, in the
+// page's order) whenever that is not the answer's "choices"; the rules move "choice" among them
+// at the D-pad's presses (a step a press, within them), and say "pressChoice" at A or the
+// trigger. Mark the button "choice" while "choiceShown" (a "choice": 1 says it changed), and
+// press it at "pressChoice"; so that a pad alone flies again and watches a kept flight. The keys
+// for the mouse are the browser's then ("taken": 0): Enter presses the button in focus.
 //
 // An unknown kind is nothing; an unknown key is PlayerKey.Other. The rules keep their state
 // here, one for the page: the page keeps none of its own.
@@ -199,6 +210,8 @@ const char* Answer(const hosts::realtime::PlayerStep& step) {
   Flag(a, "card", step.tasks.cardChanged);
   Flag(a, "sound", step.tasks.muteChanged);
   Flag(a, "taken", step.tasks.taken);
+  Flag(a, "choice", step.tasks.choiceChanged);
+  Flag(a, "pressChoice", step.tasks.pressChoice);
   a += "\"state\":{\"mouse\":";
   Quote(a, hosts::web::kMouseWords[static_cast<int>(gState.mouse)].value);
   a += ",\"pause\":";
@@ -211,7 +224,11 @@ const char* Answer(const hosts::realtime::PlayerStep& step) {
   Flag(a, "replaying", gState.replaying);
   Flag(a, "touch", gState.touch);
   a += "\"held\":" + std::to_string(gState.held) + ",\"speed\":" + std::to_string(gState.speed) +
-       ",\"pads\":" + std::to_string(gState.pads);
+       ",\"pads\":" + std::to_string(gState.pads) +
+       ",\"choices\":" + std::to_string(gState.choices) +
+       ",\"choice\":" + std::to_string(gState.choice) + ',';
+  Flag(a, "choiceShown", hosts::realtime::ChoiceShown(gState));
+  a.pop_back();  // the last flag's comma
   const hosts::realtime::TouchLights lit = hosts::realtime::TouchLit(gState);
   a += "},\"lights\":{";
   Flag(a, "fire", lit.fire);

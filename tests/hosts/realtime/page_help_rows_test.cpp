@@ -1,7 +1,7 @@
 // The page's card as the rows its script lays out: three fields a row, how to fly, the page's
 // keys, the keys for the mouse and the controller's part as the card has them (Y in the page's
-// words), and the touch card saying what every control but Esc does, then the touch buttons that
-// do what P and M do.
+// words, then what it does after a game), and the touch card saying what every control but Esc
+// does, then the touch buttons that do what P and M do.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -61,14 +61,16 @@ TEST(PageHelpRows, HowToFlyTheKeysAndTheControllerAreTheCardsOwnRows) {
   ExpectTheSame(OnCard("fly"), hosts::realtime::HowToFly(), "fly");
   ExpectTheSame(OnCard("keys"), hosts::realtime::PageKeys(), "keys");
   ExpectTheSame(OnCard("mousekeys"), hosts::realtime::MouseKeys(), "mousekeys");
-  // The page's card is one page: Y opens and closes it.
+  // The page's card is one page: Y opens and closes it; after a game the controller presses the
+  // page's buttons.
   const std::span<const HelpRow> controller = hosts::realtime::ControllerRows();
   const std::vector<Row> pad = OnCard("pad");
-  ASSERT_FALSE(pad.empty());
-  ExpectTheSame(std::vector<Row>(pad.begin(), pad.end() - 1),
+  ASSERT_EQ(pad.size(), controller.size() + 1);
+  ExpectTheSame(std::vector<Row>(pad.begin(), pad.end() - 2),
                 controller.first(controller.size() - 1), "pad");
-  EXPECT_EQ(pad.back().input, "Y");
-  EXPECT_EQ(pad.back().does, "this card; Y, A or B closes it");
+  EXPECT_EQ(pad[pad.size() - 2].input, "Y");
+  EXPECT_EQ(pad[pad.size() - 2].does, "this card; Y, A or B closes it");
+  EXPECT_EQ(pad.back().input, "After a game");
 }
 
 TEST(PageHelpRows, TheTouchCardSaysWhatEveryControlButEscDoesThenPauseAndSound) {

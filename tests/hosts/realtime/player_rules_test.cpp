@@ -106,6 +106,8 @@ std::string Short(const PlayerStep& step) {
   if (step.tasks.cardChanged) out += " card";
   if (step.tasks.muteChanged) out += " sound";
   if (step.tasks.taken) out += " taken";
+  if (step.tasks.choiceChanged) out += " choice";
+  if (step.tasks.pressChoice) out += " press";
   out += " |";
   for (const auto& n : step.notices) {
     out += std::string(" [") + (n.text.empty() ? "-" : "") + kTopics[static_cast<int>(n.topic)] +
@@ -805,6 +807,16 @@ TEST(PlayerRulesTest, AHotkeyIsTakenFromThePlatformItsRepeatsToo) {
     EXPECT_EQ(Next(Running(c.host), c.key).tasks.taken, c.taken)
         << static_cast<int>(c.host) << " key " << static_cast<int>(c.key.key);
   }
+  // Between two programs the keys for the mouse are the page's own (Enter presses Fly again), but
+  // not the card's: a key closing it does only that.
+  PlayerState ended = hosts::realtime::StartingState(HostKind::Page, false);
+  for (const Key key : {Key::Space, Key::Enter, Key::Up, Key::Right}) {
+    EXPECT_FALSE(Next(ended, KeyDown(key)).tasks.taken) << static_cast<int>(key);
+    PlayerState card = ended;
+    card.card = true;
+    EXPECT_TRUE(Next(card, KeyDown(key)).tasks.taken) << static_cast<int>(key);
+  }
+  EXPECT_TRUE(Next(ended, KeyDown(Key::F1)).tasks.taken);
   // The card's Esc, and any key that ends a pause away, are the rules' too.
   for (const HostKind host : kHosts) {
     PlayerState card = Running(host);
@@ -1258,6 +1270,106 @@ TEST(PadRulesTest, YTurnsTheWindowsCardToTheControllersPageWhileOneIsConnected) 
                                                                          : "controller");
     }
     EXPECT_EQ(pages, c.pages) << c.what;
+  }
+}
+
+/// How many things the host offers between two programs.
+PlayerEvent Offers(int n) {
+  return {.kind = Kind::Choices, .value = n};
+}
+
+/// The choice in short: the one chosen, "unshown" when the host shows none, then the tasks
+/// ("changed", "press", "card").
+std::string ChoiceOf(const PlayerStep& step) {
+  std::string out = std::to_string(step.state.choice);
+  if (!hosts::realtime::ChoiceShown(step.state)) out += " unshown";
+  if (step.tasks.choiceChanged) out += " changed";
+  if (step.tasks.pressChoice) out += " press";
+  if (step.tasks.cardChanged) out += " card";
+  return out;
+}
+
+TEST(PadRulesTest, BetweenTwoProgramsTheDPadChoosesAmongWhatTheHostOffersAndAPresses) {
+  // The page's program has ended with a controller connected: its closing notice, and the first
+  // of what it offers (Fly again) chosen once it tells how many there are.
+  const PlayerStep end = Next(WithPad(HostKind::Page), Plain(Kind::End));
+  EXPECT_EQ(end.notices.at(0).text, "A flies again, the D-pad goes to the logbook's flights");
+  EXPECT_TRUE(Next(WithPad(), Plain(Kind::End)).notices.empty());  // the window has no buttons
+  EXPECT_EQ(ChoiceOf(end), "0 unshown");                           // nothing offered yet
+  struct {
+    const char* what;
+    std::vector<PlayerEvent> events;
+    std::vector<std::string> after;  // ChoiceOf each step
+  } cases[] = {
+      {"three offered: the first shown", {Offers(3)}, {"0 changed"}},
+      {"down and up",
+       {Offers(3), Poll(10, pad::kDown), Poll(20), Poll(30, pad::kUp)},
+       {"0 changed", "1 changed", "1", "0 changed"}},
+      {"right and left as down and up",
+       {Offers(3), Poll(10, pad::kRight), Poll(20, pad::kRight | pad::kLeft)},
+       {"0 changed", "1 changed", "0 changed"}},
+      {"never past the last, nor the first",
+       {Offers(2), Poll(10, pad::kDown), Poll(20), Poll(30, pad::kDown), Poll(40),
+        Poll(50, pad::kUp), Poll(60), Poll(70, pad::kUp)},
+       {"0 changed", "1 changed", "1", "1", "1", "0 changed", "0", "0"}},
+      {"held: one step a press",
+       {Offers(3), Poll(10, pad::kDown), Poll(500, pad::kDown), Poll(1000, pad::kDown)},
+       {"0 changed", "1 changed", "1", "1"}},
+      {"A presses the one chosen, the trigger too",
+       {Offers(3), Poll(10, pad::kDown), Poll(20, pad::kA), Poll(30), Poll(40, 0, 0, 0, 1)},
+       {"0 changed", "1 changed", "1 press", "1", "1 press"}},
+      {"nothing offered: nothing chosen, nothing pressed",
+       {Poll(10, pad::kDown), Poll(20, pad::kA)},
+       {"0 unshown", "0 unshown"}},
+      {"B, Start and the stick choose nothing",
+       {Offers(3), Poll(10, pad::kB | pad::kStart, 1, 1)},
+       {"0 changed", "0"}},
+      {"the offer grows: the choice stays",
+       {Offers(2), Poll(10, pad::kDown), Poll(20), Offers(5)},
+       {"0 changed", "1 changed", "1", "1 changed"}},
+      {"the offer shrinks below it: the last chosen",
+       {Offers(4), Poll(10, pad::kDown), Poll(20), Poll(30, pad::kDown), Offers(2)},
+       {"0 changed", "1 changed", "1", "2 changed", "1 changed"}},
+      {"none offered any more: none shown",
+       {Offers(3), Poll(10, pad::kDown), Offers(0)},
+       {"0 changed", "1 changed", "0 unshown changed"}},
+      {"Y opens the card and A closes it alone",
+       {Offers(3), Poll(10, pad::kY), Poll(20), Poll(30, pad::kA), Poll(40), Poll(50, pad::kA)},
+       {"0 changed", "0 card", "0", "0 card", "0", "0 press"}},
+      {"on the card the D-pad chooses nothing",
+       {Offers(3), Poll(10, pad::kY), Poll(20, pad::kDown)},
+       {"0 changed", "0 card", "0"}},
+      {"pulled out: none shown; in again: shown",
+       {Offers(3), Poll(10, pad::kDown), Plain(Kind::PadRemoved), Plain(Kind::PadAdded)},
+       {"0 changed", "1 changed", "1 unshown changed", "1 changed"}},
+      {"the next program's end chooses the first again",
+       {Offers(3), Poll(10, pad::kDown), Plain(Kind::Begin), Plain(Kind::End)},
+       {"0 changed", "1 changed", "1 unshown changed", "0 changed"}},
+  };
+  for (const auto& c : cases) {
+    PlayerState s = end.state;
+    std::vector<std::string> after;
+    for (const PlayerEvent& e : c.events) {
+      const PlayerStep step = Next(s, e);
+      if (s.running == step.state.running) {
+        EXPECT_TRUE(step.input.empty()) << c.what;
+      }
+      s = step.state;
+      after.push_back(ChoiceOf(step));
+    }
+    EXPECT_EQ(after, c.after) << c.what;
+  }
+  // While a program runs the D-pad steers and A fires, what the host offers or not; the window,
+  // which offers nothing, chooses nothing at its closing notice.
+  PlayerState offering = Next(WithPad(HostKind::Page), Offers(3)).state;
+  for (const PlayerState& s : {offering, Next(WithPad(), Plain(Kind::End)).state}) {
+    for (const std::uint16_t b : {pad::kDown, pad::kA}) {
+      const PlayerStep step = Next(s, Poll(10, b));
+      EXPECT_EQ(step.state.choice, 0);
+      EXPECT_FALSE(step.tasks.pressChoice);
+      EXPECT_FALSE(step.tasks.choiceChanged);
+      EXPECT_EQ(step.input.empty(), !s.running);
+    }
   }
 }
 

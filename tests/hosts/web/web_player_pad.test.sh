@@ -6,7 +6,8 @@
 # connected is nothing; plugged in with a notice; A and the trigger the left button, B the right;
 # the stick crosses the screen in a second of polls; two pads in one poll (flag more) are one;
 # Back held a second is Esc under the keyboard's locks; pulled out with a button held, it goes
-# up; Space and Enter hold the buttons, an arrow key held for half a second steers as the D-pad.
+# up; Space and Enter hold the buttons, an arrow key held for half a second steers as the D-pad;
+# after a program, the buttons the page offers chosen by the D-pad and pressed by A.
 # Usage: web_player_pad.test.sh BUILD_DIR SOURCE_DIR; the web build is KORVELIN_WEB (make test
 # sets it), else SOURCE_DIR/build-web. Exits 77 (skipped) without it; with CI=true a skip is a
 # failure.
@@ -110,6 +111,20 @@ keyDown(key.Left, 9000);
 for (let ms = 9016; ms < 9500; ms += 16) poll(ms, []);
 keyUp(key.Left, 9500);
 check(Math.abs(across + 162) <= 1 && down === 0, `Left held for half a second went ${across},${down}`);
+
+// Between two programs the page tells how many buttons it offers; the D-pad chooses, A presses.
+send(event.PadAdded, 0, 0, 0, 0, 0, 0, 0, 10000);
+poll(10010, [{}]);
+a = send(event.End, 0, 0, 0, 0, 0, 0, 0, 10020);
+check(a.state.running === 0 && a.state.choiceShown === 0, `ended, nothing offered: ${JSON.stringify(a.state)}`);
+a = send(event.Choices, 3, 0, 0, 0, 0, 0, 0, 10030);
+check(a.choice === 1 && a.state.choices === 3 && a.state.choice === 0 && a.state.choiceShown === 1,
+      `three offered: ${JSON.stringify(a)}`);
+a = send(event.Poll, pad.Down, 0, 0, 0, 0, 0, 0, 10040);
+check(a.choice === 1 && a.state.choice === 1 && a.pressChoice === 0, `the D-pad down: ${JSON.stringify(a)}`);
+poll(10050, [{}]);
+a = send(event.Poll, pad.A, 0, 0, 0, 0, 0, 0, 10060);
+check(a.pressChoice === 1 && a.state.choice === 1 && a.input.length === 0, `A: ${JSON.stringify(a)}`);
 if (failures.length) {
   for (const f of failures) console.log(f);
   process.exit(1);

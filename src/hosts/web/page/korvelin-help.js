@@ -1,7 +1,8 @@
 // korvelin-help.js: what the page tells the player over and beside the picture. Implements:
-//   help card - the machine's words on how to fly and the page's keys (the touch version on a
-//               touch device), laid out over the picture; remembered as seen in localStorage, so
-//               that it opens by itself on the first visit only
+//   help card - the machine's words on how to fly, the page's keys and the keys for the mouse
+//               (the touch version on a touch device), and the controller's while one is
+//               connected (first on a touch device), laid out over the picture; remembered as seen in localStorage, so that
+//               it opens by itself on the first visit only
 //   notices   - the player's rules' notices over the picture, one a topic, each as long as the
 //               rules say (or until its topic's next); the newest one shown, an older one again
 //               once a newer has gone; never over the top rows where the attacker comes in: in
@@ -11,14 +12,14 @@
 // When the card opens and closes, and what a notice says, is the player's rules'
 // (korvelin-player.js); this lays them out.
 // Usage: createHelp({ card, flash, notice, canvas, stage, overStatus, touchBar, readout }) -> { setRows,
-// firstVisit, show, hide, setTouch, flash, notice }.
+// firstVisit, show(withPad), hide, setTouch, flash, notice }.
 
 const kHelpSeen = 'korvelin.help-seen';
 
-/// The card's rows from the machine's text, a line each "CARD\tINPUT\tDOES": { fly, keys, touch },
-/// each a list of [input, does] (a heading where `does` is empty).
+/// The card's rows from the machine's text, a line each "CARD\tINPUT\tDOES": { fly, keys,
+/// mousekeys, pad, touch }, each a list of [input, does] (a heading where `does` is empty).
 export function parseHelpRows(text) {
-  const rows = { fly: [], keys: [], touch: [] };
+  const rows = { fly: [], keys: [], mousekeys: [], pad: [], touch: [] };
   for (const line of text.split('\n')) {
     const [card, input, does] = line.split('\t');
     if (Object.hasOwn(rows, card)) rows[card].push([input, does]);
@@ -34,10 +35,13 @@ const storage = {
 export function createHelp({ card, flash, notice, canvas, stage, overStatus, touchBar, readout }) {
   let rows = null;  // parseHelpRows of the machine's words
   let touch = false;  // the touch version of the card
+  let pad = false;  // a controller is connected: its part is shown
 
   function fill() {
     card.replaceChildren();
-    const shown = touch ? rows.touch : [...rows.fly, ...rows.keys];
+    // A touch screen's player with a controller flies by it: its part first, where the card opens.
+    const own = pad ? rows.pad : [];
+    const shown = touch ? [...own, ...rows.touch] : [...rows.fly, ...rows.keys, ...rows.mousekeys, ...own];
     const table = document.createElement('dl');
     for (const [input, does] of shown) {
       if (!does) {
@@ -54,9 +58,11 @@ export function createHelp({ card, flash, notice, canvas, stage, overStatus, tou
     }
     const close = document.createElement('p');
     close.className = 'close';
-    close.textContent = touch ? 'Tap to close' : 'F1, ?, Esc or a click closes this card';
+    close.textContent = touch ? `Tap${pad ? ', Y, A or B' : ''} to close`
+      : `F1, ?, Esc${pad ? ', Y, A, B' : ''} or a click closes this card`;
     card.append(table, close);
     card.classList.toggle('touch', touch);
+    card.classList.toggle('pad', pad);
   }
 
   const notices = new Map();  // topic -> { text, until (ms, Infinity: until the topic's next), order }
@@ -97,7 +103,9 @@ export function createHelp({ card, flash, notice, canvas, stage, overStatus, tou
     },
     /// Whether this browser has not seen the card yet.
     firstVisit: () => storage.get(kHelpSeen) === null,
-    show() {
+    /// Shows the card, with the controller's part when `withPad`.
+    show(withPad) {
+      pad = Boolean(withPad);
       fill();
       card.hidden = false;
       readout.help = touch ? 'touch' : 'desktop';

@@ -4,7 +4,8 @@
 //   korvelin-player.js    the player's rules, run inside the WebAssembly (player_rules_entry.cpp):
 //                         capture and release, pauses and their causes, the help card, held
 //                         buttons, the keys, the notices and the status line's words
-//   korvelin-input.js     mouse, keyboard and touch translated into the rules' events
+//   korvelin-input.js     mouse, keyboard, gamepads and touch translated into the rules' events;
+//                         the page's buttons after a game chosen and pressed for a gamepad
 //   korvelin-picture.js   the canvas, its fit and Sharp, fullscreen
 //   korvelin-layout.js    a small screen's logbook fold and closing text, Esc in fullscreen
 //   korvelin-sound.js     the audio worklet started at the first gesture, mute
@@ -59,9 +60,11 @@ function carryOut(answer) {
     picture.toggleFullscreen().catch(() => send({ kind: PlayerEvent.FullscreenRefused }));
   }
   if (answer.card) {
-    if (state.card) help.show();
+    if (state.card) help.show(state.pads > 0);
     else help.hide();
   }
+  if (answer.choice) input.showChoice();
+  if (answer.pressChoice) input.pressChoice();
   if (answer.sound) sound.setMuted(Boolean(state.muted));
   if (answer.clock) {
     sound.pause(Boolean(state.paused));
@@ -112,9 +115,11 @@ const input = createInput({
   elements: {
     canvas, touchBar: byId('touch'), fire: byId('fire'), choose: byId('choose'), touchPause: byId('touch-pause'),
     touchSound: byId('touch-sound'), helpButton: byId('how'), helpCard: byId('help'), muteButton: byId('mute'),
-    fullButton: byId('full'),
+    fullButton: byId('full'), again: byId('again'), logbookFold: byId('logbook-fold'),
+    logbookList: byId('logbook-list'),
   },
   send,
+  rulesState: () => rules.state(),
   startSound: () => sound.start(),
   escHeld: () => layout.keysLocked(),
   touched() {
@@ -155,6 +160,8 @@ function render() {
   readout.mode = state.mouse;
   readout.paused = Boolean(state.paused);
   readout.replaying = Boolean(state.replaying);
+  readout.buttonsHeld = state.held;  // the machine's buttons down, by any hand
+  readout.pads = state.pads;
   input.render(state, rules.lights());
   status();
 }

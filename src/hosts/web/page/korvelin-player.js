@@ -9,14 +9,15 @@
 //             PlayerKey, PlayerFlag, PlayerMod of korvelin-constants.js), each 0 when left out
 //   send      hands `event` to the rules: their answer, or null while the machine has not started
 //   carryOut  called with each answer, in order: { input, capture, release, fullscreen, clock,
-//             card, sound, taken, state, lights, notices, status, statusHostAt }
+//             card, sound, taken, choice, pressChoice, state, lights, notices, status,
+//             statusHostAt }
 //   attach    the module createKorvelin made, once its runtime is up (before the program runs)
 import { PlayerMouse, PlayerPause } from './korvelin-constants.js';
 
 // What the page knows of the rules before their first answer: nothing runs, nothing is held.
 const kBefore = {
   state: { mouse: PlayerMouse.Following, pause: PlayerPause.None, paused: 0, card: 0, muted: 0, held: 0,
-    running: 0, replaying: 0, touch: 0 },
+    running: 0, replaying: 0, touch: 0, pads: 0, choices: 0, choice: 0, choiceShown: 0 },
   lights: { fire: 0, choose: 0, pause: 0, sound: 0 },
 };
 

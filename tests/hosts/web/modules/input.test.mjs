@@ -7,8 +7,10 @@ import { test } from 'node:test';
 
 import { pageModule } from './page_modules.mjs';
 
-const { Button, PlayerEvent, PlayerFlag, PlayerKey, PlayerMod, PlayerMouse } = await pageModule('korvelin-constants.js');
-const { buttonOf, keyEvent, modsOf } = await pageModule('korvelin-input.js');
+const {
+  Button, PlayerEvent, PlayerFlag, PlayerGamepad, PlayerKey, PlayerMod, PlayerMouse, PlayerPad,
+} = await pageModule('korvelin-constants.js');
+const { buttonOf, keyEvent, modsOf, padPoll, padPolls } = await pageModule('korvelin-input.js');
 const { createPlayer } = await pageModule('korvelin-player.js');
 
 /// A KeyboardEvent's fields, with getModifierState for the locks named in `locks`.
@@ -29,6 +31,16 @@ test('each key the rules know by its browser name, the Shift keys by their side,
     [{ key: 'PageDown', code: 'PageDown' }, PlayerKey.PageDown],
     [{ key: 'Shift', code: 'ShiftLeft' }, PlayerKey.LeftShift],
     [{ key: 'Shift', code: 'ShiftRight' }, PlayerKey.RightShift],
+    // The keys for the mouse by their place, on any layout; Enter by its name where no place is told.
+    [{ key: ' ', code: 'Space' }, PlayerKey.Space],
+    [{ key: 'Enter', code: 'Enter' }, PlayerKey.Enter],
+    [{ key: 'Enter', code: 'NumpadEnter' }, PlayerKey.Enter],
+    [{ key: 'Enter', code: '' }, PlayerKey.Enter],
+    [{ key: 'ArrowUp', code: 'ArrowUp' }, PlayerKey.Up],
+    [{ key: 'ArrowDown', code: 'ArrowDown' }, PlayerKey.Down],
+    [{ key: 'ArrowLeft', code: 'ArrowLeft' }, PlayerKey.Left],
+    [{ key: 'ArrowRight', code: 'ArrowRight' }, PlayerKey.Right],
+    [{ key: '8', code: 'Numpad8' }, PlayerKey.Other],  // Num Lock on: a digit, not an arrow
     [{ key: 'x', code: 'KeyX' }, PlayerKey.Other],
     [{ key: 'Unidentified', code: '' }, PlayerKey.Other],
   ]) {
@@ -62,6 +74,36 @@ test('the modifiers and locks each their own bit; a Shift held without its side'
 
 test('the mouse buttons as the driver\'s bits; a button the game has not is 0', () => {
   assert.deepEqual([0, 1, 2, 3, 4].map(buttonOf), [Button.Left, Button.Middle, Button.Right, 0, 0]);
+});
+
+/// A gamepad of the standard mapping as the Gamepad API gives one: `pressed` the buttons' indexes.
+const gamepad = ({ pressed = [], axes = [0, 0, 0, 0], trigger = 0, buttons = 17 } = {}) => ({
+  axes,
+  buttons: Array.from({ length: buttons }, (_, i) => (i === PlayerGamepad.trigger
+    ? { pressed: trigger > 0.5, value: trigger } : { pressed: pressed.includes(i), value: pressed.includes(i) ? 1 : 0 })),
+});
+
+test('a gamepad of the standard mapping as a Poll: its buttons by their index, the left stick, the trigger', () => {
+  assert.deepEqual(padPoll(gamepad()), { code: 0, x: 0, y: 0, dx: 0 });
+  for (const [index, bit] of [[0, PlayerPad.A], [1, PlayerPad.B], [3, PlayerPad.Y], [8, PlayerPad.Back],
+    [9, PlayerPad.Start], [12, PlayerPad.Up], [13, PlayerPad.Down], [14, PlayerPad.Left], [15, PlayerPad.Right]]) {
+    assert.equal(padPoll(gamepad({ pressed: [index] })).code, bit, `button ${index}`);
+  }
+  // X, the shoulders, the left trigger, the sticks' presses and the home button are none of the game's.
+  assert.equal(padPoll(gamepad({ pressed: [2, 4, 5, 6, 10, 11, 16] })).code, 0);
+  assert.equal(padPoll(gamepad({ pressed: [0, 1, 13] })).code, PlayerPad.A | PlayerPad.B | PlayerPad.Down);
+  assert.deepEqual(padPoll(gamepad({ axes: [-0.5, 0.25, 1, 1], trigger: 0.7 })), { code: 0, x: -0.5, y: 0.25, dx: 0.7 });
+  // A gamepad with fewer buttons and axes: the missing ones at rest.
+  assert.deepEqual(padPoll({ axes: [], buttons: [{ pressed: true, value: 1 }] }), { code: PlayerPad.A, x: 0, y: 0, dx: 0 });
+});
+
+test('the Polls of a refresh: one a gamepad, More on all but the last; one of none without any', () => {
+  assert.deepEqual(padPolls([], PlayerMod.NumLock), [{ kind: PlayerEvent.Poll, mods: PlayerMod.NumLock }]);
+  const [first, second] = padPolls([gamepad({ pressed: [0] }), gamepad({ axes: [0, 1] })], 0);
+  assert.equal(first.flags, PlayerFlag.More);
+  assert.equal(first.code, PlayerPad.A);
+  assert.equal(second.flags, 0);
+  assert.equal(second.y, 1);
 });
 
 /// An entry that keeps its calls and answers each with `answers` in turn (else nothing changed).

@@ -32,8 +32,12 @@ test('the score of a closing line', () => {
 });
 
 test('the help card\'s rows by card, headings kept, other lines left out', () => {
-  const rows = parseHelpRows('fly\tMOUSE\t\nfly\tMouse\tsteers\nkeys\tP\tpause\ntouch\tDrag\tsteers\nmore\tX\ty\n\n');
-  assert.deepEqual(rows, { fly: [['MOUSE', ''], ['Mouse', 'steers']], keys: [['P', 'pause']], touch: [['Drag', 'steers']] });
+  const rows = parseHelpRows('fly\tMOUSE\t\nfly\tMouse\tsteers\nkeys\tP\tpause\nmousekeys\tSpace\tfires\n' +
+                             'pad\tCONTROLLER\t\npad\tB\ttakes off\ntouch\tDrag\tsteers\nmore\tX\ty\n\n');
+  assert.deepEqual(rows, {
+    fly: [['MOUSE', ''], ['Mouse', 'steers']], keys: [['P', 'pause']], mousekeys: [['Space', 'fires']],
+    pad: [['CONTROLLER', ''], ['B', 'takes off']], touch: [['Drag', 'steers']],
+  });
 });
 
 test('the machine\'s ranking read line by line', () => {
