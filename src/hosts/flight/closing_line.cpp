@@ -1,7 +1,9 @@
 #include "hosts/flight/closing_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "hosts/flight/logbook.h"
 #include "hosts/flight/made_by.h"
 
 namespace hosts::flight {
@@ -25,6 +27,38 @@ std::string ReplayVerdict(const std::string& endNote, const std::string& closing
   if (endNote == closingLine) return "the replay ended as the flight did: " + closingLine + after;
   return "the replay ended otherwise than the flight: " + closingLine + " (the flight: " + endNote +
          (builds.empty() ? "" : "; " + builds) + ")";
+}
+
+std::string ReplaySentence(int score, std::optional<int> flightScore, bool matched, bool stopped) {
+  const auto points = [](int n) { return std::to_string(n) + (n == 1 ? " point" : " points"); };
+  if (stopped) return "Replay stopped at " + points(score);
+  if (!flightScore) return "Replay ended: " + points(score);
+  if (matched) return "Replay matched the flight: " + points(score);
+  return "This replay ended otherwise: " + points(score) + " where the flight had " +
+         std::to_string(*flightScore);
+}
+
+std::string WatchedSentence(const ParsedScript& flight, platform::Cycles from,
+                            const std::vector<GameResult>& replayed, const std::string& closingLine,
+                            bool stopped) {
+  const int last = ScoreOfClosingLine(closingLine).value_or(0);
+  if (stopped) return ReplaySentence(last, std::nullopt, false, true);
+  const auto watched = std::find_if(flight.games.begin(), flight.games.end(),
+                                    [&](const auto& g) { return from > 0 && g.tookOff == from; });
+  for (auto g = watched == flight.games.end() ? flight.games.begin() : watched;
+       g != flight.games.end(); ++g) {
+    const auto r = std::find_if(replayed.begin(), replayed.end(),
+                                [&](const GameResult& game) { return game.number == g->number; });
+    if (r == replayed.end() || !(*r == *g))
+      return ReplaySentence(r != replayed.end() ? r->score : last, g->score, false, false);
+  }
+  if (flight.endNote.empty() && flight.games.empty())
+    return ReplaySentence(last, std::nullopt, false, false);
+  const bool matched = GamesVerdict(flight.games, flight.endAt.has_value(), replayed).empty() &&
+                       (flight.endNote.empty() || flight.endNote == closingLine);
+  if (!matched) return ReplaySentence(last, ScoreOfClosingLine(flight.endNote), false, false);
+  const int score = watched != flight.games.end() ? watched->score : last;
+  return ReplaySentence(score, score, true, false);
 }
 
 }  // namespace hosts::flight

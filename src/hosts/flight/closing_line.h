@@ -3,8 +3,12 @@
 // replay, its closing line beside the flight's.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "hosts/flight/game_result.h"
+#include "hosts/flight/reader.h"
 #include "platform/machine.h"
 
 namespace hosts::flight {
@@ -24,5 +28,21 @@ std::string ClosingLine(const platform::RunResult& run, double seconds, const st
 /// (ParsedScript::madeBy, "" when it names none), `closingLine` and `replayMadeBy` the replay's.
 std::string ReplayVerdict(const std::string& endNote, const std::string& closingLine,
                           const std::string& flightMadeBy, const std::string& replayMadeBy);
+
+/// How a replay ended, as the player is told it in plain words (the raw fields stay in
+/// ReplayVerdict): "Replay matched the flight: 1300 points" when it went as the flight did, "This
+/// replay ended otherwise: 0 points where the flight had 150", "Replay stopped at 75 points" when
+/// the player stopped it, "Replay ended: 150 points" for a flight that does not say how it ended
+/// (`flightScore` none). Scores are the game's watched, or the run's last.
+std::string ReplaySentence(int score, std::optional<int> flightScore, bool matched, bool stopped);
+
+/// ReplaySentence for a replay of `flight` watched from `from` (a game's take-off, the game of the
+/// result line that took off there; 0: the flight's start), its run's games `replayed` and its
+/// closing line: matched when every game and the end went as the flight's lines say, with the
+/// watched game's score (or the run's last); else the first game, from the watched one on, that
+/// went otherwise beside its result line, or the end beside the end line.
+std::string WatchedSentence(const ParsedScript& flight, platform::Cycles from,
+                            const std::vector<GameResult>& replayed, const std::string& closingLine,
+                            bool stopped);
 
 }  // namespace hosts::flight

@@ -14,7 +14,7 @@
 //                thread has saved it); the first write that fails handed to the window thread
 //                to show; the flight so far handed over as each game is rated, to be kept
 //   replay     - a recording's start and mouse, unless the command line says otherwise; its
-//                inputs fed by the shared host
+//                inputs fed by the shared host, unseen up to the moment it is watched from
 //   the end    - how the run ended handed to the window thread
 #include "hosts/window/machine_thread.h"
 
@@ -219,11 +219,13 @@ void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& o
   std::optional<WindowRecorder> recorder;
   if (flight.recorder != nullptr) recorder.emplace(*flight.recorder, link);
   MachineHost host(link, clock, sound, recorder ? &*recorder : nullptr, flight);
+  host.WatchFrom(flight.watchFrom);
   const realtime::Flown flown = host.Fly(ConfigFor(options, flight.replay), program, !unseen);
   link.closingLine = flown.closingLine;
   link.verdict = flown.verdict;
   link.gamesVerdict = flown.gamesVerdict;
   link.games = flown.games;
+  link.replayStopped = flown.stopped;
   link.result = flown.result;
   link.done.store(true);
   link.wake.notify_all();

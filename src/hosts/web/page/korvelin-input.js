@@ -30,6 +30,7 @@ const kKeys = new Map([
   ['p', PlayerKey.P], ['P', PlayerKey.P], ['Pause', PlayerKey.Pause], ['m', PlayerKey.M], ['M', PlayerKey.M],
   ['f', PlayerKey.F], ['F', PlayerKey.F], ['Enter', PlayerKey.Enter], ['F5', PlayerKey.F5],
   ['F10', PlayerKey.F10], ['PageUp', PlayerKey.PageUp], ['PageDown', PlayerKey.PageDown],
+  ['+', PlayerKey.Plus], ['-', PlayerKey.Minus], ['n', PlayerKey.N], ['N', PlayerKey.N],
 ]);
 
 /// A keyboard event's modifiers and locks as the rules' mod bits; a browser tells no side of the

@@ -10,7 +10,9 @@
 //                    was handed; native korvelin-sim replays each to its end line and its games'
 //                    result lines, saying nothing otherwise
 //   3. Watch       - from a sortie: that game stops unfinished; the best game's flight replays
-//                    and ends as the flight did; neither the stopped game nor the replay is kept
+//                    and ends as the flight did; neither the stopped game nor the replay is kept.
+//                    A run's second game watched: its first picture is at its take-off, marked,
+//                    and it ends "Replay matched the flight: 0 points", over the picture too
 //   4. Clear       - asks once, "Remove all 3 kept games?" (a No keeps them), then empties the
 //                    logbook, and a reload finds it empty
 //   5. conversion  - an older logbook (version 1 of the storage: a flight's facts each) of two
@@ -294,6 +296,28 @@ try {
   const afterReplay = await logbook(page);
   check(afterReplay.rankings === before && afterReplay.entries.length === 3, 'the stopped game or the replay was kept');
   rankings = afterReplay.rankings;
+  // A game watched from its take-off: its run's second game, the first one run unseen. The first
+  // picture shown is at that take-off, and the end is said in plain words, over the picture too.
+  const secondGame = afterReplay.entries[2];
+  const tookOff = Number(secondGame.line.split(' ').at(-1));
+  check(secondGame.game === 2 && tookOff > 30, `the third row is not a second game: ${JSON.stringify(secondGame)}`);
+  const presented = (await korvelin(page)).presents;
+  await page.click('#logbook-list tbody tr:nth-child(3) button:nth-child(1)');
+  await until(page, (n) => window.korvelin.replaying && window.korvelin.presents > n, presented,
+              'the first picture of the second game watched');
+  const firstSeen = (await korvelin(page)).emulated;
+  check(firstSeen >= tookOff && firstSeen < tookOff + 2,
+        `the second game's watch first showed ${firstSeen} s, its take-off ${tookOff} s`);
+  check((await korvelin(page)).flash === 'Replay: Page Up and Page Down change the speed, Esc ends it',
+        `the replay's mark: ${(await korvelin(page)).flash}`);
+  await fastest(page);
+  await until(page, () => window.korvelin.ended, null, 'the end of the second game watched', 180000);
+  const secondWatched = await korvelin(page);
+  check(secondWatched.sentence === 'Replay matched the flight: 0 points' && secondWatched.flash === secondWatched.sentence,
+        `the second game's watch ended: ${secondWatched.sentence} (over the picture: ${secondWatched.flash})`);
+  check((await textOf(page, '#status')).startsWith('Replay matched the flight: 0 points.'),
+        `the status after the second game's watch: ${await textOf(page, '#status')}`);
+  check((await logbook(page)).rankings === rankings, 'the watch of the second game was kept');
 
   // ---- 4. Clear, asked once --------------------------------------------------------------------------
   page.once('dialog', (d) => d.dismiss());
