@@ -1099,8 +1099,9 @@ void Stepper::Steer() {
 }  // namespace
 
 std::string ReplayMark(HostKind host) {
-  return host == HostKind::Window ? "Replay: + and - change the speed, N skips ahead, Esc stops it"
-                                  : "Replay: Page Up and Page Down change the speed, Esc ends it";
+  return host == HostKind::Window
+             ? "Replay: + and - change the speed, N skips ahead, Esc stops it"
+             : "Replay: Page Up and Page Down change the speed, N skips ahead, Esc stops it";
 }
 
 PlayerState StartingState(HostKind host, bool muted) {

@@ -38,6 +38,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -192,7 +193,7 @@ std::unique_ptr<Offered> ReadOfferedFlight() {
   if (PageReadOffered() < 0) return nullptr;
   auto offered = std::make_unique<Offered>();
   if (const double from = PageOfferedFrom(); from > 0)
-    offered->from = static_cast<Cycles>(from * kCyclesPerSecond);
+    offered->from = std::llround(from * kCyclesPerSecond);
   OfferedFlightBuffer bytes;
   std::istream in(&bytes);
   offered->script = hosts::flight::ParseScript(in);

@@ -160,6 +160,12 @@ class MachineHost final : public realtime::RealtimeHost {
   void TakeInput(std::vector<realtime::InputEvent>& into) override {
     {
       std::lock_guard<std::mutex> hold(link_.lock);
+      // The moment a replay goes unseen to the next sortie or game, for the tests of what it shows.
+      if (EventLog::Get().on()) {
+        for (const realtime::InputEvent& e : link_.input) {
+          if (e.kind == realtime::InputEvent::Kind::SkipAhead) EventLog::Get().Write("skip ahead");
+        }
+      }
       into.insert(into.end(), link_.input.begin(), link_.input.end());
       link_.input.clear();
       if (script_ == nullptr || link_.shotOutcomes.empty()) return;

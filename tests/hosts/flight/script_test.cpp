@@ -846,21 +846,25 @@ TEST(ReplayVerdict, TheReplaysClosingLineBesideTheFlights) {
 
 // What a player is told as a replay ends, in plain words.
 TEST(ReplaySentence, SaysHowTheReplayEndedBesideTheFlight) {
+  using hosts::flight::ReplayEnd;
   const struct {
+    ReplayEnd how;
     int score;
     std::optional<int> flightScore;
-    bool matched, stopped;
     const char* said;
   } cases[] = {
-      {1300, 1300, true, false, "Replay matched the flight: 1300 points"},
-      {0, 150, false, false, "This replay ended otherwise: 0 points where the flight had 150"},
-      {150, 150, false, false, "This replay ended otherwise: 150 points where the flight had 150"},
-      {1, 1, true, false, "Replay matched the flight: 1 point"},
-      {75, 150, false, true, "Replay stopped at 75 points"},
-      {150, std::nullopt, false, false, "Replay ended: 150 points"},
+      {ReplayEnd::Matched, 1300, 1300, "Replay matched the flight: 1300 points"},
+      {ReplayEnd::Otherwise, 0, 150,
+       "This replay ended otherwise: 0 points where the flight had 150"},
+      {ReplayEnd::Otherwise, 150, 150,
+       "This replay ended otherwise: 150 points where the flight had 150"},
+      {ReplayEnd::Otherwise, 0, std::nullopt, "This replay ended otherwise: 0 points"},
+      {ReplayEnd::Matched, 1, 1, "Replay matched the flight: 1 point"},
+      {ReplayEnd::Stopped, 75, std::nullopt, "Replay stopped at 75 points"},
+      {ReplayEnd::Unsaid, 150, std::nullopt, "Replay ended: 150 points"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(hosts::flight::ReplaySentence(c.score, c.flightScore, c.matched, c.stopped), c.said);
+    EXPECT_EQ(hosts::flight::ReplaySentence(c.how, c.score, c.flightScore), c.said);
   }
 }
 
@@ -888,6 +892,9 @@ TEST(ReplaySentence, AWatchedGameIsToldByItsOwnScore) {
     const char* said;
   } cases[] = {
       {10 * s, flight.games, end, false, "Replay matched the flight: 1300 points"},
+      // A take-off read back from its seconds, a cycle early or late: still that game.
+      {10 * s - 1, flight.games, end, false, "Replay matched the flight: 1300 points"},
+      {220 * s + 1, flight.games, end, false, "Replay matched the flight: 150 points"},
       {220 * s, flight.games, end, false, "Replay matched the flight: 150 points"},
       {0, flight.games, end, false, "Replay matched the flight: 150 points"},
       {10 * s, second, otherEnd, false,
@@ -906,6 +913,29 @@ TEST(ReplaySentence, AWatchedGameIsToldByItsOwnScore) {
     EXPECT_EQ(hosts::flight::WatchedSentence(flight, c.from, c.replayed, c.closingLine, c.stopped),
               c.said)
         << platform::SecondsOf(c.from);
+  }
+}
+
+// A flight without result lines is told by its end line: matched, ended otherwise (its score
+// named only when the end line has one), or, with no end line, only how the replay ended.
+TEST(ReplaySentence, AFlightWithoutGamesIsToldByItsEndLine) {
+  const std::string closing = "ended=1 status=0 seconds=40.000000 phase=ClosingScreen score=75";
+  const struct {
+    const char* endNote;
+    const char* said;
+  } cases[] = {
+      {"ended=1 status=0 seconds=40.000000 phase=ClosingScreen score=75",
+       "Replay matched the flight: 75 points"},
+      {"ended=1 status=0 seconds=90.000000 phase=ClosingScreen score=150",
+       "This replay ended otherwise: 75 points where the flight had 150"},
+      {"lorem ipsum dolor sit amet", "This replay ended otherwise: 75 points"},
+      {"", "Replay ended: 75 points"},
+  };
+  for (const auto& c : cases) {
+    hosts::flight::ParsedScript flight;
+    flight.endNote = c.endNote;
+    if (!flight.endNote.empty()) flight.endAt = 40 * platform::kCyclesPerSecond;
+    EXPECT_EQ(hosts::flight::WatchedSentence(flight, 0, {}, closing, false), c.said) << c.endNote;
   }
 }
 

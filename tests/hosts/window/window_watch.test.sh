@@ -9,9 +9,10 @@
 #              matched the flight: 75 points" with the logbook open again; Esc goes back to the
 #              title in a new game
 #   closing  - Esc at that title: at the closing notice L opens the logbook, a click on the other
-#              game watches it ("matched: 0 points"), the logbook opens again, Esc closes it and
-#              the closing notice is back; a key closes the window, status 0. Nothing watched is
-#              kept.
+#              game watches it, N in its sortie skips ahead unseen to the next sortie or game
+#              (nothing presented on the way), it ends "matched: 0 points", the logbook opens
+#              again, Esc closes it and the closing notice is back; a key closes the window,
+#              status 0. Nothing watched is kept.
 # KORVELIN_TEST_SHOTS=DIR keeps the X server's pictures of the window (logbook-screen,
 # replay-mark).
 # Usage: window_watch.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with CI=true
@@ -90,7 +91,19 @@ point_at 320 65  # the second row
 sleep 0.3
 hold_click 1 0.1
 wait_for_log run "begin replay" "$found"
-wait_for_log run "replay ended: Replay matched the flight: 0 points" "$found" 180
+begun=$found
+# N in game 1's sortie: on unseen to the next sortie or game, nothing presented on the way once
+# the machine has taken it but the picture it had already handed over (and its redraw).
+wait_for_log run "phase SortieLoop" "$begun" 30
+wait_for_log run "present " "$found" 30
+xdotool key n
+wait_for_log run "skip ahead$" "$found"
+taken=$found
+wait_for_log run "phase (EvaderPass|TakeOff)$" "$taken" 60
+shown=$(awk -v a="$taken" -v b="$found" 'NR > a && NR < b && / present /' "$log" | wc -l)
+[ "$shown" -le 2 ] || fail "closing: N did not skip ahead unseen ($shown pictures on the way)"
+wait_for_log run "present " "$found" 30
+wait_for_log run "replay ended: Replay matched the flight: 0 points" "$begun" 180
 wait_for_log run "logbook open 1" "$found"
 xdotool key Escape
 wait_for_log run "logbook closed" "$found"
@@ -101,6 +114,6 @@ wait_for_end run
 [ "$status" -eq 0 ] || fail "closing: exit status $status"
 [ "$(count_files "$logbook" 'korvelin-*.flight')" -eq 1 ] ||
   fail "a game without a sortie, or a replay, was kept"
-echo "closing: L at the closing notice, a click watched game 1; matched, back to the notice"
+echo "closing: L at the closing notice, a click watched game 1, N skipped ahead; matched, back to the notice"
 
 finish

@@ -6,8 +6,9 @@
 //                page resumes it
 //   programs   - a program begins (a game flown, or a replay: the mouse is not passed on
 //                meanwhile, keys are) and ends: the closing notice stays with the closing line
-//                (a replay's verdict) and a fly-again button, its text screen as text where the
-//                picture's letters are too small (korvelin-layout.js)
+//                (a replay's end in plain words, over the picture and in the status; its raw
+//                verdict in the console) and a fly-again button, its text screen as text where
+//                the picture's letters are too small (korvelin-layout.js)
 //   new builds - Fly again starts a new version where one is ready (the page reloads into it),
 //                and the end of a program has the browser look for one
 //   offers     - a flight offered to the machine (and the second it is watched from), taken at its
@@ -229,6 +230,9 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       readout.verdict = verdict || null;
       const score = scoreOfClosingLine(closingLine);
       readout.sentence = sentence || null;
+      // The raw fields of a replay's end stay in the log, as the window keeps them on its standard
+      // error; the player is told in plain words.
+      if (verdict) console.info(`KORVELIN: ${verdict}`);
       // How the replay ended stays over its picture, where the rules' mark of it was.
       if (sentence) help.flash({ topic: 'replay', text: sentence, ms: 0 });
       const told = sentence ? `${sentence}.`
