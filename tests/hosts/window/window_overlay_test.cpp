@@ -204,7 +204,9 @@ TEST(WindowOverlayTest, TheLogbookScreenLightsItsChosenRowWhereThePointerChooses
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 640; ++x) {
       const bool inside = x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
-      if (!inside) ASSERT_EQ(picture[y][x], 9) << "outside the box at " << x << "," << y;
+      if (!inside) {
+        ASSERT_EQ(picture[y][x], 9) << "outside the box at " << x << "," << y;
+      }
     }
   }
   EXPECT_EQ(picture[box.y][box.x], 7) << "the frame";
