@@ -49,12 +49,12 @@ constexpr HelpRow kPageBetweenGames = {
 constexpr HelpRow kWindowKeys[] = {
     {"KEYS", ""},
     {"F1 or ?", "this card; F1, ?, Esc or a click closes it"},
-    {"P or Pause", "pause and resume"},
-    {"M", "sound off and on"},
-    {"Page Up/Down", "speed, 50% to 200%"},
-    {"Alt+Enter", "fullscreen and back"},
-    {"Ctrl+F5", "screenshot into the pictures folder"},
+    {"P or Pause", "pause and resume; M sound off and on"},
+    {"Page Up/Down", "speed, 50% to 200%, a replay's to 800%; + and - too"},
+    {"Ctrl+F5", "a screenshot into the pictures folder; Alt+Enter fullscreen"},
     {"Ctrl+F10", "releases the mouse (or a middle click); a click takes it back"},
+    {"L", "the logbook at the title and the closing screen; Enter watches"},
+    {"N", "a replay skips ahead to the next sortie or game; Esc stops it"},
 };
 
 constexpr HelpRow kPageKeys[] = {
@@ -62,7 +62,8 @@ constexpr HelpRow kPageKeys[] = {
     {"F1, ? or How to fly", "this card; F1, ?, Esc or a click closes it"},
     {"P or Pause", "pause and resume"},
     {"M or Mute", "sound off and on"},
-    {"Page Up/Down", "speed, 50% to 200%"},
+    {"Page Up/Down", "speed, 50% to 200%, a replay's to 800%; + and - too"},
+    {"N", "a replay skips ahead to the next sortie or game; Esc stops it"},
     {"F or Fullscreen", "fullscreen and back; the mouse stays captured"},
     {"Esc or middle click", "releases the mouse; a click on the picture takes it back"},
 };

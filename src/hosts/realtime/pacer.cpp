@@ -28,7 +28,7 @@ void Pacer::SetSpeed(int percent) {
   const double wall = clock_.NowMs();
   baseCycles_ = EmulatedAt(wall);
   baseMs_ = wall;
-  percent_ = std::clamp(percent, kSlowest, kFastest);
+  percent_ = std::clamp(percent, kSlowest, kReplayFastest);
 }
 
 void Pacer::Resume(Cycles now) {

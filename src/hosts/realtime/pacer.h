@@ -26,6 +26,10 @@ class WallClock {
 inline constexpr int kSpeeds[] = {50, 75, 100, 125, 150, 175, 200};
 inline constexpr int kSlowest = kSpeeds[0];
 inline constexpr int kFastest = kSpeeds[std::size(kSpeeds) - 1];
+/// A replay's speeds: the player's, then faster, since nobody has to aim at 800%.
+inline constexpr int kReplaySpeeds[] = {50, 75, 100, 125, 150, 175, 200, 300, 400, 600, 800};
+inline constexpr int kReplayFastest = kReplaySpeeds[std::size(kReplaySpeeds) - 1];
+static_assert(kReplaySpeeds[6] == kFastest, "a replay's speeds go on from the player's");
 
 class Pacer {
  public:
@@ -40,7 +44,8 @@ class Pacer {
   /// Emulated time `now` is due at the present moment.
   void Rebase(Cycles now);
 
-  /// Changes the speed, percent of the real machine, clamped to kSlowest..kFastest; emulated
+  /// Changes the speed, percent of the real machine, clamped to kSlowest..kReplayFastest (the
+  /// player's rules keep a game flown to kFastest); emulated
   /// time goes on from where the wall clock had it, without a jump.
   void SetSpeed(int percent);
   int speed() const { return percent_; }

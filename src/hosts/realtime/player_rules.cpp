@@ -20,19 +20,26 @@
 //   pause    - P or Pause, the card, the window minimised or the page hidden; the click, touch or
 //              key that ends a pause away does nothing else, nor do the keys of its chord
 //   keys     - Esc with each Shift its own bit; F1 and ? the card (the controller's Y too, which
-//              in the window turns to the card's controller page first); Page Up/Down the speed;
-//              M the sound; Alt+Enter or F fullscreen; Ctrl+F5 a screenshot; each hotkey, the
-//              keys for the mouse too, taken from the platform's own use of it
+//              in the window turns to the card's controller page first); Page Up/Down, + and -
+//              the speed; M the sound; Alt+Enter or F fullscreen; Ctrl+F5 a screenshot; each
+//              hotkey, the keys for the mouse too, taken from the platform's own use of it
 //   touch    - a drag steers, FIRE and TAKE OFF hold their buttons, and what the touch bar shows
 //              held down
+//   replay   - marked while it runs; faster up to 800%; N skips ahead; Esc stops it
+//   logbook  - L at the title or the closing screen opens it (the game held); the arrows and the
+//              mouse choose, Enter or a click watches, Esc or L closes it; after a replay chosen
+//              there it opens again, and leaving it then goes back where the player was
 //   words    - every notice and the status line, in each host's keys
 #include "hosts/realtime/player_rules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <span>
 
+#include "game/flow/game.h"
 #include "hosts/realtime/ignored_esc.h"
+#include "hosts/realtime/logbook_screen.h"
 #include "hosts/realtime/pacer.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -52,6 +59,12 @@ constexpr const char* kPadBetweenPrograms =
     "A flies again, the D-pad goes to the logbook's flights";
 constexpr std::uint16_t kChordMods =
     mod::kLeftShift | mod::kRightShift | mod::kShift | mod::kCtrl | mod::kAlt | mod::kMeta;
+
+/// Whether the program's phase `name` is its title menu or the title's panel.
+bool AtTitle(std::string_view name) {
+  return name == flow::phase::kTitleMenu || name == flow::phase::kOpenPanel ||
+         name == flow::phase::kAwaitPanelChoice;
+}
 
 bool IsButton(int bit) {
   return bit == button::kLeft || bit == button::kRight || bit == button::kMiddle;
@@ -107,6 +120,11 @@ class Stepper {
     out_.notices.push_back({topic, std::move(text), ms});
   }
   bool Window() const { return before_.host == HostKind::Window; }
+  /// The window shows the closing screen alone: a key or a click is done with it.
+  bool AtClosingScreen() {
+    return Window() && !s().running && s().place == Place::Closing && !s().logbook && !s().card &&
+           !s().closing;
+  }
 
   void OnBegin();
   void OnEnd();
@@ -126,6 +144,10 @@ class Stepper {
   void OnFullscreenRefused();
   void OnTitleMenu();
   void OnScaleShown();
+  void OnPhase();
+  void OnLogbookRows();
+  bool OnLogbookKey();
+  void OnLogbookPointer(bool press);
   void OnPadAdded();
   void OnPadRemoved();
   void OnPoll();
@@ -156,6 +178,10 @@ class Stepper {
   void ToggleFullscreen();
   void StepSpeed(bool up);
   void Esc();
+  void ToggleLogbook();
+  void OpenLogbook();
+  void CloseLogbook();
+  void Watch();
   void GameEsc();
   std::string PauseNotice();
 
@@ -259,6 +285,12 @@ PlayerStep Stepper::Take() {
     case PlayerEvent::Kind::ScaleShown:
       OnScaleShown();
       break;
+    case PlayerEvent::Kind::Phase:
+      OnPhase();
+      break;
+    case PlayerEvent::Kind::LogbookRows:
+      OnLogbookRows();
+      break;
     case PlayerEvent::Kind::PadAdded:
       OnPadAdded();
       break;
@@ -282,6 +314,9 @@ PlayerStep Stepper::Take() {
   out_.tasks.cardChanged =
       before_.card != s().card ||
       (s().card && (before_.cardPage != s().cardPage || (before_.pads > 0) != (s().pads > 0)));
+  out_.tasks.logbookChanged = before_.logbook != s().logbook ||
+                              (s().logbook && (before_.logbookChoice != s().logbookChoice ||
+                                               before_.logbookRows != s().logbookRows));
   out_.tasks.muteChanged = before_.muted != s().muted;
   out_.tasks.choiceChanged =
       ChoiceShown(before_) != ChoiceShown(s()) ||
@@ -302,6 +337,14 @@ void Stepper::OnBegin() {
   s().mouse = MouseMode::Following;
   s().speed = e_.value > 0 ? e_.value : 100;
   if (s().speed != 100) Input(InputEvent::Kind::Speed, s().speed);
+  s().logbook = false;
+  s().place = Place::Game;
+  if (e_.replay) {
+    Notice(NoticeTopic::Replay, ReplayMark(before_.host), 0);
+  } else {
+    s().backToLogbook = false;
+    out_.notices.push_back({NoticeTopic::Replay, "", 0});
+  }
 }
 
 // The closing notice stays on its own: the card and the pauses go with the program, and the
@@ -311,6 +354,9 @@ void Stepper::OnEnd() {
   s().pause = PauseCause::None;
   s().card = false;
   s().held = s().mouseHeld = s().keysHeld = s().padHeld = 0;
+  s().place = Place::Closing;
+  s().logbook = s().replaying && s().backToLogbook && !s().closing;
+  if (s().replaying) out_.notices.push_back({NoticeTopic::Replay, "", 0});
   s().choice = 0;
   if (s().mouse == MouseMode::Captured) {
     s().mouse = MouseMode::Released;
@@ -325,6 +371,7 @@ void Stepper::OnClose() {
   s().closing = true;
   s().pause = PauseCause::None;
   s().card = false;
+  s().logbook = false;
   if (s().running) Input(InputEvent::Kind::Close);  // the machine ends a pause of its own
 }
 
@@ -338,6 +385,14 @@ void Stepper::OnPress() {
   if (!IsButton(bit)) return;
   if (s().card) {  // the click that closes the card is the card's alone, and so is its release
     ToggleCard();
+    return;
+  }
+  if (s().logbook) {
+    OnLogbookPointer(true);
+    return;
+  }
+  if (AtClosingScreen()) {
+    out_.tasks.dismiss = true;
     return;
   }
   if (!s().running || s().replaying) return;
@@ -388,6 +443,10 @@ void Stepper::Let(int& by, int bit) {
 }
 
 void Stepper::OnMotion() {
+  if (s().logbook) {
+    OnLogbookPointer(false);
+    return;
+  }
   if (!s().running || s().replaying || MachinePaused(s())) return;
   if (s().mouse == MouseMode::Captured) {
     MoveBy(e_.dx, e_.dy);
@@ -480,6 +539,12 @@ void Stepper::OnKey() {
     s().swallowMods = e_.mods & kChordMods;
     return;
   }
+  if (s().logbook && OnLogbookKey()) return;
+  // The window's closing screen: L opens the logbook, any other key closes the window.
+  if (AtClosingScreen() && e_.key != Key::L) {
+    if (!e_.repeat) out_.tasks.dismiss = true;
+    return;
+  }
   if (e_.key == Key::Esc) {
     Esc();
     return;
@@ -532,7 +597,16 @@ void Stepper::OnKey() {
       break;
     case Key::PageUp:
     case Key::PageDown:
-      if (hotkey(plain)) StepSpeed(e_.key == Key::PageUp);
+    case Key::Plus:
+    case Key::Minus:
+      if (hotkey(plain)) StepSpeed(e_.key == Key::PageUp || e_.key == Key::Plus);
+      break;
+    case Key::L:
+      if (hotkey(plain)) ToggleLogbook();
+      break;
+    case Key::N:
+      if (hotkey(plain) && s().running && s().replaying && !MachinePaused(s()))
+        Input(InputEvent::Kind::SkipAhead);
       break;
     case Key::P:
     case Key::Pause:
@@ -567,6 +641,11 @@ void Stepper::Esc() {
 // The game's Esc, with the keyboard's shift state: the game's rule decides what it does.
 void Stepper::GameEsc() {
   if (!s().running) return;
+  // A replay's Esc is the player's, never the flight's: it stops the replay.
+  if (s().replaying) {
+    if (!e_.repeat && !s().closing) Input(InputEvent::Kind::StopReplay);
+    return;
+  }
   const std::uint8_t shiftState = ShiftStateOf(e_.mods, s());
   Input(InputEvent::Kind::EscPress, shiftState);
   if (std::string ignored = IgnoredEscNotice(shiftState); !ignored.empty()) {
@@ -584,6 +663,9 @@ void Stepper::OnAsk() {
       break;
     case Ask::Fullscreen:
       ToggleFullscreen();
+      break;
+    case Ask::Logbook:
+      ToggleLogbook();
       break;
   }
 }
@@ -661,7 +743,7 @@ void Stepper::OnFullscreenRefused() {
 }
 
 void Stepper::OnTitleMenu() {
-  if (s().cardSeen) return;
+  if (s().cardSeen || s().replaying) return;
   const std::string keys = Window() ? "F1" : "F1 or ?";
   Notice(NoticeTopic::Hint, (s().pads > 0 ? keys + " or Y" : keys) + ": how to fly", kLongNoticeMs);
 }
@@ -764,16 +846,19 @@ void Stepper::ToggleFullscreen() {
   out_.tasks.toggleFullscreen = true;
 }
 
-// The next step up or down from the speed now (which a command line may have set between two).
+// The next step up or down from the speed now (which a command line may have set between two); a
+// replay has faster steps.
 void Stepper::StepSpeed(bool up) {
   if (!s().running) return;
+  const std::span<const int> speeds =
+      s().replaying ? std::span<const int>(kReplaySpeeds) : std::span<const int>(kSpeeds);
   int next = s().speed;
   if (up) {
-    for (auto it = std::rbegin(kSpeeds); it != std::rend(kSpeeds); ++it) {
+    for (auto it = speeds.rbegin(); it != speeds.rend(); ++it) {
       if (*it > s().speed) next = *it;
     }
   } else {
-    for (const int speed : kSpeeds) {
+    for (const int speed : speeds) {
       if (speed < s().speed) next = speed;
     }
   }
@@ -781,6 +866,94 @@ void Stepper::StepSpeed(bool up) {
   s().speed = next;
   Input(InputEvent::Kind::Speed, next);
   Notice(NoticeTopic::Speed, "Speed " + std::to_string(next) + "%");
+}
+
+void Stepper::OnPhase() {
+  if (s().running) s().place = AtTitle(e_.why) ? Place::Title : Place::Game;
+}
+
+void Stepper::OnLogbookRows() {
+  s().logbookRows = std::max(0, e_.value);
+  s().logbookChoice = std::clamp(s().logbookChoice, 0, std::max(0, s().logbookRows - 1));
+}
+
+// While the logbook is open the arrows, Enter, Esc and L are its own; the other keys do as ever.
+bool Stepper::OnLogbookKey() {
+  const int last = std::max(0, s().logbookRows - 1);
+  const bool its = e_.key == Key::Up || e_.key == Key::Down || e_.key == Key::Esc ||
+                   e_.key == Key::L || (e_.key == Key::Enter && !(e_.mods & mod::kAlt));
+  out_.tasks.taken = out_.tasks.taken || its;
+  switch (e_.key) {
+    case Key::Up:
+      s().logbookChoice = std::max(0, s().logbookChoice - 1);
+      return true;
+    case Key::Down:
+      s().logbookChoice = std::min(last, s().logbookChoice + 1);
+      return true;
+    case Key::Enter:
+      if (e_.mods & mod::kAlt) return false;
+      if (!e_.repeat) Watch();
+      return true;
+    case Key::Esc:
+    case Key::L:
+      if (!e_.repeat) CloseLogbook();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The pointer over a row chooses it; a left click there watches it.
+void Stepper::OnLogbookPointer(bool press) {
+  if (!press && !e_.over) return;
+  const int row = LogbookRowAt(e_.x, e_.y, s().logbookRows);
+  if (row < 0) return;
+  s().logbookChoice = row;
+  if (press && e_.button == button::kLeft) Watch();
+}
+
+void Stepper::ToggleLogbook() {
+  if (s().logbook) {
+    CloseLogbook();
+  } else {
+    OpenLogbook();
+  }
+}
+
+// At the title (the game is held meanwhile) or at the closing screen; the pointer is the
+// player's, to choose with. The page shows its logbook beside the picture all along.
+void Stepper::OpenLogbook() {
+  if (!Window()) return;
+  const bool title = s().running && !s().replaying && s().place == Place::Title &&
+                     s().pause == PauseCause::None && !s().closing;
+  const bool closing = !s().running && s().place == Place::Closing && !s().closing;
+  if (s().card || (!title && !closing)) return;
+  s().logbook = true;
+  s().logbookChoice = 0;
+  if (s().mouse == MouseMode::Captured) {
+    s().mouse = MouseMode::Released;
+    out_.tasks.release = true;
+  }
+}
+
+// Left after a replay chosen in it, the player goes back where the logbook was opened: a new game
+// at the title, or the closing screen.
+void Stepper::CloseLogbook() {
+  s().logbook = false;
+  if (s().running || !s().backToLogbook) return;
+  s().backToLogbook = false;
+  if (s().watchedFrom == Place::Title) out_.tasks.flyAgain = true;
+}
+
+// The title's program ends as a closed window ends it, through its closing screen, so that its
+// flight ends whole; the replay follows.
+void Stepper::Watch() {
+  if (s().logbookRows <= 0) return;
+  out_.tasks.watch = true;
+  if (!s().backToLogbook || s().running) s().watchedFrom = s().place;
+  s().backToLogbook = true;
+  s().logbook = false;
+  if (s().running) Input(InputEvent::Kind::Close);
 }
 
 // ---- The controller and the keys for the mouse --------------------------------------------------
@@ -851,6 +1024,11 @@ void Stepper::PadPressed(std::uint16_t pressed) {
   if (s().pause == PauseCause::Away) {
     Resume();
     s().padIgnored |= pressed;
+    return;
+  }
+  // The window's closing screen: any of the controller's buttons is done with it.
+  if (AtClosingScreen()) {
+    out_.tasks.dismiss = true;
     return;
   }
   if (pressed & pad::kBack) s().backSinceMs = e_.ms;
@@ -959,6 +1137,12 @@ void Stepper::Steer() {
 
 }  // namespace
 
+std::string ReplayMark(HostKind host) {
+  return host == HostKind::Window
+             ? "Replay: + and - change the speed, N skips ahead, Esc stops it"
+             : "Replay: Page Up and Page Down change the speed, N skips ahead, Esc stops it";
+}
+
 PlayerState StartingState(HostKind host, bool muted) {
   PlayerState state;
   state.host = host;
@@ -967,7 +1151,7 @@ PlayerState StartingState(HostKind host, bool muted) {
 }
 
 bool MachinePaused(const PlayerState& state) {
-  return state.running && (state.pause != PauseCause::None || state.card);
+  return state.running && (state.pause != PauseCause::None || state.card || state.logbook);
 }
 
 bool ChoiceShown(const PlayerState& s) {
@@ -1032,6 +1216,7 @@ StatusWords Status(const PlayerState& s) {
     } else if (s.card) {
       w.emplace_back("how to fly (F1 closes it)");
     }
+    if (s.logbook) w.emplace_back("logbook (Esc closes it)");
     if (s.pause == PauseCause::Key) w.emplace_back("paused (P resumes)");
     if (s.pause == PauseCause::Away) w.emplace_back("paused (a click or a key resumes)");
     if (s.muted) w.emplace_back("muted (M)");

@@ -1,10 +1,10 @@
 // The rules a player meets around the game, written once for every real-time host (the window,
 // the page): the mouse followed, captured or released; the pause and what made it; the help card;
 // the buttons held, by the mouse, the button keys or a controller; the keys; the controller's
-// stick, D-pad and the arrow keys as motion of the mouse; what the status line and the notices
-// say. A host translates its device's events into PlayerEvents, hands each to Next with the
-// state, keeps the state Next gives and carries out the rest of its answer; it decides nothing
-// itself.
+// stick, D-pad and the arrow keys as motion of the mouse; the logbook screen and the replays
+// watched from it; what the status line and the notices say. A host translates its device's
+// events into PlayerEvents, hands each to Next with the state, keeps the state Next gives and
+// carries out the rest of its answer; it decides nothing itself.
 //
 //   1. The keys    - Key, the mod bits; the controller's buttons and how it steers
 //   2. The state   - PlayerState, a value
@@ -44,10 +44,14 @@ enum class Key : std::uint8_t {
   LeftShift,
   RightShift,
   Space,  // the left button, as plain Enter is the right one: for a trackpad
-  Up,     // the arrow keys move the mouse as the D-pad does
+  Up,     // the arrow keys move the mouse as the D-pad does, or the logbook screen's choice
   Down,
   Left,
   Right,
+  L,      // the logbook screen
+  N,      // a replay skips ahead
+  Plus,   // faster, as Page Up
+  Minus,  // slower, as Page Down
 };
 
 /// The modifiers held and the locks on, as a key event carries them.
@@ -118,6 +122,14 @@ enum class CardPage : std::uint8_t {
   Controller,  // how to fly with the controller
 };
 
+/// Where the player is, as the logbook screen needs it: it opens at the title and at the closing
+/// screen only.
+enum class Place : std::uint8_t {
+  Game,     // a game, or a program starting: the logbook does not open
+  Title,    // the title menu and its panel
+  Closing,  // the program has ended: its closing notice, or a replay's last picture
+};
+
 /// What holds the game, besides the help card.
 enum class PauseCause : std::uint8_t {
   None,
@@ -129,7 +141,13 @@ struct PlayerState {
   HostKind host = HostKind::Window;
   MouseMode mouse = MouseMode::Following;
   PauseCause pause = PauseCause::None;
-  bool card = false;                  // the help card is shown (the game is held meanwhile)
+  bool card = false;      // the help card is shown (the game is held meanwhile)
+  bool logbook = false;   // the logbook screen is open (the game is held; the arrows are its own)
+  int logbookRows = 0;    // the games it lists, as the host last told
+  int logbookChoice = 0;  // the row chosen, from 0
+  Place place = Place::Game;          // where the logbook may open
+  bool backToLogbook = false;         // the replay running was chosen there: it opens again after
+  Place watchedFrom = Place::Game;    // and where the player was then
   bool cardSeen = false;              // once opened, the title menu's hint is not shown again
   bool running = false;               // a program runs: from Begin to End
   bool replaying = false;             // the program replays a flight: the mouse is not passed on
@@ -169,8 +187,6 @@ struct PlayerState {
   bool backDone = false;               // its Esc was given: the next needs a new press
   CardPage cardPage = CardPage::Keys;  // the window's card page shown
   bool cardTurned = false;             // the card's page was turned since it opened
-  bool logbook = false;  // a logbook screen is open: the arrow keys and the D-pad are its own
-
   // Between two programs, what the host offers next (the page's Fly again and its logbook's
   // buttons): the controller's D-pad chooses among them, A presses the one chosen.
   int choices = 0;  // how many, as the host last told (Choices)
@@ -181,7 +197,7 @@ struct PlayerState {
 /// The state a host starts with, before its first program begins.
 PlayerState StartingState(HostKind host, bool muted);
 
-/// Whether the machine is held: paused, or the card shown, while a program runs.
+/// Whether the machine is held: paused, the card or the logbook shown, while a program runs.
 bool MachinePaused(const PlayerState& state);
 
 /// Whether the host shows the controller's choice between two programs (PlayerState::choice): a
@@ -197,7 +213,7 @@ bool WantsPolls(const PlayerState& state);
 
 /// What a host's own button beside the picture asks for (the page's How to fly, Mute and
 /// Fullscreen): it does that, and never ends a pause.
-enum class Ask : std::uint8_t { Card, Mute, Fullscreen };
+enum class Ask : std::uint8_t { Card, Mute, Fullscreen, Logbook };
 
 /// A controller as a host reads it at a Poll.
 struct PadState {
@@ -239,6 +255,8 @@ struct PlayerEvent {
     PadAdded,           // a controller was plugged in (or was there at the start)
     PadRemoved,         // a controller was pulled out: what it held goes up
     Poll,               // the host's refresh: the controllers' `pad` now, the keyboard's `mods`
+    Phase,              // the program entered the phase `why` (flow::phase)
+    LogbookRows,        // the logbook lists `value` games now
     Choices,            // the host offers `value` things between two programs now, in its order
   };
   Kind kind = Kind::Begin;
@@ -252,13 +270,13 @@ struct PlayerEvent {
                            // fullscreen), so a browser does not end the capture with it
   std::uint16_t mods = 0;  // Key, Poll: mod bits (Poll: the locks and modifiers now, for Esc)
   Ask ask = Ask::Card;     // Ask
-  int value = 0;           // Begin, FullscreenChanged, ScaleShown, Choices: as said there
+  int value = 0;           // Begin, FullscreenChanged, ScaleShown, LogbookRows, Choices: see there
   int shown = 0;           // ScaleShown: the scale the picture is at
   double x = 0, y = 0;     // Press, Motion: the screen point under the pointer (640x200)
   double dx = 0, dy = 0;   // Motion, TouchDrag: the motion in screen pixels
   PadState pad{};          // Poll: the controllers, as one (Combined)
   double ms = 0;           // every event: when it happened, on the host's clock (milliseconds)
-  std::string_view why{};  // FullscreenRefused: the system's words, or none
+  std::string_view why{};  // FullscreenRefused: the system's words, or none; Phase: its name
 };
 
 // ---- 4. The answer ---------------------------------------------------------------------------
@@ -276,6 +294,7 @@ enum class NoticeTopic : std::uint8_t {
   Recording,
   Scale,
   Controller,
+  Replay,  // the mark of a replay, and how it ended
   kCount
 };
 
@@ -300,6 +319,11 @@ struct HostTasks {
   bool pauseChanged = false;      // hold or let go the clock and the sound (MachinePaused)
   bool cardChanged = false;       // show or hide the help card (PlayerState::card)
   bool muteChanged = false;       // sound off or on (PlayerState::muted)
+  bool logbookChanged = false;    // show, hide or redraw the logbook screen (its state's fields)
+  bool watch = false;  // replay the logbook's game at PlayerState::logbookChoice, from its take-off
+                       //   (a program running is stopped first: the input says so)
+  bool flyAgain = false;       // a new game: the player left the logbook a replay came back to
+  bool dismiss = false;        // the player is done with the closing screen: the window closes
   bool taken = false;          // the key was the rules': a platform's own use of it is left undone
                                // (a browser's help on F1, its scrolling on Page Down)
   bool choiceChanged = false;  // show the choice again (ChoiceShown, PlayerState::choice)
@@ -326,6 +350,8 @@ struct StatusWords {
 };
 StatusWords Status(const PlayerState& state);
 
+/// The mark a replay shows over the picture while it runs, in `host`'s keys.
+std::string ReplayMark(HostKind host);
 /// The touch bar's controls shown held down (the page's FIRE, TAKE OFF / CHOOSE, PAUSE and SOUND).
 struct TouchLights {
   bool fire = false;    // the game's left button is down

@@ -11,7 +11,10 @@
 //   sound     - rendered as the wall clock passes, in the host's batches
 //   pictures  - each completed scan shown when it differs, with the rectangle that did
 //   replay    - a flight's input fed at its cycles (flight/replay_feed.h), at each service and
-//               before each mouse read, the machine woken for its next line
+//               before each mouse read, the machine woken for its next line; unseen up to the
+//               moment it is watched from and while it skips ahead (to the next sortie, EvaderPass,
+//               or game, TakeOff): no scan, no sound, no waits; stopped by the player; a replay
+//               nobody sees, or watched from a moment on, bounded (flight::UnseenReplayEnd)
 //   games     - each game followed from the phases: its result line recorded as it is rated, and
 //               the host told; a game the program ended in recorded as ended early
 //   the run   - the machine started, the recording begun, the program run, the recording ended
@@ -52,9 +55,12 @@ Flown RealtimeHost::Fly(const MachineConfig& config, const std::function<void()>
   if (recorder_ != nullptr) recorder_->Begin(config);
   SetSoundRendering(sound_ != nullptr);
   StartMachine(*this, config);
+  scanned_ = scanned;
   SetScanning(scanned);
-  // Nobody sees it: a check or a conversion, which a flight of any length must not hold up.
-  if (!scanned && replay_) replay_->StopAt(flight::UnseenReplayEnd(*replayed_));
+  // Nobody sees it, or not up to a moment: a check, a conversion or a game watched, which a
+  // flight of any length must not hold up.
+  if ((!scanned || watchFrom_ > 0) && replay_) replay_->StopAt(flight::UnseenReplayEnd(*replayed_));
+  if (replay_ && watchFrom_ > 0) GoUnseen();
   if (sound_ != nullptr) sound_->SetFlowing(true);
   Flown flown;
   flown.result = RunProgram(program);
@@ -74,6 +80,7 @@ Flown RealtimeHost::Fly(const MachineConfig& config, const std::function<void()>
       flown.gamesVerdict =
           flight::GamesVerdict(replayed_->games, replayed_->endAt.has_value(), flown.games);
   }
+  flown.stopped = stopped_;
   SetSoundRendering(true);  // the power-on setting, for whatever runs next in this process
   return flown;
 }
@@ -84,8 +91,14 @@ Cycles RealtimeHost::Service(Cycles now) {
     started_ = true;
     pacer_.Rebase(now);
   }
+  if (unseen_ && !skipping_ && now >= watchFrom_) GoSeen();
   TakeAndApply();
   HoldWhenAsked(now);
+  if (unseen_) {
+    // Nothing to see, hear or wait for: on to the next input, the player's within a service.
+    const Cycles next = std::min(now + kServiceEvery, replay_->NextAt());
+    return skipping_ ? next : std::min(next, std::max(watchFrom_, now + 1));
+  }
   ScanUpTo(now);
   Cycles heard = 0;
   for (;;) {
@@ -112,6 +125,8 @@ void RealtimeHost::BeforeMouseRead() {
 }
 
 void RealtimeHost::PhaseEntered(std::string_view name) {
+  const bool next = name == flow::phase::kEvaderPass || name == flow::phase::kTakeOff;
+  if (unseen_ && ((skipping_ && next) || (!skipping_ && Now() >= watchFrom_))) GoSeen();
   const std::optional<flight::GameResult> rated =
       games_.PhaseEntered(name, Now(), flow::game.score);
   if (!rated) return;
@@ -120,6 +135,31 @@ void RealtimeHost::PhaseEntered(std::string_view name) {
     recorder_->Flush();
   }
   GameRated(*rated);
+}
+
+// The display stops being scanned and the sound being rendered; the pacer is left behind.
+void RealtimeHost::GoUnseen() {
+  unseen_ = true;
+  SetScanning(false);
+  SetSoundRendering(false);
+}
+
+// From here on as the player chose: the sound not heard meanwhile rendered and dropped, the
+// display scanned again, and the wall clock's time due now.
+void RealtimeHost::GoSeen() {
+  unseen_ = skipping_ = false;
+  if (sound_ != nullptr) {
+    SetSoundRendering(true);
+    for (Cycles at = rendered_; at < Now(); at = std::min(Now(), at + kCyclesPerSecond)) {
+      samples_.clear();
+      RenderSound(std::min(Now(), at + kCyclesPerSecond), samples_);
+    }
+    samples_.clear();
+    rendered_ = std::max(rendered_, Now());
+  }
+  SetScanning(scanned_);
+  pacer_.Rebase(Now());
+  lastActive_ = lastLoud_ = Now();
 }
 
 void RealtimeHost::ScanCompleted(const ScannedPicture& picture) {
@@ -244,6 +284,15 @@ void RealtimeHost::Apply(const InputEvent& e) {
     case InputEvent::Kind::Screenshot:
       TakeScreenshot();
       break;
+    case InputEvent::Kind::SkipAhead:
+      if (!replay_ || closing_ || unseen_) break;
+      skipping_ = true;
+      GoUnseen();
+      break;
+    case InputEvent::Kind::StopReplay:
+      if (!replay_ || closing_) break;
+      stopped_ = true;
+      StopMachine();
   }
   // Motion goes in as the place the driver ended at, which is what a replay needs.
   const MouseDriverState& mouse = MouseDriver();

@@ -3,9 +3,11 @@
 // input by one set of rules, so that the same input gives the same game in every such host; a
 // flight replayed at its recorded cycles, the flight flown recorded from its first line to its
 // end line with each game's result line as the game ends (and the host told, so that it keeps
-// the game at once), and the program's run from the machine's start to the final frame. A host
-// derives from it and supplies its devices alone: where input comes from, how it waits while held,
-// where pictures go.
+// the game at once), and the program's run from the machine's start to the final frame. A replay
+// may be watched from a moment on (a game's take-off): up to there it runs unseen, unheard and
+// unpaced, and the player may send it unseen again to the next sortie or game. A host derives
+// from it and supplies its devices alone: where input comes from, how it waits while held, where
+// pictures go.
 //
 //   1. Recorder      - where a host keeps each change the input made, at its cycle
 //   2. Pacing        - a host's own parameters of the waits
@@ -86,6 +88,7 @@ struct Flown {
                                           //   program ended in it: what the logbook keeps
   std::string gamesVerdict;  // a replay's, flight::GamesVerdict: "" when its games went as the
                              //   flight's result lines say (or the player flew)
+  bool stopped = false;      // a replay the player stopped (StopReplay) before its end
 };
 
 // ---- 4. RealtimeHost -------------------------------------------------------------------------
@@ -132,6 +135,10 @@ class RealtimeHost : public platform::Host {
   /// picture the program left (the closing notice) is shown.
   void ServeFinalFrame();
 
+  /// A replay is watched from `at` on: up to there the machine runs as fast as it goes, its
+  /// display not scanned and its sound not rendered, then as the player chose (before Fly).
+  void WatchFrom(Cycles at) { watchFrom_ = at; }
+
   /// Holds at the next service as a pause does, until WaitHeld has returned once (the page's
   /// test mode holding a picture).
   void HoldAtNextService() { holdAsked_ = true; }
@@ -169,6 +176,8 @@ class RealtimeHost : public platform::Host {
   void SetButton(int bit, bool down);
   void HoldWhenAsked(Cycles now);
   void PlaySound(Cycles upTo);
+  void GoUnseen();
+  void GoSeen();
   Cycles SleepUntilDue(Cycles now, Cycles heard);
 
   const std::string madeBy_;
@@ -183,7 +192,12 @@ class RealtimeHost : public platform::Host {
   bool started_ = false;
   bool closing_ = false;
   bool holdAsked_ = false;
-  flight::RunGames games_;                      // the run's games so far
+  flight::RunGames games_;  // the run's games so far
+  bool scanned_ = true;     // Fly's: the display is scanned when seen
+  Cycles watchFrom_ = 0;    // a replay is seen from here
+  bool unseen_ = false;     // running unseen: up to watchFrom_, or skipping ahead
+  bool skipping_ = false;   // unseen until the next sortie or take-off
+  bool stopped_ = false;    // the player stopped the replay
   const flight::ParsedScript* const replayed_;  // the flight replayed, if any
   std::optional<flight::ReplayFeed> replay_;    // its input, fed at its cycles
   std::vector<InputEvent> taken_;               // input taken from the host, being applied

@@ -210,7 +210,8 @@ std::string Module() {
       {kind("MoveTo", Kind::MoveTo), kind("MoveBy", Kind::MoveBy),
        kind("ButtonDown", Kind::ButtonDown), kind("ButtonUp", Kind::ButtonUp),
        kind("EscPress", Kind::EscPress), kind("Speed", Kind::Speed), kind("Pause", Kind::Pause),
-       kind("Close", Kind::Close), kind("Screenshot", Kind::Screenshot)});
+       kind("Close", Kind::Close), kind("Screenshot", Kind::Screenshot),
+       kind("SkipAhead", Kind::SkipAhead), kind("StopReplay", Kind::StopReplay)});
   out += Table("Button", "The mouse driver's button bits.",
                {{"Left", Number(button::kLeft)},
                 {"Right", Number(button::kRight)},

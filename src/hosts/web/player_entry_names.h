@@ -57,6 +57,8 @@ inline constexpr Named<PlayerKind> kPlayerEvents[] = {
     {"PadAdded", PlayerKind::PadAdded},
     {"PadRemoved", PlayerKind::PadRemoved},
     {"Poll", PlayerKind::Poll},
+    {"Phase", PlayerKind::Phase},
+    {"LogbookRows", PlayerKind::LogbookRows},
     {"Choices", PlayerKind::Choices},
 };
 static_assert(std::size(kPlayerEvents) == static_cast<int>(PlayerKind::Choices) + 1);
@@ -83,8 +85,12 @@ inline constexpr Named<Key> kPlayerKeys[] = {
     {"Down", Key::Down},
     {"Left", Key::Left},
     {"Right", Key::Right},
+    {"L", Key::L},
+    {"N", Key::N},
+    {"Plus", Key::Plus},
+    {"Minus", Key::Minus},
 };
-static_assert(std::size(kPlayerKeys) == static_cast<int>(Key::Right) + 1);
+static_assert(std::size(kPlayerKeys) == static_cast<int>(Key::Minus) + 1);
 
 namespace mod = realtime::mod;
 inline constexpr Named<int> kPlayerMods[] = {
@@ -109,8 +115,9 @@ inline constexpr Named<Ask> kPlayerAsks[] = {
     {"Card", Ask::Card},
     {"Mute", Ask::Mute},
     {"Fullscreen", Ask::Fullscreen},
+    {"Logbook", Ask::Logbook},
 };
-static_assert(std::size(kPlayerAsks) == static_cast<int>(Ask::Fullscreen) + 1);
+static_assert(std::size(kPlayerAsks) == static_cast<int>(Ask::Logbook) + 1);
 
 namespace pad = realtime::pad;
 /// A gamepad's buttons, as the bits of a Poll's `code`.
@@ -139,7 +146,7 @@ static_assert(std::size(kPauseWords) == static_cast<int>(realtime::PauseCause::A
 /// notice a topic.
 inline constexpr const char* kTopicWords[] = {"speed",      "pause", "sound",      "mouse",
                                               "screenshot", "esc",   "fullscreen", "hint",
-                                              "recording",  "scale", "controller"};
+                                              "recording",  "scale", "controller", "replay"};
 static_assert(std::size(kTopicWords) == static_cast<int>(realtime::NoticeTopic::kCount));
 
 }  // namespace hosts::web

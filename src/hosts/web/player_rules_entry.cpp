@@ -13,9 +13,11 @@
 // korvelin_player_event(kind, code, flags, mods, x, y, dx, dy, ms), every argument a number:
 //   kind   PlayerEvent.NAME (Begin, Press, Key, ...)
 //   code   Press, Release, TouchButton: Button.Left|Right|Middle; Key: PlayerKey.NAME; Ask:
-//          PlayerAsk.Card|Mute|Fullscreen; Begin: the speed (0: 100%); FullscreenChanged: 1 on,
-//          0 off; ScaleShown: the scale asked for; Poll: the gamepad's buttons held, the sum of
-//          PlayerPad's bits (below); Choices: how many buttons the page offers (below)
+//          PlayerAsk.Card|Mute|Fullscreen|Logbook; Begin: the speed (0: 100%);
+//          FullscreenChanged: 1 on, 0 off; ScaleShown: the scale asked for; Poll: the gamepad's
+//          buttons held, the sum of PlayerPad's bits (below); Phase: the phase's place in Phase
+//          (its names in order); LogbookRows: the games a logbook screen lists;
+//          Choices: how many buttons the page offers (below)
 //   flags  the sum of PlayerFlag's bits: Down (Key, TouchButton: down, else up), Repeat (Key),
 //          Over (Motion: the pointer is over the picture), Replay (Begin), More (Poll: another
 //          gamepad follows), EscHeld (Key: the page's keyboard lock holds Esc in fullscreen)
@@ -33,9 +35,12 @@
 //    "fullscreen": 0|1,                toggle fullscreen (then send FullscreenChanged or Refused)
 //    "clock": 0|1, "card": 0|1, "sound": 0|1,   the pause, the card, the mute changed
 //    "taken": 0|1,                     the key was the rules': prevent the browser's default
+//    "logbook": 0|1, "watch": 0|1, "flyAgain": 0|1,   a logbook screen changed, watch its
+//                                      chosen game, a new game after leaving it
 //    "choice": 0|1, "pressChoice": 0|1,   between two programs: show the choice among the
 //                                      page's buttons again, press the one chosen (below)
 //    "state": {"mouse": PlayerMouse.*, "pause": PlayerPause.*, "paused": 0|1, "card": 0|1,
+//              "logbook": 0|1, "logbookChoice": ROW,
 //              "muted": 0|1, "held": BUTTON-BITS, "speed": PERCENT, "running": 0|1,
 //              "replaying": 0|1, "touch": 0|1, "pads": N,   gamepads connected: the card shows
 //              its "pad" rows while N > 0 (help_card.h), and a change of N says "card": 1 while
@@ -83,6 +88,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/flow/game.h"
 #include "hosts/realtime/input_event.h"
 #include "hosts/realtime/player_rules.h"
 #include "hosts/web/player_entry_names.h"
@@ -180,6 +186,11 @@ EMSCRIPTEN_KEEPALIVE const char* korvelin_player_event(int kind, int code, int f
       gMorePads = {};
       break;
     }
+    case Kind::Phase:
+      e.why = code >= 0 && code < static_cast<int>(std::size(flow::kPhaseNames))
+                  ? flow::kPhaseNames[code]
+                  : std::string_view();
+      break;
     default:
       e.value = code;
       break;
@@ -210,6 +221,9 @@ const char* Answer(const hosts::realtime::PlayerStep& step) {
   Flag(a, "card", step.tasks.cardChanged);
   Flag(a, "sound", step.tasks.muteChanged);
   Flag(a, "taken", step.tasks.taken);
+  Flag(a, "logbook", step.tasks.logbookChanged);
+  Flag(a, "watch", step.tasks.watch);
+  Flag(a, "flyAgain", step.tasks.flyAgain);
   Flag(a, "choice", step.tasks.choiceChanged);
   Flag(a, "pressChoice", step.tasks.pressChoice);
   a += "\"state\":{\"mouse\":";
@@ -219,6 +233,8 @@ const char* Answer(const hosts::realtime::PlayerStep& step) {
   a += ',';
   Flag(a, "paused", hosts::realtime::MachinePaused(gState));
   Flag(a, "card", gState.card);
+  Flag(a, "logbook", gState.logbook);
+  a += "\"logbookChoice\":" + std::to_string(gState.logbookChoice) + ',';
   Flag(a, "muted", gState.muted);
   Flag(a, "running", gState.running);
   Flag(a, "replaying", gState.replaying);

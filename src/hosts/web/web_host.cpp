@@ -20,8 +20,9 @@
 //               the page does not replay is refused in the words of flight/replay_feed.h
 //               (ReplayRefusal) and the game goes on; a good one stops the running program
 //               without its closing screen and plays on a freshly started machine at its own
-//               start and mouse, fed by the shared host, the verdict on how it ended said at the
-//               end
+//               start and mouse, fed by the shared host, unseen up to the moment the page watches
+//               it from (a game's take-off), the verdict on how it ended said at the end, and in
+//               plain words
 //   the end   - the closing notice stays with the closing line, its text screen also handed
 //               to the page as text (shown where the picture's letters would be too small to
 //               read); the page's fly-again starts a new program on a freshly started machine
@@ -39,6 +40,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -50,6 +52,8 @@
 
 #include "game/flow/game.h"
 #include "hosts/common/text_screen.h"
+#include "hosts/flight/closing_line.h"
+#include "hosts/flight/logbook.h"
 #include "hosts/flight/logbook_answer.h"
 #include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
@@ -88,6 +92,8 @@ EM_JS(void, PageFlight, (const char* text, int n), { Module.page.flight(UTF8ToSt
 // The flight the page offers to replay becomes the one read (the page offers it no longer): its
 // bytes, or -1 when it offers none.
 EM_JS(int, PageReadOffered, (), { return Module.page.readOffered(); });
+// The emulated second the flight read is watched from (a game's take-off; 0: its start).
+EM_JS(double, PageOfferedFrom, (), { return Module.page.offeredFrom(); });
 // Moves the next bytes of the flight read, at most `most`, into `into` once the page has run;
 // returns how many, 0 at its end. The memory is looked up after the wait: the page may have
 // grown it meanwhile.
@@ -101,11 +107,13 @@ EM_JS(void, PageOfferedRead, (), { Module.page.offeredRead(); });
 // The offered flight cannot be replayed, and why (the reader's line-numbered message).
 EM_JS(void, PageRefused, (const char* why), { Module.page.refused(UTF8ToString(why)); });
 // The program ended or was stopped (`abandoned` for the offered flight): its closing line and, for
-// a replay, the verdict.
+// a replay, the verdict and how it ended in plain words.
 EM_JS(void, PageEnded,
-      (int ended, int status, const char* closingLine, const char* verdict, int abandoned), {
+      (int ended, int status, const char* closingLine, const char* verdict, int abandoned,
+       const char* sentence),
+      {
         Module.page.ended(ended, status, UTF8ToString(closingLine), UTF8ToString(verdict),
-                          abandoned);
+                          abandoned, UTF8ToString(sentence));
       });
 // performance.now(), milliseconds.
 EM_JS(double, PageNow, (), { return performance.now(); });
@@ -179,15 +187,24 @@ class OfferedFlightBuffer final : public std::streambuf {
   std::vector<char> slice_ = std::vector<char>(kSliceBytes);
 };
 
+/// A flight to replay, and the moment it is watched from (a game's take-off; 0: its start).
+struct Offered {
+  ParsedScript script;
+  Cycles from = 0;
+};
+
 /// The flight the page offers, read; none, with the page told why, when it cannot be replayed.
-std::unique_ptr<ParsedScript> ReadOfferedFlight() {
+std::unique_ptr<Offered> ReadOfferedFlight() {
   if (PageReadOffered() < 0) return nullptr;
+  auto offered = std::make_unique<Offered>();
+  if (const double from = PageOfferedFrom(); from > 0)
+    offered->from = std::llround(from * kCyclesPerSecond);
   OfferedFlightBuffer bytes;
   std::istream in(&bytes);
-  auto script = std::make_unique<ParsedScript>(hosts::flight::ParseScript(in));
+  offered->script = hosts::flight::ParseScript(in);
   PageOfferedRead();
-  const std::string why = hosts::flight::ReplayRefusal(*script);
-  if (why.empty()) return script;
+  const std::string why = hosts::flight::ReplayRefusal(offered->script);
+  if (why.empty()) return offered;
   PageRefused(why.c_str());
   return nullptr;
 }
@@ -274,7 +291,7 @@ class WebHost final : public hosts::realtime::RealtimeHost {
   }
 
   /// The flight the page offered and the program was stopped for, if any.
-  std::unique_ptr<ParsedScript> TakeOffered() { return std::move(offered_); }
+  std::unique_ptr<Offered> TakeOffered() { return std::move(offered_); }
 
  private:
   void TakeInput(std::vector<InputEvent>& into) override {
@@ -338,10 +355,10 @@ class WebHost final : public hosts::realtime::RealtimeHost {
 
   const bool recording_;  // the player flies: a run the logbook keeps
   hosts::flight::RunToKeep run_;
-  std::unique_ptr<ParsedScript> offered_;  // the flight the program was stopped for
-  bool holdAtRead_ = false;                // hold at the next mouse read (the page's test mode)
-  Page moment_{};                          // the test mode's picture of a moment
-  std::array<int, 6> seen_{-1};            // the mouse and the game as last reported to the page
+  std::unique_ptr<Offered> offered_;  // the flight the program was stopped for
+  bool holdAtRead_ = false;           // hold at the next mouse read (the page's test mode)
+  Page moment_{};                     // the test mode's picture of a moment
+  std::array<int, 6> seen_{-1};       // the mouse and the game as last reported to the page
   std::array<std::uint32_t, kScreenWidth * kScreenHeight> rgbaPixels_{};
 };
 
@@ -383,10 +400,11 @@ void RankLogbook(hosts::flight::RunToKeep* run, bool machineFree) {
   PageLogbookRanked(answer.c_str());
 }
 
-/// One program on a freshly started machine: `replay` played, or a game flown and recorded.
-/// Returns the flight the page offered meanwhile, which the program was stopped for.
-std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
-                                  const ParsedScript* replay) {
+/// One program on a freshly started machine: `offered` played (from its moment on), or a game
+/// flown and recorded. Returns the flight the page offered meanwhile, which the program was
+/// stopped for.
+std::unique_ptr<Offered> Fly(PageWallClock& clock, PageSound& sound, const Offered* offered) {
+  const ParsedScript* replay = offered != nullptr ? &offered->script : nullptr;
   PageBegin(replay != nullptr ? 1 : 0);
   hosts::flight::ScriptRecorder script(hosts::flight::MadeByWords(hosts::flight::kPageProgram));
   PageRecorder recorder(script);
@@ -395,23 +413,28 @@ std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
   MachineConfig config;
   if (replay != nullptr) {
     config = hosts::flight::ReplayConfig(*replay);
+    host->WatchFrom(offered->from);
   } else {
     config.startSecondOfDay = PageStartSecond();
   }
   const hosts::realtime::Flown flown = host->Fly(config, flow::Program);
-  std::unique_ptr<ParsedScript> offered = host->TakeOffered();
-  if (offered == nullptr) {
+  std::unique_ptr<Offered> next = host->TakeOffered();
+  if (next == nullptr) {
     const platform::DisplayState& display = platform::Display();
     PageScreenText(
         display.graphics
             ? ""
             : hosts::TextScreenLines(display.text, hosts::EmptyRowsAtEnd::Dropped).c_str());
   }
+  const std::string sentence =
+      replay == nullptr ? ""
+                        : hosts::flight::WatchedSentence(*replay, offered->from, flown.games,
+                                                         flown.closingLine, flown.stopped);
   PageEnded(flown.result.ended ? 1 : 0, flown.result.exitStatus, flown.closingLine.c_str(),
-            flown.verdict.c_str(), offered != nullptr ? 1 : 0);
+            flown.verdict.c_str(), next != nullptr ? 1 : 0, sentence.c_str());
   // A game stopped for the offered flight is not finished: Save flight still has it. Else the
   // whole flight is kept, its games checked by an unseen replay now that the machine is free.
-  if (replay == nullptr && !flown.games.empty() && offered == nullptr) {
+  if (replay == nullptr && !flown.games.empty() && next == nullptr) {
     std::istringstream in(recorder.whole());
     const ParsedScript whole = hosts::flight::ParseScript(in);
     const hosts::flight::Replayed replayed = hosts::realtime::ReplayUnseen(
@@ -421,7 +444,7 @@ std::unique_ptr<ParsedScript> Fly(PageWallClock& clock, PageSound& sound,
     run.replayed = &replayed.games;
     RankLogbook(&run, true);
   }
-  return offered;
+  return next;
 }
 
 }  // namespace
@@ -431,7 +454,7 @@ int main() {
   RankLogbook(nullptr, true);
   PageWallClock clock;
   PageSound sound;
-  std::unique_ptr<ParsedScript> replay;  // the flight to play next; none: a new game
+  std::unique_ptr<Offered> replay;  // the flight to play next; none: a new game
   for (;;) {
     while (replay == nullptr && PageNext() != 0) replay = ReadOfferedFlight();
     replay = Fly(clock, sound, replay.get());

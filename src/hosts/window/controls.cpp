@@ -15,11 +15,15 @@
 //                fullscreen too
 //   hint       - each time the title menu opens, the rules told of it
 //   shots      - Ctrl+F5 asks the machine for its picture; the window thread saves it
+//   logbook    - the logbook screen's lines, its rows told to the rules, the system's pointer
+//                shown over it to choose with; the phases told, for where it opens
+//   asked      - a game to watch, a new game, the closing screen done with, kept for the window
 #include "hosts/window/controls.h"
 
 #include <algorithm>
 
 #include "hosts/realtime/help_card.h"
+#include "hosts/realtime/logbook_screen.h"
 #include "hosts/window/event_log.h"
 #include "hosts/window/screenshot.h"
 #include "platform/display.h"
@@ -85,6 +89,17 @@ realtime::Key KeyOf(SDL_Keycode sym) {
       return Key::RightShift;
     case SDLK_SPACE:
       return Key::Space;
+    case SDLK_l:
+      return Key::L;
+    case SDLK_n:
+      return Key::N;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:  // + unshifted, on the keyboards that have it above =
+    case SDLK_KP_PLUS:
+      return Key::Plus;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return Key::Minus;
     case SDLK_UP:
       return Key::Up;
     case SDLK_DOWN:
@@ -118,10 +133,8 @@ Overlay::Clock::duration NoticeDuration(int ms) {
 
 }  // namespace
 
-Controls::Controls(HostLink& link, GameWindow& window, AudioOut& audio, int speedPercent,
-                   bool muted, bool replaying)
-    : link_(link),
-      window_(window),
+Controls::Controls(GameWindow& window, AudioOut& audio, bool muted)
+    : window_(window),
       audio_(audio),
       state_(realtime::StartingState(realtime::HostKind::Window, muted)) {
   SDL_ShowCursor(SDL_DISABLE);
@@ -130,7 +143,18 @@ Controls::Controls(HostLink& link, GameWindow& window, AudioOut& audio, int spee
     fullscreenBy_ = std::chrono::steady_clock::now() + kFullscreenGrace;
   }
   if (muted) audio_.ToggleMute();
+}
+
+void Controls::Begin(HostLink& link, int speedPercent, bool replaying) {
+  link_ = &link;
+  titleMenusSeen_ = 0;
+  phaseSeen_ = nullptr;
+  asked_ = {};
+  if (EventLog::Get().on()) EventLog::Get().Write(replaying ? "begin replay" : "begin game");
   Do({.kind = Event::Kind::Begin, .replay = replaying, .value = speedPercent});
+  ShowPointer();
+  if (begun_) return;
+  begun_ = true;
   if ((SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_INPUT_FOCUS) == 0) {
     Do({.kind = Event::Kind::FocusLost});
   }
@@ -143,7 +167,9 @@ void Controls::Do(Event e) {
           .count();
   const realtime::PlayerStep step = realtime::Next(state_, e);
   state_ = step.state;
-  for (const realtime::InputEvent& input : step.input) link_.Send(input);
+  if (link_ != nullptr) {
+    for (const realtime::InputEvent& input : step.input) link_->Send(input);
+  }
   for (const realtime::NoticeChange& n : step.notices) {
     if (n.text.empty()) {
       overlay_.Clear(n.topic);
@@ -171,6 +197,25 @@ void Controls::Do(Event e) {
     Do({.kind = Event::Kind::CaptureGranted});
   }
   if (step.tasks.toggleFullscreen) ToggleFullscreen();
+  if (step.tasks.logbookChanged) {
+    forcePresent_ = true;
+    ShowPointer();
+    if (EventLog::Get().on()) {
+      EventLog::Get().Write(state_.logbook ? "logbook open " + std::to_string(state_.logbookChoice)
+                                           : "logbook closed");
+    }
+  }
+  if (step.tasks.watch) asked_ = {Asked::Kind::Watch, state_.logbookChoice};
+  if (step.tasks.flyAgain) asked_ = {Asked::Kind::FlyAgain};
+  if (step.tasks.dismiss) asked_ = {Asked::Kind::Dismiss};
+}
+
+// The desktop's pointer shows over an open logbook, to choose with, and while the mouse is
+// released; over the game the game draws its own.
+void Controls::ShowPointer() {
+  const bool shown = state_.logbook || state_.mouse == realtime::MouseMode::Released;
+  if (state_.mouse != realtime::MouseMode::Captured)
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void Controls::Handle(const SDL_Event& e) {
@@ -327,9 +372,15 @@ void Controls::ToggleFullscreen() {
 void Controls::Update() {
   const auto now = std::chrono::steady_clock::now();
   if (realtime::WantsPolls(state_)) Poll();
-  if (const int titles = link_.titleMenus.load(); titles != titleMenusSeen_) {
-    titleMenusSeen_ = titles;
-    Do({.kind = Event::Kind::TitleMenu});
+  if (link_ != nullptr && state_.running) {
+    if (const int titles = link_->titleMenus.load(); titles != titleMenusSeen_) {
+      titleMenusSeen_ = titles;
+      Do({.kind = Event::Kind::TitleMenu});
+    }
+    if (const char* phase = link_->phase.load(); phase != phaseSeen_) {
+      phaseSeen_ = phase;
+      Do({.kind = Event::Kind::Phase, .why = phase});
+    }
   }
   if (fullscreenPending_ && now >= fullscreenBy_) {
     fullscreenPending_ = false;
@@ -343,9 +394,37 @@ void Controls::Update() {
 
 void Controls::LetGo() {
   Do({.kind = Event::Kind::End});
-  // Over the closing notice, no pointer: the game draws its cursor on graphics screens only.
+  // Over the closing notice, no pointer (the game draws its cursor on graphics screens only),
+  // unless the logbook opened again.
   SDL_SetRelativeMouseMode(SDL_FALSE);
-  SDL_ShowCursor(SDL_DISABLE);
+  SDL_ShowCursor(state_.logbook ? SDL_ENABLE : SDL_DISABLE);
+}
+
+std::vector<std::string> Controls::Logbook() const {
+  if (!state_.logbook) return {};
+  return realtime::LogbookScreenLines(logbookRows_);
+}
+
+int Controls::LogbookChosenLine() const {
+  return state_.logbook && !logbookRows_.empty() ? realtime::LogbookLineOf(state_.logbookChoice)
+                                                 : -1;
+}
+
+void Controls::SetLogbookRows(std::vector<std::string> rows) {
+  if (rows.size() > static_cast<std::size_t>(realtime::kLogbookRowsShown))
+    rows.resize(realtime::kLogbookRowsShown);
+  logbookRows_ = std::move(rows);
+  Do({.kind = Event::Kind::LogbookRows, .value = static_cast<int>(logbookRows_.size())});
+}
+
+void Controls::Say(std::string text) {
+  overlay_.Hold(Overlay::Kind::Replay, std::move(text));
+}
+
+Asked Controls::TakeAsked() {
+  const Asked asked = asked_;
+  asked_ = {};
+  return asked;
 }
 
 std::vector<std::string> Controls::Card() const {
@@ -355,17 +434,18 @@ std::vector<std::string> Controls::Card() const {
 }
 
 void Controls::TakeRecordingFailure() {
-  if (!recordingStopped_.empty()) return;
+  if (!recordingStopped_.empty() || link_ == nullptr) return;
   {
-    std::lock_guard<std::mutex> hold(link_.lock);
-    recordingStopped_ = link_.recordingError;
+    std::lock_guard<std::mutex> hold(link_->lock);
+    recordingStopped_ = link_->recordingError;
   }
   if (recordingStopped_.empty()) return;
   overlay_.Hold(Overlay::Kind::Recording, "Recording stopped: " + recordingStopped_);
 }
 
 void Controls::SaveTakenShots() {
-  for (const ShotResult& shot : hosts::window::SaveTakenShots(link_)) {
+  if (link_ == nullptr) return;
+  for (const ShotResult& shot : hosts::window::SaveTakenShots(*link_)) {
     notice_ =
         shot.error.empty() ? "saved " + shot.path.string() : "screenshot not saved: " + shot.error;
     noticeUntil_ = std::chrono::steady_clock::now() + kNoticeFor;

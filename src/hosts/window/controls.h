@@ -1,7 +1,8 @@
 // What the player does at the window, translated into the player's rules (realtime/
 // player_rules.h) and their answer carried out: the mouse's capture, the machine's input, the
-// help card, the notices and the window title that tell the state; the keyboard, the mouse and
-// the controllers alike.
+// help card, the logbook screen, the notices and the window title that tell the state; the
+// keyboard, the mouse and the controllers alike. The same controls serve every program the
+// window runs in turn (a game, a replay, a game again).
 #pragma once
 
 #include <SDL.h>
@@ -19,13 +20,26 @@
 
 namespace hosts::window {
 
+/// What the player asked for that ends a program or follows its end.
+struct Asked {
+  enum class Kind : std::uint8_t {
+    Nothing,
+    Watch,     // the logbook's game at `row`, from its take-off
+    FlyAgain,  // a new game: the player left the logbook a replay came back to
+    Dismiss,   // done with the closing screen: the window closes
+  };
+  Kind kind = Kind::Nothing;
+  int row = 0;
+};
+
 class Controls {
  public:
-  /// Starts with the mouse followed and the system pointer hidden over the window, the machine
-  /// at `speedPercent` (realtime::kSpeeds' range), the sound muted when `muted`, and the
-  /// mouse not passed on while `replaying` a recorded flight.
-  Controls(HostLink& link, GameWindow& window, AudioOut& audio, int speedPercent, bool muted,
-           bool replaying);
+  /// Starts with the system pointer hidden over the window and the sound muted when `muted`.
+  Controls(GameWindow& window, AudioOut& audio, bool muted);
+
+  /// A program begins, fed through `link` (outliving its run): the mouse followed, the machine at
+  /// `speedPercent`, and the mouse not passed on while `replaying` a recorded flight.
+  void Begin(HostLink& link, int speedPercent, bool replaying);
 
   /// Saves the screenshots the machine has taken since the last call (on the window's thread).
   void SaveTakenShots();
@@ -56,11 +70,24 @@ class Controls {
   std::string Notice() const;
   /// The help card's lines while it is open, else none.
   std::vector<std::string> Card() const;
+  /// The logbook screen's lines while it is open, else none, and the line of its chosen row.
+  std::vector<std::string> Logbook() const;
+  int LogbookChosenLine() const;
+  /// The logbook's rows from now on: a line each of its best games.
+  void SetLogbookRows(std::vector<std::string> rows);
+  /// Holds `text` over the picture until the next program begins (how a replay ended).
+  void Say(std::string text);
+
+  /// What the player asked for since the last call.
+  Asked TakeAsked();
+  /// Whether the logbook screen is open.
+  bool logbookOpen() const { return state_.logbook; }
 
   /// The user asked to close the window.
   bool closeRequested() const { return state_.closing; }
 
-  /// The program has ended: the pointer goes back to the desktop.
+  /// The program has ended: the pointer goes back to the desktop, or is the player's over an
+  /// open logbook.
   void LetGo();
 
  private:
@@ -74,12 +101,18 @@ class Controls {
   void ToggleFullscreen();
   realtime::PlayerEvent Pointer(Event::Kind kind, int windowX, int windowY) const;
 
-  HostLink& link_;
+  void ShowPointer();
+
+  HostLink* link_ = nullptr;  // the program's run; the last one's once it ended
   GameWindow& window_;
   AudioOut& audio_;
   realtime::PlayerState state_;
-  bool keyRepeats_ = false;         // the last key down was a repeat (its text is one too)
-  int titleMenusSeen_ = 0;          // of link_.titleMenus
+  bool keyRepeats_ = false;          // the last key down was a repeat (its text is one too)
+  int titleMenusSeen_ = 0;           // of link_.titleMenus
+  const char* phaseSeen_ = nullptr;  // of link_.phase
+  bool begun_ = false;               // a program has begun
+  Asked asked_;
+  std::vector<std::string> logbookRows_;
   bool fullscreenPending_ = false;  // asked for, not yet seen granted
   std::chrono::steady_clock::time_point fullscreenBy_{};
   bool forcePresent_ = true;

@@ -80,6 +80,7 @@ struct HostLink {
   std::string verdict;            // valid once `done`: a replay's, beside the flight's; else ""
   std::string gamesVerdict;       // valid once `done`: how a replay's games went beside the
                                   //   flight's result lines, "" when as they say
+  bool replayStopped = false;     // valid once `done`: the player stopped the replay
   /// Valid once `done`: the run's games, which the logbook keeps.
   std::vector<hosts::flight::GameResult> games;
 

@@ -14,7 +14,7 @@
 //                thread has saved it); the first write that fails handed to the window thread
 //                to show; the flight so far handed over as each game is rated, to be kept
 //   replay     - a recording's start and mouse, unless the command line says otherwise; its
-//                inputs fed by the shared host
+//                inputs fed by the shared host, unseen up to the moment it is watched from
 //   the end    - how the run ended handed to the window thread
 #include "hosts/window/machine_thread.h"
 
@@ -160,6 +160,12 @@ class MachineHost final : public realtime::RealtimeHost {
   void TakeInput(std::vector<realtime::InputEvent>& into) override {
     {
       std::lock_guard<std::mutex> hold(link_.lock);
+      // The moment a replay goes unseen to the next sortie or game, for the tests of what it shows.
+      if (EventLog::Get().on()) {
+        for (const realtime::InputEvent& e : link_.input) {
+          if (e.kind == realtime::InputEvent::Kind::SkipAhead) EventLog::Get().Write("skip ahead");
+        }
+      }
       into.insert(into.end(), link_.input.begin(), link_.input.end());
       link_.input.clear();
       if (script_ == nullptr || link_.shotOutcomes.empty()) return;
@@ -219,11 +225,13 @@ void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& o
   std::optional<WindowRecorder> recorder;
   if (flight.recorder != nullptr) recorder.emplace(*flight.recorder, link);
   MachineHost host(link, clock, sound, recorder ? &*recorder : nullptr, flight);
+  host.WatchFrom(flight.watchFrom);
   const realtime::Flown flown = host.Fly(ConfigFor(options, flight.replay), program, !unseen);
   link.closingLine = flown.closingLine;
   link.verdict = flown.verdict;
   link.gamesVerdict = flown.gamesVerdict;
   link.games = flown.games;
+  link.replayStopped = flown.stopped;
   link.result = flown.result;
   link.done.store(true);
   link.wake.notify_all();

@@ -18,15 +18,17 @@ namespace hosts::window {
 struct Flight {
   hosts::flight::ScriptRecorder* recorder = nullptr;    // --record: each input written as taken
   const hosts::flight::ParsedScript* replay = nullptr;  // --replay: its inputs, start and mouse
+  platform::Cycles watchFrom =
+      0;  // a replay is watched from here (a game's take-off), unseen before
 };
 
 /// Runs `program` on the calling thread, as the machine thread does: on a machine set up by
 /// `options` (its clock, its mouse; a replay's own where the options leave them), paced to
 /// `clock`, the sound played into `sound` (none: no sound rendered), its pictures handed to the
 /// link unless `unseen` (then the display is not scanned: a replay checked headless). Sets
-/// `link.done`, `link.result`, `link.closingLine`, `link.verdict`, `link.gamesVerdict` and
-/// `link.games` when the program has ended; as each game is rated, hands the flight so far to
-/// `link.flightSoFar`.
+/// `link.done`, `link.result`, `link.closingLine`, `link.verdict`, `link.gamesVerdict`,
+/// `link.games` and `link.replayStopped` when the program has ended; as each game is rated, hands
+/// the flight so far to `link.flightSoFar`.
 void RunMachine(HostLink& link, realtime::SoundSink* sound, const CommandLine& options,
                 Flight flight, realtime::WallClock& clock, const std::function<void()>& program,
                 bool unseen = false);

@@ -30,9 +30,13 @@
 //   signals      - SIGINT and SIGTERM (SDL's) and SIGHUP end it through the closing screen;
 //                  SIGPIPE is ignored, so a recording's reader that goes away stops the
 //                  recording (a failed write, shown), never the game
-//   ending       - a program that ended on the text screen leaves it on standard output, and the
+//   watching     - the programs run in turn: a game, and the logbook's games the player watches
+//                  (the title's game ended through its closing screen first), each replay from its
+//                  game's take-off and ending in a plain sentence, the logbook open again after;
+//                  leaving it goes back to a new game at the title or to the closing notice
+//   ending       - a game that ended on the text screen leaves it on standard output, and the
 //                  window shows it until a key, a click, a controller's button or the close
-//                  button
+//                  button (L opens the logbook over it)
 #include <SDL.h>
 
 #include <chrono>
@@ -41,6 +45,7 @@
 #include <ctime>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -53,10 +58,13 @@
 #include "hosts/common/standard_files.h"
 #include "hosts/common/text_screen.h"
 #include "hosts/common/waiting_open.h"
+#include "hosts/flight/closing_line.h"
+#include "hosts/flight/logbook.h"
 #include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
 #include "hosts/flight/replay_feed.h"
 #include "hosts/flight/writer.h"
+#include "hosts/realtime/logbook_screen.h"
 #include "hosts/realtime/unseen_replay.h"
 #include "hosts/window/audio_out.h"
 #include "hosts/window/command_line.h"
@@ -77,6 +85,7 @@ namespace {
 using namespace hosts::window;
 using namespace platform;  // a host speaks the machine's terms throughout
 using Clock = std::chrono::steady_clock;
+using hosts::flight::LogbookEntry;
 
 constexpr int kIdleWaitMs = 250;  // the title's notices expire meanwhile
 constexpr int kFinalWaitMs = 100;
@@ -145,46 +154,6 @@ void LogPresent(const Frame& frame) {
                         std::to_string(cursorY) + " jet " + std::to_string(jetX));
 }
 
-/// Shows the final picture until a key, a click, a controller's button or the close button, with
-/// a line that says so (naming the controller while `pads` are connected) and `lines` under the
-/// closing notice (the logbook's). The tests' controller plays on meanwhile.
-void ShowUntilDismissed(GameWindow& window, Frame frame, const std::vector<std::string>& lines,
-                        bool pads, VirtualPad* virtualPad) {
-  window.SetCard({});
-  window.SetNotice(pads ? "A key, a click or a controller's button closes the window"
-                        : "A key or a click closes the window");
-  DrawUnderText(lines, frame.pixels);
-  window.Present(frame, true);
-  for (;;) {
-    SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, kFinalWaitMs)) continue;
-    if (virtualPad != nullptr && virtualPad->Take(e)) continue;
-    switch (e.type) {
-      case SDL_QUIT:
-        return;
-      case SDL_KEYDOWN:
-        if (!e.key.repeat) return;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONDOWN:
-        return;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          window.Present(frame, true);
-        }
-        break;
-      case SDL_RENDER_DEVICE_RESET:
-        window.ResetTextures();
-        window.Present(frame, true);
-        break;
-      default:
-        break;
-    }
-  }
-}
-
 /// Whether the user asked SDL for no sound (SDL_AUDIODRIVER=dummy or disk): then silence needs no
 /// word.
 bool SilenceAskedFor() {
@@ -210,21 +179,8 @@ bool RealDisplay() {
   return wanted != nullptr && name == wanted;
 }
 
-/// Reads the recording to replay (`asked`: a file, or a flight of the logbook); the complaint, or
-/// "" when it can be played.
-std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& replay) {
-  LogbookStore store(LogbookFolder());
-  store.SetReplayer(WindowReplayUnseen);  // nothing runs yet: an older one converted
-  ReplayAsked named;
-  const std::string complaint = ResolveReplay(asked, store, named);
-  for (const std::string& note : store.TakeNotes())
-    std::fprintf(stderr, "korvelin: %s\n", note.c_str());
-  if (!complaint.empty()) return complaint;
-  const std::string& path = named.path;
-  if (named.game) {
-    std::fprintf(stderr, "korvelin: game %d of %s, %d points: its whole flight is replayed\n",
-                 named.game->game, hosts::QuotedPath(path).c_str(), named.game->score);
-  }
+/// Reads the flight at `path` to replay; the complaint, or "" when it can be played.
+std::string ReadFlight(const std::string& path, hosts::flight::ParsedScript& replay) {
   hosts::InputFile file(path);
   if (!file.open())
     return "cannot read the recording " + hosts::QuotedPath(path) + ": " + file.error();
@@ -235,21 +191,42 @@ std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& re
   return "";
 }
 
+/// Reads the recording to replay (`asked`: a file, or a game of the logbook, which `from` is then
+/// its take-off); the complaint, or "" when it can be played.
+std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& replay,
+                       platform::Cycles& from) {
+  LogbookStore store(LogbookFolder());
+  store.SetReplayer(WindowReplayUnseen);  // nothing runs yet: an older one converted
+  ReplayAsked named;
+  const std::string complaint = ResolveReplay(asked, store, named);
+  for (const std::string& note : store.TakeNotes())
+    std::fprintf(stderr, "korvelin: %s\n", note.c_str());
+  if (!complaint.empty()) return complaint;
+  if (named.game) {
+    from = named.game->tookOff;
+    std::fprintf(stderr, "korvelin: game %d of %s, %d points: replayed from its take-off\n",
+                 named.game->game, hosts::QuotedPath(named.path).c_str(), named.game->score);
+  }
+  return ReadFlight(named.path, replay);
+}
+
 /// Says each line on standard error.
 void SayAll(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::fprintf(stderr, "korvelin: %s\n", line.c_str());
 }
 
 /// Keeps the run's games as each is rated: the flight the machine handed over since last time.
-void KeepRatedGames(HostLink& link, RunKeeping& keeping, int& kept) {
+/// Whether there was one.
+bool KeepRatedGames(HostLink& link, RunKeeping& keeping, int& kept) {
   std::string text;
   {
     std::lock_guard<std::mutex> hold(link.lock);
-    if (link.gamesRated == kept) return;
+    if (link.gamesRated == kept) return false;
     kept = link.gamesRated;
     text.swap(link.flightSoFar);
   }
   SayAll(keeping.KeepSoFar(text));
+  return true;
 }
 
 /// Checks the run's kept games by replaying its flight unseen (the machine is free now) and
@@ -265,19 +242,97 @@ void CheckKeptRun(LogbookStore& store, const RunKeeping& keeping, std::string_vi
   SayAll(store.TakeNotes());
 }
 
-/// The window, the machine and the sound from start to end; returns the exit status.
-int RunWindowed(const CommandLine& options, Flight flight) {
-  GameWindow window;
-  std::string error;
-  if (!window.Create(options.windowWidth, options.windowHeight, options.fullscreen, options.scale,
-                     error)) {
-    std::fprintf(stderr, "korvelin: cannot open the window (%s)\n", error.c_str());
-    return 1;
+/// The logbook's best games, as the window lists them: the entries, and a line each.
+struct LogbookRows {
+  std::vector<LogbookEntry> entries;
+  std::vector<std::string> lines;
+};
+
+/// The best games of `store`, as loaded or kept.
+LogbookRows RowsOf(const LogbookStore& store) {
+  LogbookRows rows;
+  for (const LogbookEntry& e : store.entries()) {
+    if (rows.entries.size() == static_cast<std::size_t>(hosts::realtime::kLogbookRowsShown)) break;
+    rows.entries.push_back(e);
+    rows.lines.push_back(
+        hosts::flight::RankedLine(static_cast<int>(rows.entries.size()), e, false));
   }
-  AudioOut audio;
-  if (!audio.Open() && !SilenceAskedFor()) {
-    std::fprintf(stderr, "korvelin: no sound device, so the game plays silently\n");
+  return rows;
+}
+
+/// The logbook's best games as the store has them now (none when it cannot be read), read
+/// between programs: an older flight is converted.
+LogbookRows ReadLogbookRows() {
+  LogbookStore store(LogbookFolder());
+  store.SetReplayer(WindowReplayUnseen);
+  if (!store.Load()) return {};
+  return RowsOf(store);
+}
+
+/// What closes the window at the closing screen, the controller named while one is connected.
+std::string ClosesTheWindow(const Controls& controls) {
+  return controls.pads() > 0 ? "a key, a click or a controller's button closes the window"
+                             : "a key or a click closes the window";
+}
+
+/// What the window says at the closing screen.
+std::string ClosingHint(const Controls& controls) {
+  return "L: the logbook; " + ClosesTheWindow(controls);
+}
+
+/// One program the window runs: the player's game, recorded, or a replay.
+struct Run {
+  Flight flight;
+  std::unique_ptr<hosts::flight::ScriptRecorder> ownRecorder;  // a game flown again records here
+  std::unique_ptr<hosts::flight::ParsedScript> ownReplay;      // a game watched from the logbook
+  std::string recordPath;                                      // --record's, for the first game
+};
+
+/// Reads the flight of the logbook's game at `row` into `next`; the complaint, or "".
+std::string ReadWatched(const LogbookRows& logbook, int row, Run& next) {
+  if (row < 0 || row >= static_cast<int>(logbook.entries.size()))
+    return "the logbook lists no such game";
+  const LogbookEntry& entry = logbook.entries[static_cast<std::size_t>(row)];
+  next.flight.watchFrom = entry.tookOff;
+  next.ownReplay = std::make_unique<hosts::flight::ParsedScript>();
+  return ReadFlight(LogbookStore(LogbookFolder()).PathOf(entry.file).string(), *next.ownReplay);
+}
+
+/// How a program run in the window ended.
+struct Ran {
+  int status = 0;
+  Frame frame;                            // its last picture
+  std::vector<std::string> logbookLines;  // the player's game's rank and the best games
+  std::string sentence;                   // a replay's end, in plain words
+  Asked asked;                            // what the player asked for while it ran
+};
+
+/// The notice, the help card and the logbook screen of `controls` given to the window; whether
+/// any changed.
+bool ShowOverlay(GameWindow& window, const Controls& controls, std::string notice) {
+  bool changed = false;
+  if (notice != window.notice()) {
+    if (EventLog::Get().on()) EventLog::Get().Write("notice " + notice);
+    window.SetNotice(std::move(notice));
+    changed = true;
   }
+  if (std::vector<std::string> card = controls.Card(); card != window.card()) {
+    window.SetCard(std::move(card));
+    changed = true;
+  }
+  if (std::vector<std::string> logbook = controls.Logbook();
+      logbook != window.logbook() || controls.LogbookChosenLine() != window.logbookChosen()) {
+    window.SetLogbook(std::move(logbook), controls.LogbookChosenLine());
+    changed = true;
+  }
+  return changed;
+}
+
+/// Runs `run` in the window, the machine on its own thread, until the program ends; keeps the
+/// player's games in the logbook, and in `logbook`, as each is rated.
+Ran FlyOne(GameWindow& window, AudioOut& audio, Controls& controls, const CommandLine& options,
+           Run& run, LogbookRows& logbook, Stats& stats, VirtualPad* virtualPad) {
+  Flight& flight = run.flight;
   HostLink link;
   const Uint32 frameEvent = SDL_RegisterEvents(1);
   link.notify = [frameEvent] {
@@ -285,13 +340,10 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     e.type = frameEvent;
     SDL_PushEvent(&e);
   };
-  const std::unique_ptr<VirtualPad> virtualPad = VirtualPad::FromEnvironment();
-  Controls controls(link, window, audio, options.speedPercent, options.mute,
-                    flight.replay != nullptr);
+  controls.Begin(link, options.speedPercent, flight.replay != nullptr);
   const hosts::flight::StartTime started = LocalStartTime(std::time(nullptr));
   LogbookStore store(LogbookFolder());
-  const bool recordedWhole = !options.recordPath.empty();
-  RunKeeping keeping(store, started, recordedWhole ? options.recordPath : "");
+  RunKeeping keeping(store, started, run.recordPath);
   int gamesKept = 0;  // the games rated that the flight kept so far holds
   // The machine renders the sound the device takes: on a busy machine it must not wait behind
   // other programs for the processor longer than the ring lasts, so it runs at the priority SDL
@@ -301,8 +353,8 @@ int RunWindowed(const CommandLine& options, Flight flight) {
       StartMachineThread(link, audio.open() ? &audio : nullptr, options, flight,
                          [] { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL); });
 
-  Stats stats;
-  Frame frame;
+  Ran ran;
+  Frame& frame = ran.frame;
   std::uint64_t serial = 0;
   bool fresh = false;  // the machine has a new picture
   while (!link.done.load()) {
@@ -317,16 +369,9 @@ int RunWindowed(const CommandLine& options, Flight flight) {
       } while (SDL_PollEvent(&e));
     }
     controls.Update();
-    // The notice or the card changed (a new one, or one ran out): present again with them.
-    if (std::string notice = controls.Notice(); notice != window.notice()) {
-      if (EventLog::Get().on()) EventLog::Get().Write("notice " + notice);
-      window.SetNotice(std::move(notice));
-      fresh = true;
-    }
-    if (std::vector<std::string> card = controls.Card(); card != window.card()) {
-      window.SetCard(std::move(card));
-      fresh = true;
-    }
+    if (const Asked asked = controls.TakeAsked(); asked.kind != Asked::Kind::Nothing)
+      ran.asked = asked;
+    fresh |= ShowOverlay(window, controls, controls.Notice());
     const bool force = controls.TakeForcePresent();
     if (fresh || force) {
       fresh = false;
@@ -338,7 +383,11 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     }
     controls.SaveTakenShots();
     controls.TakeRecordingFailure();
-    if (flight.recorder != nullptr) KeepRatedGames(link, keeping, gamesKept);
+    // A game kept is in the logbook screen at once.
+    if (flight.recorder != nullptr && KeepRatedGames(link, keeping, gamesKept)) {
+      logbook = RowsOf(store);
+      controls.SetLogbookRows(logbook.lines);
+    }
     window.SetTitle(controls.Title());
     stats.Tick(link, audio, window);
   }
@@ -352,15 +401,22 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     kept = keeping.Finish(flight.recorder->text());
     SayAll(kept.said);
   }
-  // After a replay: how it ended beside how the recorded flight had.
-  if (flight.replay != nullptr) std::fprintf(stderr, "korvelin: %s\n", link.verdict.c_str());
-  if (!link.gamesVerdict.empty()) std::fprintf(stderr, "korvelin: %s\n", link.gamesVerdict.c_str());
-  audio.Close();
+  // After a replay: how it ended beside how the recorded flight had, and in plain words.
+  if (flight.replay != nullptr) {
+    std::fprintf(stderr, "korvelin: %s\n", link.verdict.c_str());
+    if (!link.gamesVerdict.empty())
+      std::fprintf(stderr, "korvelin: %s\n", link.gamesVerdict.c_str());
+    ran.sentence = hosts::flight::WatchedSentence(*flight.replay, flight.watchFrom, link.games,
+                                                  link.closingLine, link.replayStopped);
+    if (EventLog::Get().on()) EventLog::Get().Write("replay ended: " + ran.sentence);
+  }
   TakeFrame(link, frame, serial);
   controls.LetGo();
+  if (!ran.sentence.empty()) controls.Say(ran.sentence);
   window.SetTitle("KORVELIN");
-  const int status = link.result.ended ? link.result.exitStatus : 1;
-  if (frame.text) {
+  ran.status = link.result.ended ? link.result.exitStatus : 1;
+  // A game left for a replay ends through its closing screen: its notice is no one's to read.
+  if (frame.text && ran.asked.kind != Asked::Kind::Watch) {
     // Standard output may be the recording, which must hold nothing else.
     std::FILE* to =
         flight.recorder != nullptr && flight.recorder->onStandardOutput() ? stderr : stdout;
@@ -372,10 +428,123 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   // The machine's last picture and text are taken: it is free for the replay that checks.
   if (kept.kept) {
     CheckKeptRun(store, keeping, flight.recorder->text());
-    kept.shown = keeping.Shown();
+    ran.logbookLines = keeping.Shown();
   }
-  if (frame.text && !controls.closeRequested())
-    ShowUntilDismissed(window, frame, kept.shown, controls.pads() > 0, virtualPad.get());
+  return ran;
+}
+
+/// After a program: `closing` shown with `lines` under its text and the notice `said`, or, while
+/// the logbook is open, `last` (a replay's last picture) under it, until the player asks for a
+/// game to watch, a new game, or is done.
+Asked AfterTheProgram(GameWindow& window, Controls& controls, VirtualPad* virtualPad,
+                      const Frame& closing, const std::vector<std::string>& lines,
+                      const Frame& last, const std::string& said) {
+  Frame shownClosing = closing;
+  DrawUnderText(lines, shownClosing.pixels);
+  bool fresh = true;
+  for (;;) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, controls.WaitMs(kFinalWaitMs))) {
+      do {
+        if (virtualPad == nullptr || !virtualPad->Take(e)) controls.Handle(e);
+      } while (SDL_PollEvent(&e));
+    }
+    controls.Update();
+    if (controls.closeRequested()) return {Asked::Kind::Dismiss};
+    if (const Asked asked = controls.TakeAsked(); asked.kind != Asked::Kind::Nothing) return asked;
+    // Over the logbook, how a replay ended.
+    fresh |= ShowOverlay(window, controls, controls.logbookOpen() ? controls.Notice() : said);
+    fresh |= controls.TakeForcePresent();
+    if (fresh) {
+      fresh = false;
+      window.Present(controls.logbookOpen() ? last : shownClosing, true);
+    }
+    window.SetTitle(controls.Title());
+  }
+}
+
+/// The window, the machine and the sound from start to end: the player's game (or the replay
+/// asked for), then whatever the player asks for, games watched from the logbook and games
+/// flown again; returns the exit status.
+int RunWindowed(const CommandLine& options, Flight flight) {
+  GameWindow window;
+  std::string error;
+  if (!window.Create(options.windowWidth, options.windowHeight, options.fullscreen, options.scale,
+                     error)) {
+    std::fprintf(stderr, "korvelin: cannot open the window (%s)\n", error.c_str());
+    return 1;
+  }
+  AudioOut audio;
+  if (!audio.Open() && !SilenceAskedFor()) {
+    std::fprintf(stderr, "korvelin: no sound device, so the game plays silently\n");
+  }
+  Controls controls(window, audio, options.mute);
+  // The tests' controller plays on throughout (virtual_pad.h).
+  const std::unique_ptr<VirtualPad> virtualPad = VirtualPad::FromEnvironment();
+  Stats stats;
+  LogbookRows logbook = ReadLogbookRows();
+  controls.SetLogbookRows(logbook.lines);
+
+  Run run;
+  run.flight = flight;
+  run.recordPath = options.recordPath;
+  int status = 1;
+  bool flown = false;                     // the player flew a game
+  Frame closing;                          // the last game's closing notice
+  std::vector<std::string> closingLines;  // and the logbook's lines under it
+  bool closed = false;                    // the player's game ended on its closing notice
+  for (;;) {
+    const bool playerFlew = run.flight.replay == nullptr;
+    Ran ran = FlyOne(window, audio, controls, options, run, logbook, stats, virtualPad.get());
+    if (playerFlew || !flown) status = ran.status;
+    flown |= playerFlew;
+    if (playerFlew) {
+      logbook = ReadLogbookRows();
+      controls.SetLogbookRows(logbook.lines);
+    }
+    if (playerFlew && ran.frame.text && ran.asked.kind != Asked::Kind::Watch) {
+      closing = ran.frame;
+      closingLines = ran.logbookLines;
+      closed = true;
+    }
+    if (controls.closeRequested()) break;
+    // A game that did not end on its closing notice has nothing to show after it.
+    if (playerFlew && !ran.frame.text && ran.asked.kind == Asked::Kind::Nothing) break;
+    const auto after = [&] {
+      if (closed)
+        return AfterTheProgram(window, controls, virtualPad.get(), closing, closingLines, ran.frame,
+                               ClosingHint(controls));
+      if (ran.frame.text)  // a replay asked for on the command line
+        return AfterTheProgram(window, controls, virtualPad.get(), ran.frame, {ran.sentence},
+                               ran.frame, ClosingHint(controls));
+      return AfterTheProgram(window, controls, virtualPad.get(), ran.frame, {}, ran.frame,
+                             ran.sentence + ": " + ClosesTheWindow(controls));
+    };
+    Asked asked = ran.asked.kind != Asked::Kind::Nothing ? ran.asked : after();
+    Run next;
+    // A flight that cannot be read any more is said so, and the player stays where they were.
+    while (asked.kind == Asked::Kind::Watch) {
+      const std::string why = ReadWatched(logbook, asked.row, next);
+      if (why.empty()) break;
+      std::fprintf(stderr, "korvelin: %s\n", why.c_str());
+      controls.Say("This flight cannot be replayed: " + why);
+      asked = after();
+    }
+    if (asked.kind == Asked::Kind::Watch) {
+      next.flight.replay = next.ownReplay.get();
+    } else if (asked.kind == Asked::Kind::FlyAgain) {
+      next.ownRecorder = std::make_unique<hosts::flight::ScriptRecorder>(
+          hosts::flight::MadeByWords(hosts::flight::kWindowProgram));
+      next.ownRecorder->OpenInMemory();
+      next.flight.recorder = next.ownRecorder.get();
+    } else {
+      break;
+    }
+    run = std::move(next);
+  }
+  audio.Close();
+  controls.LetGo();
+  window.SetTitle("KORVELIN");
   // SDL wakes a waiting thread with a message to the window over a second connection; the
   // event that ended the run sent one. Let the server take it before the window goes, or it
   // answers BadWindow.
@@ -473,7 +642,8 @@ int main(int argc, char** argv) {
   Flight flight;
   hosts::flight::ParsedScript replay;
   if (!options.replayPath.empty()) {
-    if (const std::string complaint = ReadReplay(options.replayPath, replay); !complaint.empty()) {
+    if (const std::string complaint = ReadReplay(options.replayPath, replay, flight.watchFrom);
+        !complaint.empty()) {
       std::fprintf(stderr, "korvelin: %s\n", complaint.c_str());
       return 2;
     }

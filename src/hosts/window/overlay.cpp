@@ -1,6 +1,7 @@
 // The overlay. Implements: notices by kind with their time and order, their place in the window
 // (below, beside or over the bottom of the picture) and their pixels, the help card drawn in the
-// platform's 8x8 font over a copy of the picture, and lines drawn under the closing notice.
+// platform's 8x8 font over a copy of the picture, the logbook screen with its chosen row lit, and
+// lines drawn under the closing notice.
 #include "hosts/window/overlay.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "hosts/realtime/help_card.h"
+#include "hosts/realtime/logbook_screen.h"
 
 namespace hosts::window {
 
@@ -146,6 +148,36 @@ void DrawCard(const std::vector<std::string>& lines, Page& picture) {
     const int x0 = left + kCardFrame + 1, y0 = top + kCardFrame + 1 + i * kPitch;
     ForEachInk(line, [&](int x, int y) {
       picture[static_cast<std::size_t>(y0 + y)][static_cast<std::size_t>(x0 + x)] = kInk;
+    });
+  }
+}
+
+void DrawLogbook(const std::vector<std::string>& lines, int chosen, Page& picture) {
+  if (lines.empty()) return;
+  const realtime::Rect box = realtime::LogbookBox();
+  for (int y = box.y; y < box.y + box.h; ++y) {
+    auto& row = picture[static_cast<std::size_t>(y)];
+    const bool edge = y == box.y || y == box.y + box.h - 1;
+    for (int x = box.x; x < box.x + box.w; ++x) {
+      row[static_cast<std::size_t>(x)] =
+          edge || x == box.x || x == box.x + box.w - 1 ? kFrame : kPaper;
+    }
+  }
+  const auto letters = static_cast<std::size_t>(realtime::LogbookLetters());
+  const int left = realtime::LogbookTextLeft();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int top = realtime::LogbookLineTop(static_cast<int>(i));
+    if (top + kCell > box.y + box.h) break;
+    const bool lit = static_cast<int>(i) == chosen;
+    if (lit) {
+      for (int y = top - 1; y < top + kCell + 1; ++y) {
+        auto& row = picture[static_cast<std::size_t>(y)];
+        std::fill(row.begin() + box.x + 2, row.begin() + box.x + box.w - 2, kInk);
+      }
+    }
+    ForEachInk(std::string_view(lines[i]).substr(0, letters), [&](int x, int y) {
+      picture[static_cast<std::size_t>(top + y)][static_cast<std::size_t>(left + x)] =
+          lit ? kPaper : kInk;
     });
   }
 }

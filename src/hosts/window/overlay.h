@@ -1,7 +1,8 @@
 // The window's own notices and its help card, drawn by the host over what it presents (never into
 // the game's pages, so snapshots, screenshots and tests see the game alone): the speed, the pause,
 // the sound, how to release the mouse, where a screenshot went or why it was not saved, why the
-// recording stopped, an Esc the game ignores, a fullscreen refused, the title's hint. One notice
+// recording stopped, an Esc the game ignores, a fullscreen refused, the title's hint, a replay's
+// mark and how it ended; and the logbook screen. One notice
 // at a time, the newest; it stands where the attacker never is (the top 40 rows of the picture are
 // where it comes in).
 #pragma once
@@ -69,6 +70,11 @@ std::vector<std::uint8_t> NoticeInk(const NoticeLayout& layout);
 /// Draws the help card's `lines` over the middle of `picture` (colour numbers of the standard
 /// palette): white text on black inside a grey frame, each line cut at the picture's edge.
 void DrawCard(const std::vector<std::string>& lines, platform::Page& picture);
+
+/// Draws the logbook screen's `lines` (realtime::LogbookScreenLines) over `picture` where
+/// realtime::LogbookBox puts it: white text on black inside a grey frame, the line `chosen` (-1:
+/// none) black on white across the box, each line cut at the box's edge.
+void DrawLogbook(const std::vector<std::string>& lines, int chosen, platform::Page& picture);
 
 /// Draws `lines` under the text that `picture` shows (the closing notice): white on black, one
 /// text row after its last row with ink, from the left edge, as many as fit above the rows a

@@ -5,8 +5,8 @@
 //   scaling     - nearest-neighbour to whole multiples of 640x200, then one smooth scale; by the
 //                 graphics card, or without one by the processor over the changed part only; or
 //                 a whole-pixel scale (picture_box.h), nearest-neighbour alone
-//   overlay     - the help card over the picture, the notice where PlaceNotice puts it, drawn
-//                 one to one in output pixels
+//   overlay     - the logbook screen and the help card over the picture, the notice where
+//                 PlaceNotice puts it, drawn one to one in output pixels
 //   fullscreen  - desktop fullscreen on Alt+Enter, and whether the window system granted it
 //   vsync       - presents wait for the display where the renderer can
 //   icon, title - the evader sprite and the state line
@@ -206,6 +206,7 @@ void GameWindow::OutputSize(int& width, int& height) const {
 bool GameWindow::Present(const Frame& game, bool force) {
   shown_ = game;
   Frame frame = game;
+  DrawLogbook(logbook_, logbookChosen_, frame.pixels);
   DrawCard(card_, frame.pixels);
   int outW = 0, outH = 0;
   OutputSize(outW, outH);

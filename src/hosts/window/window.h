@@ -1,6 +1,6 @@
 // The game window: the 640x200 picture shown at 4:3, crisp at any size (whole-pixel enlargement,
 // then one smooth final scale) or at a whole-pixel scale, letterboxed, presented in step with the
-// display, with the host's notice and help card over it.
+// display, with the host's notice, help card and logbook screen over it.
 #pragma once
 
 #include <SDL.h>
@@ -43,6 +43,15 @@ class GameWindow {
   void SetCard(std::vector<std::string> lines) { card_ = std::move(lines); }
   /// The card drawn now.
   const std::vector<std::string>& card() const { return card_; }
+  /// The logbook screen's lines drawn over the picture from the next Present on, its line
+  /// `chosen` lit (none: no logbook screen).
+  void SetLogbook(std::vector<std::string> lines, int chosen) {
+    logbook_ = std::move(lines);
+    logbookChosen_ = chosen;
+  }
+  /// The logbook screen drawn now.
+  const std::vector<std::string>& logbook() const { return logbook_; }
+  int logbookChosen() const { return logbookChosen_; }
 
   /// The game's picture shown last, without the notices (what a screenshot saves).
   const Frame& shown() const { return shown_; }
@@ -112,6 +121,8 @@ class GameWindow {
   int scale_ = 0;  // whole-pixel scale; 0: fit
   std::string notice_;
   std::vector<std::string> card_;
+  std::vector<std::string> logbook_;
+  int logbookChosen_ = -1;
   std::string title_;
   std::string rendererName_;
   double presentMicros_ = 0;  // smoothed duration of a present

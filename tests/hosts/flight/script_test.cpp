@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -840,6 +841,101 @@ TEST(ReplayVerdict, TheReplaysClosingLineBesideTheFlights) {
   for (const auto& c : cases) {
     EXPECT_EQ(hosts::flight::ReplayVerdict(c.endNote, line, c.flightMadeBy, page), c.verdict)
         << c.endNote << " / " << c.flightMadeBy;
+  }
+}
+
+// What a player is told as a replay ends, in plain words.
+TEST(ReplaySentence, SaysHowTheReplayEndedBesideTheFlight) {
+  using hosts::flight::ReplayEnd;
+  const struct {
+    ReplayEnd how;
+    int score;
+    std::optional<int> flightScore;
+    const char* said;
+  } cases[] = {
+      {ReplayEnd::Matched, 1300, 1300, "Replay matched the flight: 1300 points"},
+      {ReplayEnd::Otherwise, 0, 150,
+       "This replay ended otherwise: 0 points where the flight had 150"},
+      {ReplayEnd::Otherwise, 150, 150,
+       "This replay ended otherwise: 150 points where the flight had 150"},
+      {ReplayEnd::Otherwise, 0, std::nullopt, "This replay ended otherwise: 0 points"},
+      {ReplayEnd::Matched, 1, 1, "Replay matched the flight: 1 point"},
+      {ReplayEnd::Stopped, 75, std::nullopt, "Replay stopped at 75 points"},
+      {ReplayEnd::Unsaid, 150, std::nullopt, "Replay ended: 150 points"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hosts::flight::ReplaySentence(c.how, c.score, c.flightScore), c.said);
+  }
+}
+
+// The sentence of a replay watched from a game's take-off: that game's score when everything went
+// as the flight's lines say; else the first game from it on that went otherwise, or the end.
+TEST(ReplaySentence, AWatchedGameIsToldByItsOwnScore) {
+  using hosts::flight::GameEnd;
+  using hosts::flight::GameResult;
+  const platform::Cycles s = platform::kCyclesPerSecond;
+  hosts::flight::ParsedScript flight;
+  flight.games = {GameResult{1, 10 * s, 200 * s, 1300, GameEnd::Rated},
+                  GameResult{2, 220 * s, 300 * s, 150, GameEnd::Rated}};
+  const std::string end = "ended=1 status=0 seconds=310.000000 phase=ClosingScreen score=150";
+  flight.endNote = end;
+  flight.endAt = 310 * s;
+  std::vector<GameResult> second = flight.games;
+  second[1].score = 0;
+  second[1].at = 280 * s;
+  const std::string otherEnd = "ended=1 status=0 seconds=290.000000 phase=ClosingScreen score=0";
+  const struct {
+    platform::Cycles from;
+    std::vector<GameResult> replayed;
+    std::string closingLine;
+    bool stopped;
+    const char* said;
+  } cases[] = {
+      {10 * s, flight.games, end, false, "Replay matched the flight: 1300 points"},
+      // A take-off read back from its seconds, a cycle early or late: still that game.
+      {10 * s - 1, flight.games, end, false, "Replay matched the flight: 1300 points"},
+      {220 * s + 1, flight.games, end, false, "Replay matched the flight: 150 points"},
+      {220 * s, flight.games, end, false, "Replay matched the flight: 150 points"},
+      {0, flight.games, end, false, "Replay matched the flight: 150 points"},
+      {10 * s, second, otherEnd, false,
+       "This replay ended otherwise: 0 points where the flight had 150"},
+      {220 * s, second, otherEnd, false,
+       "This replay ended otherwise: 0 points where the flight had 150"},
+      {220 * s,
+       {flight.games[0]},
+       "ended=0 status=0 seconds=230.000000 phase=TakeOff score=0",
+       true,
+       "Replay stopped at 0 points"},
+      {220 * s, flight.games, "ended=1 status=0 seconds=320.000000 phase=ClosingScreen score=150",
+       false, "This replay ended otherwise: 150 points where the flight had 150"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hosts::flight::WatchedSentence(flight, c.from, c.replayed, c.closingLine, c.stopped),
+              c.said)
+        << platform::SecondsOf(c.from);
+  }
+}
+
+// A flight without result lines is told by its end line: matched, ended otherwise (its score
+// named only when the end line has one), or, with no end line, only how the replay ended.
+TEST(ReplaySentence, AFlightWithoutGamesIsToldByItsEndLine) {
+  const std::string closing = "ended=1 status=0 seconds=40.000000 phase=ClosingScreen score=75";
+  const struct {
+    const char* endNote;
+    const char* said;
+  } cases[] = {
+      {"ended=1 status=0 seconds=40.000000 phase=ClosingScreen score=75",
+       "Replay matched the flight: 75 points"},
+      {"ended=1 status=0 seconds=90.000000 phase=ClosingScreen score=150",
+       "This replay ended otherwise: 75 points where the flight had 150"},
+      {"lorem ipsum dolor sit amet", "This replay ended otherwise: 75 points"},
+      {"", "Replay ended: 75 points"},
+  };
+  for (const auto& c : cases) {
+    hosts::flight::ParsedScript flight;
+    flight.endNote = c.endNote;
+    if (!flight.endNote.empty()) flight.endAt = 40 * platform::kCyclesPerSecond;
+    EXPECT_EQ(hosts::flight::WatchedSentence(flight, 0, {}, closing, false), c.said) << c.endNote;
   }
 }
 

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/flow/game.h"
+#include "hosts/realtime/logbook_screen.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
@@ -28,6 +30,7 @@ using hosts::realtime::Key;
 using hosts::realtime::MouseMode;
 using hosts::realtime::Next;
 using hosts::realtime::PauseCause;
+using hosts::realtime::Place;
 using hosts::realtime::PlayerEvent;
 using hosts::realtime::PlayerState;
 using hosts::realtime::PlayerStep;
@@ -62,6 +65,10 @@ std::string Short(const PlayerState& s) {
   if (s.closing) out += " closing";
   if (s.muted) out += " muted";
   if (s.speed != 100) out += " speed " + std::to_string(s.speed);
+  if (s.place == Place::Title) out += " title";
+  if (s.place == Place::Closing) out += " closing-screen";
+  if (s.logbook) out += " logbook " + std::to_string(s.logbookChoice);
+  if (s.backToLogbook) out += " back";
   return out;
 }
 
@@ -85,12 +92,16 @@ std::string Input(const InputEvent& e) {
       return "close";
     case InputEvent::Kind::Screenshot:
       return "shot";
+    case InputEvent::Kind::SkipAhead:
+      return "skip";
+    case InputEvent::Kind::StopReplay:
+      return "stop";
   }
   return "?";
 }
 
 const char* const kTopics[] = {"Speed",      "Pause", "Sound",     "Mouse", "Screenshot", "Esc",
-                               "Fullscreen", "Hint",  "Recording", "Scale", "Controller"};
+                               "Fullscreen", "Hint",  "Recording", "Scale", "Controller", "Replay"};
 static_assert(std::size(kTopics) == static_cast<int>(hosts::realtime::NoticeTopic::kCount));
 
 /// A step in short: "state | the machine's input | the host's tasks | notices" (each by its topic,
@@ -106,6 +117,10 @@ std::string Short(const PlayerStep& step) {
   if (step.tasks.cardChanged) out += " card";
   if (step.tasks.muteChanged) out += " sound";
   if (step.tasks.taken) out += " taken";
+  if (step.tasks.logbookChanged) out += " logbook";
+  if (step.tasks.watch) out += " watch";
+  if (step.tasks.flyAgain) out += " again";
+  if (step.tasks.dismiss) out += " dismiss";
   if (step.tasks.choiceChanged) out += " choice";
   if (step.tasks.pressChoice) out += " press";
   out += " |";
@@ -123,6 +138,25 @@ PlayerState Running(HostKind host = HostKind::Window) {
   PlayerState s = hosts::realtime::StartingState(host, false);
   s.running = true;
   s.dragging = true;  // a finger on the picture, where the host has one, steers
+  return s;
+}
+
+/// At the title menu, the logbook listing three games.
+PlayerState AtTitle() {
+  PlayerState s = Running();
+  s.place = Place::Title;
+  s.logbookRows = 3;
+  return s;
+}
+
+/// A replay watched from the logbook opened at the title, running or ended.
+PlayerState FromTheLogbook(bool running) {
+  PlayerState s = AtTitle();
+  s.running = running;
+  s.replaying = true;
+  s.place = Place::Game;
+  s.backToLogbook = true;
+  s.watchedFrom = Place::Title;
   return s;
 }
 
@@ -153,6 +187,38 @@ const std::pair<const char*, PlayerState> kStates[] = {
        return s;
      }()},
     {"ended", hosts::realtime::StartingState(HostKind::Window, false)},
+    {"title", AtTitle()},
+    {"closing screen",
+     [] {
+       PlayerState s = hosts::realtime::StartingState(HostKind::Window, false);
+       s.place = Place::Closing;
+       s.logbookRows = 3;
+       return s;
+     }()},
+    {"logbook at the title",
+     [] {
+       PlayerState s = AtTitle();
+       s.logbook = true;
+       s.logbookChoice = 1;
+       return s;
+     }()},
+    {"logbook at the closing screen",
+     [] {
+       PlayerState s = hosts::realtime::StartingState(HostKind::Window, false);
+       s.place = Place::Closing;
+       s.logbookRows = 3;
+       s.logbook = true;
+       return s;
+     }()},
+    {"replay from the logbook", FromTheLogbook(true)},
+    {"back in the logbook",
+     [] {
+       PlayerState s = FromTheLogbook(false);
+       s.place = Place::Closing;
+       s.logbook = true;
+       s.logbookChoice = 2;
+       return s;
+     }()},
 };
 
 PlayerEvent Press(int bit) {
@@ -169,6 +235,10 @@ PlayerEvent KeyUp(Key key, std::uint16_t mods = 0) {
 }
 PlayerEvent Plain(Kind kind) {
   return {.kind = kind};
+}
+/// The middle of the logbook screen's row `row`, down the picture.
+double RowY(int row) {
+  return hosts::realtime::LogbookLineTop(hosts::realtime::LogbookLineOf(row)) + 4;
 }
 
 const std::pair<const char*, PlayerEvent> kEvents[] = {
@@ -191,6 +261,16 @@ const std::pair<const char*, PlayerEvent> kEvents[] = {
     {"close", Plain(Kind::Close)},
     {"touch down", Plain(Kind::TouchDown)},
     {"touch drag", {.kind = Kind::TouchDrag, .dx = 2.5, .dy = -1}},
+    {"L", KeyDown(Key::L)},
+    {"N", KeyDown(Key::N)},
+    {"+", KeyDown(Key::Plus)},
+    {"Up", KeyDown(Key::Up)},
+    {"Down", KeyDown(Key::Down)},
+    {"Enter", KeyDown(Key::Enter)},
+    {"click on row 2", {.kind = Kind::Press, .button = button::kLeft, .x = 100, .y = RowY(2)}},
+    {"pointer over row 0", {.kind = Kind::Motion, .x = 600, .y = RowY(0)}},
+    {"end", Plain(Kind::End)},
+    {"phase TakeOff", {.kind = Kind::Phase, .why = flow::phase::kTakeOff}},
 };
 
 // ---- The whole table
@@ -360,8 +440,6 @@ const Row kTable[] = {
     {"replaying", "press middle", "following | | |"},
     {"replaying", "release left", "following | | |"},
     {"replaying", "motion", "following | | |"},
-    {"replaying", "Esc", "following | esc 0 | |"},
-    {"replaying", "right Shift+Esc", "following | esc 1 | | [Esc]"},
     {"replaying", "P", "following P | pause | clock taken | [Pause held]"},
     {"replaying", "F1", "following card | pause | clock card taken | [-Hint]"},
     {"replaying", "M", "following muted | | sound taken | [Sound]"},
@@ -394,6 +472,320 @@ const Row kTable[] = {
     {"ended", "close", "following ended closing | | |"},
     {"ended", "touch down", "following ended | | |"},
     {"ended", "touch drag", "following ended | | |"},
+    {"following", "L", "following | | taken |"},
+    {"following", "N", "following | | taken |"},
+    {"following", "+", "following speed 125 | speed 125 | taken | [Speed]"},
+    {"following", "Up", "following | by 0,-2 | taken |"},
+    {"following", "Down", "following | by 0,2 | taken |"},
+    {"following", "Enter", "following held R | down R | taken |"},
+    {"following", "click on row 2", "following held L | to 100,75 down L | capture |"},
+    {"following", "pointer over row 0", "following | to 600,55 | |"},
+    {"following", "end", "following ended closing-screen | | |"},
+    {"following", "phase TakeOff", "following | | |"},
+    {"captured", "L", "captured | | taken |"},
+    {"captured", "N", "captured | | taken |"},
+    {"captured", "+", "captured speed 125 | speed 125 | taken | [Speed]"},
+    {"captured", "Up", "captured | by 0,-2 | taken |"},
+    {"captured", "Down", "captured | by 0,2 | taken |"},
+    {"captured", "Enter", "captured held R | down R | taken |"},
+    {"captured", "click on row 2", "captured held L | down L | |"},
+    {"captured", "pointer over row 0", "captured | | |"},
+    {"captured", "end", "released ended closing-screen | | release |"},
+    {"captured", "phase TakeOff", "captured | | |"},
+    {"captured, left held", "L", "captured held L | | taken |"},
+    {"captured, left held", "N", "captured held L | | taken |"},
+    {"captured, left held", "+", "captured held L speed 125 | speed 125 | taken | [Speed]"},
+    {"captured, left held", "Up", "captured held L | by 0,-2 | taken |"},
+    {"captured, left held", "Down", "captured held L | by 0,2 | taken |"},
+    {"captured, left held", "Enter", "captured held LR | down R | taken |"},
+    {"captured, left held", "click on row 2", "captured held L | down L | |"},
+    {"captured, left held", "pointer over row 0", "captured held L | | |"},
+    {"captured, left held", "end", "released ended closing-screen | | release |"},
+    {"captured, left held", "phase TakeOff", "captured held L | | |"},
+    {"released, left held", "L", "released held L | | taken |"},
+    {"released, left held", "N", "released held L | | taken |"},
+    {"released, left held", "+", "released held L speed 125 | speed 125 | taken | [Speed]"},
+    {"released, left held", "Up", "released held L | by 0,-2 | taken |"},
+    {"released, left held", "Down", "released held L | by 0,2 | taken |"},
+    {"released, left held", "Enter", "released held LR | down R | taken |"},
+    {"released, left held", "click on row 2", "released held L | | capture |"},
+    {"released, left held", "pointer over row 0", "released held L | | |"},
+    {"released, left held", "end", "released ended closing-screen | | |"},
+    {"released, left held", "phase TakeOff", "released held L | | |"},
+    {"paused, left held", "L", "captured P held L | | taken |"},
+    {"paused, left held", "N", "captured P held L | | taken |"},
+    {"paused, left held", "+", "captured P held L speed 125 | speed 125 | taken | [Speed]"},
+    {"paused, left held", "Up", "captured P held L | | taken |"},
+    {"paused, left held", "Down", "captured P held L | | taken |"},
+    {"paused, left held", "Enter", "captured P held L | | taken |"},
+    {"paused, left held", "click on row 2", "captured P held L | | |"},
+    {"paused, left held", "pointer over row 0", "captured P held L | | |"},
+    {"paused, left held", "end", "released ended closing-screen | | release clock |"},
+    {"paused, left held", "phase TakeOff", "captured P held L | | |"},
+    {"paused, released", "L", "released P | | taken |"},
+    {"paused, released", "N", "released P | | taken |"},
+    {"paused, released", "+", "released P speed 125 | speed 125 | taken | [Speed]"},
+    {"paused, released", "Up", "released P | | taken |"},
+    {"paused, released", "Down", "released P | | taken |"},
+    {"paused, released", "Enter", "released P | | taken |"},
+    {"paused, released", "click on row 2", "released P | | capture |"},
+    {"paused, released", "pointer over row 0", "released P | | |"},
+    {"paused, released", "end", "released ended closing-screen | | clock |"},
+    {"paused, released", "phase TakeOff", "released P | | |"},
+    {"away", "L", "released | resume | clock taken | [Pause]"},
+    {"away", "N", "released | resume | clock taken | [Pause]"},
+    {"away", "+", "released | resume | clock taken | [Pause]"},
+    {"away", "Up", "released | resume | clock taken | [Pause]"},
+    {"away", "Down", "released | resume | clock taken | [Pause]"},
+    {"away", "Enter", "released | resume | clock taken | [Pause]"},
+    {"away", "click on row 2", "released | resume | clock | [Pause]"},
+    {"away", "pointer over row 0", "released away | | |"},
+    {"away", "end", "released ended closing-screen | | clock |"},
+    {"away", "phase TakeOff", "released away | | |"},
+    {"card", "L", "captured card | | taken |"},
+    {"card", "N", "captured card | | taken |"},
+    {"card", "+", "captured card speed 125 | speed 125 | taken | [Speed]"},
+    {"card", "Up", "captured card | | taken |"},
+    {"card", "Down", "captured card | | taken |"},
+    {"card", "Enter", "captured | resume | clock card taken |"},
+    {"card", "click on row 2", "captured | resume | clock card |"},
+    {"card", "pointer over row 0", "captured card | | |"},
+    {"card", "end", "released ended closing-screen | | release clock card |"},
+    {"card", "phase TakeOff", "captured card | | |"},
+    {"replaying", "Esc", "following | stop | |"},
+    {"replaying", "right Shift+Esc", "following | stop | |"},
+    {"replaying", "L", "following | | taken |"},
+    {"replaying", "N", "following | skip | taken |"},
+    {"replaying", "+", "following speed 125 | speed 125 | taken | [Speed]"},
+    {"replaying", "Up", "following | | taken |"},
+    {"replaying", "Down", "following | | taken |"},
+    {"replaying", "Enter", "following | | taken |"},
+    {"replaying", "click on row 2", "following | | |"},
+    {"replaying", "pointer over row 0", "following | | |"},
+    {"replaying", "end", "following ended closing-screen | | | [-Replay]"},
+    {"replaying", "phase TakeOff", "following | | |"},
+    {"ended", "L", "following ended | | taken |"},
+    {"ended", "N", "following ended | | taken |"},
+    {"ended", "+", "following ended | | taken |"},
+    {"ended", "Up", "following ended | | taken |"},
+    {"ended", "Down", "following ended | | taken |"},
+    {"ended", "Enter", "following ended | | taken |"},
+    {"ended", "click on row 2", "following ended | | |"},
+    {"ended", "pointer over row 0", "following ended | | |"},
+    {"ended", "end", "following ended closing-screen | | |"},
+    {"ended", "phase TakeOff", "following ended | | |"},
+    {"title", "press left", "following held L title | to 10,20 down L | capture |"},
+    {"title", "press middle", "following held M title | to 10,20 down M | |"},
+    {"title", "release left", "following title | | |"},
+    {"title", "motion", "following title | to 100,50 | |"},
+    {"title", "Esc", "following title | esc 0 | |"},
+    {"title", "right Shift+Esc", "following title | esc 1 | | [Esc]"},
+    {"title", "P", "following P title | pause | clock taken | [Pause held]"},
+    {"title", "F1", "following card title | pause | clock card taken | [-Hint]"},
+    {"title", "M", "following muted title | | sound taken | [Sound]"},
+    {"title", "Page Up", "following speed 125 title | speed 125 | taken | [Speed]"},
+    {"title", "Ctrl+F10", "following title | | taken |"},
+    {"title", "Alt+Enter", "following title | | fullscreen taken |"},
+    {"title", "focus lost", "following title | | |"},
+    {"title", "minimised", "following away title | pause | clock | [Pause held]"},
+    {"title", "capture granted", "captured title | | | [Mouse]"},
+    {"title", "capture lost", "following title | | |"},
+    {"title", "close", "following closing title | close | |"},
+    {"title", "touch down", "following title | | |"},
+    {"title", "touch drag", "following title | by 2,-1 | |"},
+    {"title", "L", "following title logbook 0 | pause | clock taken logbook |"},
+    {"title", "N", "following title | | taken |"},
+    {"title", "+", "following speed 125 title | speed 125 | taken | [Speed]"},
+    {"title", "Up", "following title | by 0,-2 | taken |"},
+    {"title", "Down", "following title | by 0,2 | taken |"},
+    {"title", "Enter", "following held R title | down R | taken |"},
+    {"title", "click on row 2", "following held L title | to 100,75 down L | capture |"},
+    {"title", "pointer over row 0", "following title | to 600,55 | |"},
+    {"title", "end", "following ended closing-screen | | |"},
+    {"title", "phase TakeOff", "following | | |"},
+    {"closing screen", "press left", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "press middle", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "release left", "following ended closing-screen | | |"},
+    {"closing screen", "motion", "following ended closing-screen | | |"},
+    {"closing screen", "Esc", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "right Shift+Esc", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "P", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "F1", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "M", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "Page Up", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "Ctrl+F10", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "Alt+Enter", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "focus lost", "following ended closing-screen | | |"},
+    {"closing screen", "minimised", "following ended closing-screen | | |"},
+    {"closing screen", "capture granted", "captured ended closing-screen | | | [Mouse]"},
+    {"closing screen", "capture lost", "following ended closing-screen | | |"},
+    {"closing screen", "close", "following ended closing closing-screen | | |"},
+    {"closing screen", "touch down", "following ended closing-screen | | |"},
+    {"closing screen", "touch drag", "following ended closing-screen | | |"},
+    {"closing screen", "L", "following ended closing-screen logbook 0 | | taken logbook |"},
+    {"closing screen", "N", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "+", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "Up", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "Down", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "Enter", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "click on row 2", "following ended closing-screen | | dismiss |"},
+    {"closing screen", "pointer over row 0", "following ended closing-screen | | |"},
+    {"closing screen", "end", "following ended closing-screen | | |"},
+    {"closing screen", "phase TakeOff", "following ended closing-screen | | |"},
+    {"logbook at the title", "press left", "following title logbook 1 | | |"},
+    {"logbook at the title", "press middle", "following title logbook 1 | | |"},
+    {"logbook at the title", "release left", "following title logbook 1 | | |"},
+    {"logbook at the title", "motion", "following title logbook 0 | | logbook |"},
+    {"logbook at the title", "Esc", "following title | resume | clock taken logbook |"},
+    {"logbook at the title", "right Shift+Esc", "following title | resume | clock taken logbook |"},
+    {"logbook at the title", "P", "following P title logbook 1 | | taken | [Pause held]"},
+    {"logbook at the title", "F1", "following card title logbook 1 | | card taken | [-Hint]"},
+    {"logbook at the title", "M", "following muted title logbook 1 | | sound taken | [Sound]"},
+    {"logbook at the title", "Page Up",
+     "following speed 125 title logbook 1 | speed 125 | taken | [Speed]"},
+    {"logbook at the title", "Ctrl+F10", "following title logbook 1 | | taken |"},
+    {"logbook at the title", "Alt+Enter", "following title logbook 1 | | fullscreen taken |"},
+    {"logbook at the title", "focus lost", "following title logbook 1 | | |"},
+    {"logbook at the title", "minimised", "following away title logbook 1 | | | [Pause held]"},
+    {"logbook at the title", "capture granted", "captured title logbook 1 | | | [Mouse]"},
+    {"logbook at the title", "capture lost", "following title logbook 1 | | |"},
+    {"logbook at the title", "close", "following closing title | close | clock logbook |"},
+    {"logbook at the title", "touch down", "following title logbook 1 | | |"},
+    {"logbook at the title", "touch drag", "following title logbook 1 | | |"},
+    {"logbook at the title", "L", "following title | resume | clock taken logbook |"},
+    {"logbook at the title", "N", "following title logbook 1 | | taken |"},
+    {"logbook at the title", "+",
+     "following speed 125 title logbook 1 | speed 125 | taken | [Speed]"},
+    {"logbook at the title", "Up", "following title logbook 0 | | taken logbook |"},
+    {"logbook at the title", "Down", "following title logbook 2 | | taken logbook |"},
+    {"logbook at the title", "Enter",
+     "following title back | close resume | clock taken logbook watch |"},
+    {"logbook at the title", "click on row 2",
+     "following title back | close resume | clock logbook watch |"},
+    {"logbook at the title", "pointer over row 0", "following title logbook 0 | | logbook |"},
+    {"logbook at the title", "end", "following ended closing-screen | | clock logbook |"},
+    {"logbook at the title", "phase TakeOff", "following logbook 1 | | |"},
+    {"logbook at the closing screen", "press left",
+     "following ended closing-screen logbook 0 | | |"},
+    {"logbook at the closing screen", "press middle",
+     "following ended closing-screen logbook 0 | | |"},
+    {"logbook at the closing screen", "release left",
+     "following ended closing-screen logbook 0 | | |"},
+    {"logbook at the closing screen", "motion", "following ended closing-screen logbook 0 | | |"},
+    {"logbook at the closing screen", "Esc", "following ended closing-screen | | taken logbook |"},
+    {"logbook at the closing screen", "right Shift+Esc",
+     "following ended closing-screen | | taken logbook |"},
+    {"logbook at the closing screen", "P", "following ended closing-screen logbook 0 | | taken |"},
+    {"logbook at the closing screen", "F1",
+     "following card ended closing-screen logbook 0 | | card taken | [-Hint]"},
+    {"logbook at the closing screen", "M",
+     "following ended muted closing-screen logbook 0 | | sound taken | [Sound]"},
+    {"logbook at the closing screen", "Page Up",
+     "following ended closing-screen logbook 0 | | taken |"},
+    {"logbook at the closing screen", "Ctrl+F10",
+     "following ended closing-screen logbook 0 | | taken |"},
+    {"logbook at the closing screen", "Alt+Enter",
+     "following ended closing-screen logbook 0 | | fullscreen taken |"},
+    {"logbook at the closing screen", "focus lost",
+     "following ended closing-screen logbook 0 | | |"},
+    {"logbook at the closing screen", "minimised",
+     "following ended closing-screen logbook 0 | | |"},
+    {"logbook at the closing screen", "capture granted",
+     "captured ended closing-screen logbook 0 | | | [Mouse]"},
+    {"logbook at the closing screen", "capture lost",
+     "following ended closing-screen logbook 0 | | |"},
+    {"logbook at the closing screen", "close",
+     "following ended closing closing-screen | | logbook |"},
+    {"logbook at the closing screen", "touch down",
+     "following ended closing-screen logbook 0 | | |"},
+    {"logbook at the closing screen", "touch drag",
+     "following ended closing-screen logbook 0 | | |"},
+    {"logbook at the closing screen", "L", "following ended closing-screen | | taken logbook |"},
+    {"logbook at the closing screen", "N", "following ended closing-screen logbook 0 | | taken |"},
+    {"logbook at the closing screen", "+", "following ended closing-screen logbook 0 | | taken |"},
+    {"logbook at the closing screen", "Up", "following ended closing-screen logbook 0 | | taken |"},
+    {"logbook at the closing screen", "Down",
+     "following ended closing-screen logbook 1 | | taken logbook |"},
+    {"logbook at the closing screen", "Enter",
+     "following ended closing-screen back | | taken logbook watch |"},
+    {"logbook at the closing screen", "click on row 2",
+     "following ended closing-screen back | | logbook watch |"},
+    {"logbook at the closing screen", "pointer over row 0",
+     "following ended closing-screen logbook 0 | | |"},
+    {"logbook at the closing screen", "end", "following ended closing-screen | | logbook |"},
+    {"logbook at the closing screen", "phase TakeOff",
+     "following ended closing-screen logbook 0 | | |"},
+    {"replay from the logbook", "press left", "following back | | |"},
+    {"replay from the logbook", "press middle", "following back | | |"},
+    {"replay from the logbook", "release left", "following back | | |"},
+    {"replay from the logbook", "motion", "following back | | |"},
+    {"replay from the logbook", "Esc", "following back | stop | |"},
+    {"replay from the logbook", "right Shift+Esc", "following back | stop | |"},
+    {"replay from the logbook", "P", "following P back | pause | clock taken | [Pause held]"},
+    {"replay from the logbook", "F1", "following card back | pause | clock card taken | [-Hint]"},
+    {"replay from the logbook", "M", "following muted back | | sound taken | [Sound]"},
+    {"replay from the logbook", "Page Up",
+     "following speed 125 back | speed 125 | taken | [Speed]"},
+    {"replay from the logbook", "Ctrl+F10", "following back | | taken |"},
+    {"replay from the logbook", "Alt+Enter", "following back | | fullscreen taken |"},
+    {"replay from the logbook", "focus lost", "following back | | |"},
+    {"replay from the logbook", "minimised", "following away back | pause | clock | [Pause held]"},
+    {"replay from the logbook", "capture granted", "captured back | | | [Mouse]"},
+    {"replay from the logbook", "capture lost", "following back | | |"},
+    {"replay from the logbook", "close", "following closing back | close | |"},
+    {"replay from the logbook", "touch down", "following back | | |"},
+    {"replay from the logbook", "touch drag", "following back | | |"},
+    {"replay from the logbook", "L", "following back | | taken |"},
+    {"replay from the logbook", "N", "following back | skip | taken |"},
+    {"replay from the logbook", "+", "following speed 125 back | speed 125 | taken | [Speed]"},
+    {"replay from the logbook", "Up", "following back | | taken |"},
+    {"replay from the logbook", "Down", "following back | | taken |"},
+    {"replay from the logbook", "Enter", "following back | | taken |"},
+    {"replay from the logbook", "click on row 2", "following back | | |"},
+    {"replay from the logbook", "pointer over row 0", "following back | | |"},
+    {"replay from the logbook", "end",
+     "following ended closing-screen logbook 0 back | | logbook | [-Replay]"},
+    {"replay from the logbook", "phase TakeOff", "following back | | |"},
+    {"back in the logbook", "press left", "following ended closing-screen logbook 2 back | | |"},
+    {"back in the logbook", "press middle", "following ended closing-screen logbook 2 back | | |"},
+    {"back in the logbook", "release left", "following ended closing-screen logbook 2 back | | |"},
+    {"back in the logbook", "motion",
+     "following ended closing-screen logbook 0 back | | logbook |"},
+    {"back in the logbook", "Esc", "following ended closing-screen | | taken logbook again |"},
+    {"back in the logbook", "right Shift+Esc",
+     "following ended closing-screen | | taken logbook again |"},
+    {"back in the logbook", "P", "following ended closing-screen logbook 2 back | | taken |"},
+    {"back in the logbook", "F1",
+     "following card ended closing-screen logbook 2 back | | card taken | [-Hint]"},
+    {"back in the logbook", "M",
+     "following ended muted closing-screen logbook 2 back | | sound taken | [Sound]"},
+    {"back in the logbook", "Page Up", "following ended closing-screen logbook 2 back | | taken |"},
+    {"back in the logbook", "Ctrl+F10",
+     "following ended closing-screen logbook 2 back | | taken |"},
+    {"back in the logbook", "Alt+Enter",
+     "following ended closing-screen logbook 2 back | | fullscreen taken |"},
+    {"back in the logbook", "focus lost", "following ended closing-screen logbook 2 back | | |"},
+    {"back in the logbook", "minimised", "following ended closing-screen logbook 2 back | | |"},
+    {"back in the logbook", "capture granted",
+     "captured ended closing-screen logbook 2 back | | | [Mouse]"},
+    {"back in the logbook", "capture lost", "following ended closing-screen logbook 2 back | | |"},
+    {"back in the logbook", "close", "following ended closing closing-screen back | | logbook |"},
+    {"back in the logbook", "touch down", "following ended closing-screen logbook 2 back | | |"},
+    {"back in the logbook", "touch drag", "following ended closing-screen logbook 2 back | | |"},
+    {"back in the logbook", "L", "following ended closing-screen | | taken logbook again |"},
+    {"back in the logbook", "N", "following ended closing-screen logbook 2 back | | taken |"},
+    {"back in the logbook", "+", "following ended closing-screen logbook 2 back | | taken |"},
+    {"back in the logbook", "Up",
+     "following ended closing-screen logbook 1 back | | taken logbook |"},
+    {"back in the logbook", "Down", "following ended closing-screen logbook 2 back | | taken |"},
+    {"back in the logbook", "Enter",
+     "following ended closing-screen back | | taken logbook watch |"},
+    {"back in the logbook", "click on row 2",
+     "following ended closing-screen back | | logbook watch |"},
+    {"back in the logbook", "pointer over row 0",
+     "following ended closing-screen logbook 0 back | | logbook |"},
+    {"back in the logbook", "end", "following ended closing-screen logbook 2 back | | | [-Replay]"},
+    {"back in the logbook", "phase TakeOff", "following ended closing-screen logbook 2 back | | |"},
 };
 
 TEST(PlayerRulesTest, EveryStateAgainstEveryEvent) {
@@ -680,6 +1072,53 @@ TEST(PlayerRulesTest, RelativeMotionCarriesWhatIsNotYetAWholePixel) {
   EXPECT_TRUE(Next(f, {.kind = Kind::Motion, .over = false, .x = 5, .y = 5}).input.empty());
   EXPECT_TRUE(
       Next(Next(f, Plain(Kind::FocusLost)).state, {.kind = Kind::Motion, .x = 5}).input.empty());
+}
+
+// The logbook opened at the title: a game chosen is watched (the title's game closed for it), the
+// logbook opens again after the replay on the row chosen, and leaving it is a new game. Opened at
+// the closing screen, leaving it after a replay is the closing screen again, done with by a key.
+TEST(PlayerRulesTest, AReplayChosenInTheLogbookComesBackToItAndThenWhereItWasOpened) {
+  const auto step = [](PlayerState& s, const PlayerEvent& e) {
+    PlayerStep out = Next(s, e);
+    s = out.state;
+    return out;
+  };
+  const PlayerEvent rows{.kind = Kind::LogbookRows, .value = 3};
+  const PlayerEvent title{.kind = Kind::Phase, .why = flow::phase::kAwaitPanelChoice};
+  PlayerState s = hosts::realtime::StartingState(HostKind::Window, false);
+  step(s, rows);
+  step(s, Plain(Kind::Begin));
+  step(s, title);
+  EXPECT_TRUE(step(s, KeyDown(Key::L)).tasks.logbookChanged);
+  step(s, KeyDown(Key::Down));
+  PlayerStep watch = step(s, KeyDown(Key::Enter));
+  EXPECT_TRUE(watch.tasks.watch);
+  EXPECT_EQ(s.logbookChoice, 1);
+  ASSERT_FALSE(watch.input.empty());
+  EXPECT_EQ(Input(watch.input[0]), "close") << "the title's game ends through its closing screen";
+  step(s, Plain(Kind::End));
+  EXPECT_FALSE(s.logbook) << "not over the title's own closing screen";
+  step(s, {.kind = Kind::Begin, .replay = true});
+  step(s, KeyDown(Key::L));
+  EXPECT_FALSE(s.logbook) << "not during a replay";
+  EXPECT_TRUE(step(s, Plain(Kind::End)).tasks.logbookChanged);
+  EXPECT_TRUE(s.logbook) << "open again after the replay";
+  EXPECT_EQ(s.logbookChoice, 1) << "on the game watched";
+  EXPECT_TRUE(step(s, KeyDown(Key::Esc)).tasks.flyAgain);
+  step(s, Plain(Kind::Begin));
+  EXPECT_FALSE(s.backToLogbook) << "a new game is the player's own";
+
+  step(s, Plain(Kind::End));  // the game's closing screen
+  step(s, KeyDown(Key::L));
+  EXPECT_TRUE(
+      step(s, {.kind = Kind::Press, .button = button::kLeft, .x = 100, .y = RowY(0)}).tasks.watch);
+  step(s, {.kind = Kind::Begin, .replay = true});
+  step(s, Plain(Kind::End));
+  ASSERT_TRUE(s.logbook);
+  const PlayerStep left = step(s, KeyDown(Key::L));
+  EXPECT_FALSE(left.tasks.flyAgain) << "back at the closing screen";
+  EXPECT_FALSE(s.logbook);
+  EXPECT_TRUE(step(s, KeyDown(Key::Other)).tasks.dismiss);
 }
 
 TEST(PlayerRulesTest, AProgramBeginsAndEnds) {

@@ -2,9 +2,14 @@
 // it: the flight recorded from its first line to its end line with the closing line, the sound
 // flowing only while the program runs, the run's games followed from its phases, each rated one's
 // result line recorded and told to the host as it is rated, and the recording replayed on a fresh
-// host to the same reads, games and end, with the verdicts that say so.
+// host to the same reads, games and end, with the verdicts that say so; a stored flight of two
+// games watched from its second take-off (unseen and unheard up to there, the wall clock
+// untouched), skipped ahead and stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,19 +70,32 @@ class FlyingHost final : public hosts::realtime::RealtimeHost {
     reads.push_back({testing_support::MsOf(platform::Now()), platform::MouseDriver().buttons});
   }
 
+  void PhaseEntered(std::string_view name) override {
+    RealtimeHost::PhaseEntered(name);
+    phases.push_back({std::string(name), platform::Now()});
+  }
+
   testing_support::InputTimeline timeline;
   std::vector<MouseRead> reads;
-  std::vector<hosts::flight::GameResult> rated;  // as GameRated told them
-  std::string recordedAtRating;                  // the recording when the last game was rated
+  std::vector<std::pair<std::string, platform::Cycles>> phases;  // each entered, and when
+  std::vector<platform::Cycles> shown;                           // when each picture was shown
+  platform::Cycles skippedAt = 0;                                // when SkipAhead went in
+  std::vector<hosts::flight::GameResult> rated;                  // as GameRated told them
+  std::string recordedAtRating;  // the recording when the last game was rated
   const hosts::flight::ScriptRecorder* script = nullptr;
 
  private:
   void TakeInput(std::vector<InputEvent>& into) override {
-    testing_support::TakeDue(timeline, clock_.now, [&](const InputEvent& e) { into.push_back(e); });
+    testing_support::TakeDue(timeline, clock_.now, [&](const InputEvent& e) {
+      if (e.kind == Kind::SkipAhead) skippedAt = platform::Now();
+      into.push_back(e);
+    });
   }
   void WaitHeld() override { clock_.now += 5; }
   void Show(const platform::Page&, const hosts::realtime::Palette&, bool,
-            const hosts::realtime::Rect&) override {}
+            const hosts::realtime::Rect&) override {
+    shown.push_back(platform::Now());
+  }
   void GameRated(const hosts::flight::GameResult& game) override {
     rated.push_back(game);
     if (script != nullptr) recordedAtRating = script->text();
@@ -85,6 +103,29 @@ class FlyingHost final : public hosts::realtime::RealtimeHost {
 
   testing_support::FakeWallClock& clock_;
 };
+
+/// Counts the samples played.
+class CountingSink final : public hosts::realtime::SoundSink {
+ public:
+  void Play(const std::vector<std::int16_t>& samples, int) override { played += samples.size(); }
+  void SetFlowing(bool) override {}
+  std::size_t played = 0;
+};
+
+/// The stored flight of two games in one run (2125 points, then 50).
+hosts::flight::ParsedScript TwoGames() {
+  std::ifstream in(std::string(KORVELIN_SOURCE_DIR) +
+                   "/tests/flights/v2-page-pilot-2-games.flight");
+  return hosts::flight::ParseScript(in);
+}
+
+/// The moments `host` entered `phase`, in order.
+std::vector<platform::Cycles> Entered(const FlyingHost& host, std::string_view phase) {
+  std::vector<platform::Cycles> at;
+  for (const auto& [name, when] : host.phases)
+    if (name == phase) at.push_back(when);
+  return at;
+}
 
 /// A program that enters `phases` and reads the mouse every 20 ms for 400 ms.
 std::function<void()> Program(std::vector<const char*> phases) {
@@ -227,6 +268,92 @@ TEST(RealtimeFlight, AReplaysGamesAreCheckedAgainstTheFlightsResultLines) {
     EXPECT_EQ(replayed.gamesVerdict.rfind(c.verdict, 0), 0u) << replayed.gamesVerdict;
     EXPECT_EQ(replayed.gamesVerdict.empty(), *c.verdict == '\0') << replayed.gamesVerdict;
   }
+}
+
+// A game watched from its take-off: the flight's start runs unseen, unheard and without a wait up
+// to there, then the replay is seen and paced as any, and ends as the flight did.
+TEST(RealtimeFlight, AGameWatchedFromItsTakeOffRunsUnseenUpToIt) {
+  const hosts::flight::ParsedScript flight = TwoGames();
+  ASSERT_FALSE(flight.error);
+  testing_support::FakeWallClock firstClock;
+  FlyingHost first(firstClock, nullptr, nullptr, &flight);
+  const hosts::realtime::Flown whole =
+      first.Fly(hosts::flight::ReplayConfig(flight), flow::Program);
+  const std::vector<platform::Cycles> takeOffs = Entered(first, flow::phase::kTakeOff);
+  ASSERT_EQ(takeOffs.size(), 2u);
+  const platform::Cycles second = takeOffs[1];
+
+  testing_support::FakeWallClock clock;
+  CountingSink sound;
+  FlyingHost watching(clock, &sound, nullptr, &flight);
+  watching.WatchFrom(second);
+  const hosts::realtime::Flown watched =
+      watching.Fly(hosts::flight::ReplayConfig(flight), flow::Program);
+  EXPECT_EQ(watched.closingLine, whole.closingLine);
+  EXPECT_EQ(watched.verdict, "the replay ended as the flight did: " + flight.endNote);
+  EXPECT_EQ(watching.phases, first.phases) << "the same run, seen or not";
+  ASSERT_FALSE(watching.shown.empty());
+  EXPECT_GE(watching.shown.front(), second) << "nothing shown before the take-off";
+  // The wall clock waited only for what was seen: the emulated time from the take-off on.
+  const double seenMs = testing_support::MsOf(platform::Now() - second);
+  EXPECT_NEAR(clock.now, seenMs, seenMs * 0.02 + 300) << "ms waited of " << seenMs;
+  EXPECT_LT(clock.now, testing_support::MsOf(second)) << "the first game was not waited for";
+  // Only the sound from the take-off on was played.
+  const double seenSamples = seenMs * platform::kSampleRate / 1000;
+  EXPECT_NEAR(static_cast<double>(sound.played), seenSamples, seenSamples * 0.02 + 4800);
+}
+
+// N in a replay: unseen from there to the next sortie (its evader's pass) or game (its take-off).
+TEST(RealtimeFlight, AReplaySkipsAheadUnseenToTheNextSortieOrGame) {
+  const hosts::flight::ParsedScript flight = TwoGames();
+  ASSERT_FALSE(flight.error);
+  testing_support::FakeWallClock clock;
+  FlyingHost watching(clock, nullptr, nullptr, &flight);
+  // Skipped at 20 s: in the first game's first sortie, well before its next evader.
+  watching.timeline = {{20000, {Kind::SkipAhead}}};
+  const hosts::realtime::Flown watched =
+      watching.Fly(hosts::flight::ReplayConfig(flight), flow::Program);
+  EXPECT_EQ(watched.verdict, "the replay ended as the flight did: " + flight.endNote);
+  const std::vector<platform::Cycles> passes = Entered(watching, flow::phase::kEvaderPass);
+  const platform::Cycles asked = watching.skippedAt;
+  ASSERT_GT(asked, 0);
+  const auto next = std::find_if(passes.begin(), passes.end(), [&](auto at) { return at > asked; });
+  ASSERT_NE(next, passes.end());
+  const auto gap = std::find_if(watching.shown.begin(), watching.shown.end(),
+                                [&](auto at) { return at > asked; });
+  ASSERT_NE(gap, watching.shown.end());
+  EXPECT_GE(*gap, *next) << "nothing shown between the skip and the next sortie";
+  EXPECT_LT(*gap, *next + platform::kCyclesPerSecond / 10) << "and shown again from there";
+  EXPECT_LT(clock.now, testing_support::MsOf(platform::Now()) - 1000)
+      << "the skipped part was not waited for";
+}
+
+// Esc in a replay: it stops there, and says the player stopped it.
+TEST(RealtimeFlight, APlayerStopsAReplay) {
+  const hosts::flight::ParsedScript flight = TwoGames();
+  testing_support::FakeWallClock clock;
+  FlyingHost watching(clock, nullptr, nullptr, &flight);
+  watching.timeline = {{5000, {Kind::StopReplay}}};
+  const hosts::realtime::Flown stopped =
+      watching.Fly(hosts::flight::ReplayConfig(flight), flow::Program);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_FALSE(stopped.result.ended);
+  EXPECT_NEAR(platform::SecondsOf(platform::Now()), 5.0, 0.01);
+}
+
+// A moment past the flight's end, as a damaged or made-up line could name: the unseen run is
+// bounded as a check's is, nothing is shown and the replay is judged.
+TEST(RealtimeFlight, AWatchPastTheFlightsEndIsJudgedByABoundedRun) {
+  const hosts::flight::ParsedScript flight = TwoGames();
+  testing_support::FakeWallClock clock;
+  FlyingHost watching(clock, nullptr, nullptr, &flight);
+  watching.WatchFrom(std::numeric_limits<platform::Cycles>::max() / 2);
+  const hosts::realtime::Flown watched =
+      watching.Fly(hosts::flight::ReplayConfig(flight), flow::Program);
+  EXPECT_TRUE(watching.shown.empty()) << "nothing to see";
+  EXPECT_EQ(clock.now, 0) << "nothing waited for";
+  EXPECT_LE(platform::Now(), hosts::flight::UnseenReplayEnd(flight) + platform::kCyclesPerSecond);
+  EXPECT_EQ(watched.verdict, "the replay ended as the flight did: " + flight.endNote);
 }
 
 }  // namespace

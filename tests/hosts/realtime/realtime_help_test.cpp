@@ -49,7 +49,8 @@ TEST(RealtimeHelpTest, EachPageOfTheWindowsCardFitsItsPicture) {
   } pages[] = {
       {false,
        {"Left button", "Right button", "Esc", "Space, Enter", "arrow keys", "F1 or ?", "Ctrl+F10",
-        "50 points", "75 points", "17 sorties"}},
+        "50 points", "75 points", "17 sorties", "logbook", "Enter watches", "800%", "+ and -",
+        "skips ahead"}},
       {true, {"CONTROLLER", "Left stick", "D-pad", "A or RT", "Start", "Back, held", "Y again"}},
   };
   for (const auto& page : pages) {

@@ -271,11 +271,11 @@ TEST_F(RealtimeHostTest, ASpeedChangeGoesOnFromTheMomentWithoutAJump) {
   struct {
     int speed;
     double wallPerEmulated;
-  } cases[] = {{200, 0.5}, {50, 2}, {125, 0.8}, {500, 0.5}};
+  } cases[] = {{200, 0.5}, {50, 2}, {125, 0.8}, {800, 0.125}, {1000, 0.125}};
   for (const auto& c : cases) {
     timeline.insert({200, {Kind::Speed, c.speed}});
     Run(10, 400);
-    EXPECT_EQ(host->speed(), std::clamp(c.speed, 50, 200));
+    EXPECT_EQ(host->speed(), std::clamp(c.speed, 50, 800));
     for (const auto& r : host->reads) {
       const double wall =
           r.emulatedMs <= 200 ? r.emulatedMs : 200 + (r.emulatedMs - 200) * c.wallPerEmulated;

@@ -34,7 +34,8 @@ TEST_F(PacerTest, EmulatedTimeIsDueAtTheSpeedChosen) {
     int speed;
     double emulatedMs;
     double waitMs;
-  } cases[] = {{100, 1000, 1000}, {50, 1000, 2000}, {200, 1000, 500}, {125, 10, 8}, {75, 3, 4}};
+  } cases[] = {{100, 1000, 1000}, {50, 1000, 2000}, {200, 1000, 500},
+               {125, 10, 8},      {75, 3, 4},       {800, 1000, 125}};
   for (const auto& c : cases) {
     pacer.SetSpeed(c.speed);
     pacer.Rebase(0);
@@ -42,10 +43,11 @@ TEST_F(PacerTest, EmulatedTimeIsDueAtTheSpeedChosen) {
   }
 }
 
-TEST_F(PacerTest, SpeedsOutsideFiftyToTwoHundredAreClamped) {
+TEST_F(PacerTest, SpeedsOutsideFiftyToEightHundredAreClamped) {
   struct {
     int asked, got;
-  } cases[] = {{49, 50}, {0, 50}, {-100, 50}, {50, 50}, {200, 200}, {201, 200}, {1000, 200}};
+  } cases[] = {{49, 50},   {0, 50},    {-100, 50}, {50, 50},
+               {200, 200}, {800, 800}, {801, 800}, {10000, 800}};
   for (const auto& c : cases) {
     pacer.SetSpeed(c.asked);
     EXPECT_EQ(pacer.speed(), c.got) << c.asked;

@@ -1,13 +1,15 @@
 // The window's notices and its help card: one notice at a time, the newest still showing, gone
 // two seconds after it came unless held; its place in the window for every size (below the
 // picture, beside it, or over the cockpit panel, never over the top 40 rows where the attacker
-// comes in); its letters as blocks of whole pixels; the card drawn over the middle of the picture.
+// comes in); its letters as blocks of whole pixels; the card drawn over the middle of the picture;
+// the logbook screen with its chosen row lit, each row where the player's rules find it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "hosts/realtime/logbook_screen.h"
 #include "hosts/window/overlay.h"
 #include "hosts/window/picture_box.h"
 #include "one_colour_page.h"
@@ -16,6 +18,7 @@ namespace {
 
 using hosts::realtime::Rect;
 using hosts::window::DrawCard;
+using hosts::window::DrawLogbook;
 using hosts::window::DrawUnderText;
 using hosts::window::NoticeInk;
 using hosts::window::NoticeLayout;
@@ -186,6 +189,58 @@ TEST(WindowOverlayTest, LinesUnderTheClosingNoticeStandAboveTheBottomNotice) {
   EXPECT_GT(whiteIn(2 + 78 * 8, 2 + 79 * 8), 0) << "the 79th letter";
   EXPECT_EQ(whiteIn(2 + 79 * 8, 640), 0) << "no 80th";
   for (int y = 183; y < 200; ++y) EXPECT_EQ(picture[y], notice[y]) << "row " << y;
+}
+
+// The logbook screen over the picture: framed, its chosen row lit black on white across the box,
+// the rows where the rules look for the pointer, nothing drawn outside the box.
+TEST(WindowOverlayTest, TheLogbookScreenLightsItsChosenRowWhereThePointerChoosesIt) {
+  platform::Page picture = testing_support::OneColourPage(9);
+  const std::vector<std::string> rows = {"  1  2027-01-03 20:44  game 1    1300  ACE",
+                                         "  2  2027-01-03 20:50  game 2     150  ROOKIE"};
+  const std::vector<std::string> lines = hosts::realtime::LogbookScreenLines(rows);
+  const int chosen = hosts::realtime::LogbookLineOf(1);
+  DrawLogbook(lines, chosen, picture);
+  const Rect box = hosts::realtime::LogbookBox();
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool inside = x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+      if (!inside) {
+        ASSERT_EQ(picture[y][x], 9) << "outside the box at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(picture[box.y][box.x], 7) << "the frame";
+  // Across each row's line: the chosen one mostly white, the other mostly black.
+  const auto whiteAcross = [&](int row) {
+    const int y = hosts::realtime::LogbookLineTop(hosts::realtime::LogbookLineOf(row)) + 3;
+    return std::count(picture[y].begin() + box.x, picture[y].begin() + box.x + box.w, 15);
+  };
+  EXPECT_GT(whiteAcross(1), box.w / 2) << "the chosen row is lit";
+  EXPECT_LT(whiteAcross(0), box.w / 4) << "the other is not";
+  // The rules find each row where it is drawn: its line and the gap above and below it.
+  for (int row = 0; row < 2; ++row) {
+    const int top = hosts::realtime::LogbookLineTop(hosts::realtime::LogbookLineOf(row));
+    EXPECT_EQ(hosts::realtime::LogbookRowAt(320, top - 1, 2), row);
+    EXPECT_EQ(hosts::realtime::LogbookRowAt(320, top + 8.9, 2), row);
+  }
+  const int first = hosts::realtime::LogbookLineTop(hosts::realtime::LogbookLineOf(0));
+  EXPECT_EQ(hosts::realtime::LogbookRowAt(320, first - 2, 2), -1) << "the heading's gap";
+  EXPECT_EQ(hosts::realtime::LogbookRowAt(320, first + 25, 2), -1) << "below the last row";
+  EXPECT_EQ(hosts::realtime::LogbookRowAt(box.x - 1, first + 3, 2), -1) << "left of the box";
+  EXPECT_EQ(hosts::realtime::LogbookRowAt(box.x + box.w, first + 3, 2), -1) << "right of it";
+  EXPECT_EQ(hosts::realtime::LogbookRowAt(320, first + 3, 0), -1) << "an empty logbook";
+}
+
+// Ten rows at most, the keys last; an empty logbook says so.
+TEST(WindowOverlayTest, TheLogbookScreenListsTheTenBestAndSaysWhenItIsEmpty) {
+  const std::vector<std::string> twelve(12, "row");
+  const std::vector<std::string> lines = hosts::realtime::LogbookScreenLines(twelve);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "row"), 10);
+  EXPECT_EQ(lines.back().rfind("Up/Down or the mouse choose", 0), 0u) << lines.back();
+  const std::vector<std::string> none = hosts::realtime::LogbookScreenLines({});
+  EXPECT_EQ(none[2], "No game is kept yet: each game you fly is kept here.");
+  EXPECT_EQ(none.back(), "Esc or L closes it");
+  EXPECT_EQ(none.size(), lines.size()) << "the box is as tall whatever it lists";
 }
 
 }  // namespace

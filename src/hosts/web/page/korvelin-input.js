@@ -42,6 +42,7 @@ const kKeys = new Map([
   ['p', PlayerKey.P], ['P', PlayerKey.P], ['Pause', PlayerKey.Pause], ['m', PlayerKey.M], ['M', PlayerKey.M],
   ['f', PlayerKey.F], ['F', PlayerKey.F], ['Enter', PlayerKey.Enter], ['F5', PlayerKey.F5],
   ['F10', PlayerKey.F10], ['PageUp', PlayerKey.PageUp], ['PageDown', PlayerKey.PageDown],
+  ['+', PlayerKey.Plus], ['-', PlayerKey.Minus], ['n', PlayerKey.N], ['N', PlayerKey.N],
 ]);
 
 // The keys for the mouse by where they are (KeyboardEvent.code): the same keys on every layout.

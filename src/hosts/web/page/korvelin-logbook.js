@@ -21,8 +21,9 @@
 //              the logbook, the game goes on and Save flight still saves the flight; nothing
 //              thrown, no promise left rejected
 // Usage: createLogbook({ offer, flown, readout, share }) -> the machine's calls of the logbook,
-// which the page adds to the others (Module.page); `offer(bytes)` replays a flight, `flown()` is
-// the flight flown last ({ text, started }), `share(text, name)` copies a flight's link.
+// which the page adds to the others (Module.page); `offer(bytes, from)` replays a flight, unseen up
+// to `from` (seconds: a game's take-off), `flown()` is the flight flown last ({ text, started }),
+// `share(text, name)` copies a flight's link.
 import { download } from './korvelin-flights.js';
 import { startText } from './korvelin-formats.js';
 
@@ -181,15 +182,15 @@ export function createLogbook({ offer, flown, readout, share }) {
       }
       const actions = document.createElement('td');
       actions.className = 'actions';
-      for (const [label, act, said] of [['Watch', watch, 'Watch'], ['Save', save, 'Save'],
-        ['Copy link', link, 'Copy a link to']]) {
+      for (const [label, act, said] of [['Watch', () => watch(entry), 'Watch'], ['Save', () => save(entry.name), 'Save'],
+        ['Copy link', () => link(entry.name), 'Copy a link to']]) {
         const button = document.createElement('button');
         button.type = 'button';
         button.textContent = label;
         button.setAttribute('aria-label', `${said} the flight of game ${entry.game} of ${when}, ${entry.score} points`);
         button.addEventListener('click', () => {
           button.blur();
-          act(entry.name);
+          act();
         });
         actions.append(button);
       }
@@ -344,10 +345,13 @@ export function createLogbook({ offer, flown, readout, share }) {
   // ---- The player's buttons ----------------------------------------------------------------------------
   const textOf = (name) => transact('readonly', (s) => s.texts.get(name));
 
-  function watch(name) {
+  // A game is watched from its take-off, the last field of its index line (seconds of its flight):
+  // the machine runs the flight unseen up to there.
+  function watch({ name, line }) {
+    const tookOff = Number(line?.split(' ').at(-1));
     textOf(name).then((text) => {
       if (typeof text !== 'string') throw new Error('it is no longer stored');
-      offer(new TextEncoder().encode(text));
+      offer(new TextEncoder().encode(text), Number.isFinite(tookOff) ? tookOff : 0);
     }).catch((e) => say(`The flight ${name} cannot be watched (${why(e)}).`));
   }
 

@@ -6,13 +6,15 @@
 //                page resumes it
 //   programs   - a program begins (a game flown, or a replay: the mouse is not passed on
 //                meanwhile, keys are) and ends: the closing notice stays with the closing line
-//                (a replay's verdict) and a fly-again button, its text screen as text where the
-//                picture's letters are too small (korvelin-layout.js)
+//                (a replay's end in plain words, over the picture and in the status; its raw
+//                verdict in the console) and a fly-again button, its text screen as text where
+//                the picture's letters are too small (korvelin-layout.js)
 //   new builds - Fly again starts a new version where one is ready (the page reloads into it),
 //                and the end of a program has the browser look for one
-//   offers     - a flight offered to the machine, taken at its next look at the input (a paused
-//                one looks at once), or at once from the closing notice; the machine reads it a
-//                slice at a time, the page running between slices and showing how far it is
+//   offers     - a flight offered to the machine (and the second it is watched from), taken at its
+//                next look at the input (a paused one looks at once), or at once from the closing
+//                notice; the machine reads it a slice at a time, the page running between slices
+//                and showing how far it is
 //   readings   - the clock, the mouse, the phases and each picture, kept for the tests
 //   test mode  - on the test suite's server only (korvelin-test-mode.js): ?start=HH:MM:SS
 //                starts the clock there; ?hold=PHASE holds the picture at the first mouse read
@@ -51,7 +53,8 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
   let queue = [];
   let inputCame = null;  // ends the machine's wait at once when input comes
   let offered = null;  // the bytes of a flight for the machine to replay, until it reads them
-  let reading = null;  // the flight the machine reads: { bytes, at (the bytes it has) }
+  let offeredFrom = 0;  // the emulated second it is watched from (a game's take-off)
+  let reading = null;  // the flight the machine reads: { bytes, at (the bytes it has), from }
   let nextChoice = null;  // at the closing notice: resolves the machine's next() with 0 or 1
   let begun = false;  // a program has begun since the page loaded
   let holding = false;  // the test mode holds the picture of a phase
@@ -77,8 +80,9 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
     readout.refusals += 1;
     help.notice(kRefusal + why);
   }
-  function offer(bytes) {
+  function offer(bytes, from = 0) {
     offered = bytes;
+    offeredFrom = from;
     if (player.running()) {
       wakeWaiters();
       inputCame?.();
@@ -162,10 +166,11 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
     },
     readOffered() {
       if (!offered) return -1;
-      reading = { bytes: offered, at: 0 };
+      reading = { bytes: offered, at: 0, from: offeredFrom };
       offered = null;  // another may be offered meanwhile
       return reading.bytes.length;
     },
+    offeredFrom: () => reading?.from ?? 0,
     async offeredSlice(most) {
       if (reading.at > 0) await pageTurn();
       const bytes = reading.bytes.subarray(reading.at, reading.at + most);
@@ -193,6 +198,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       readout.ended = null;
       readout.closingLine = null;
       readout.verdict = null;
+      readout.sentence = null;
       readout.phases = [];
       readout.frames = [];
       readout.phaseFrames = [];
@@ -214,7 +220,7 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       if (testStart) d.setHours(Number(testStart[1]), Number(testStart[2]), Number(testStart[3]), 0);
       return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds();
     },
-    ended(ended, exitStatus, closingLine, verdict, abandoned) {
+    ended(ended, exitStatus, closingLine, verdict, abandoned, sentence) {
       player.end();
       queue = [];
       sound.end();
@@ -223,8 +229,14 @@ export function createMachine({ query, readout, player, picture, sound, help, fl
       readout.closingLine = closingLine;
       readout.verdict = verdict || null;
       const score = scoreOfClosingLine(closingLine);
-      const told = verdict
-        ? `${verdict.charAt(0).toUpperCase()}${verdict.slice(1)}.`
+      readout.sentence = sentence || null;
+      // The raw fields of a replay's end stay in the log, as the window keeps them on its standard
+      // error; the player is told in plain words.
+      if (verdict) console.info(`KORVELIN: ${verdict}`);
+      // How the replay ended stays over its picture, where the rules' mark of it was.
+      if (sentence) help.flash({ topic: 'replay', text: sentence, ms: 0 });
+      const told = sentence ? `${sentence}.`
+        : verdict ? `${verdict.charAt(0).toUpperCase()}${verdict.slice(1)}.`
         : `The game has ended${score ? ` with a score of ${score}` : ''}. Save flight keeps it.`;
       status(`${told} Fly again for a new game.`);
       again.hidden = false;

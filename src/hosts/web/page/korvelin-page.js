@@ -89,7 +89,7 @@ const player = {
 
 // The logbook first: shown beside the picture, it takes its room before the picture is fitted.
 const logbook = createLogbook({
-  offer: (bytes) => machine.offer(bytes), flown: () => flights.flown(), readout,
+  offer: (bytes, from) => machine.offer(bytes, from), flown: () => flights.flown(), readout,
   share: (text, name) => share.copy(text, name),
 });
 const layout = createLayout({

@@ -4,7 +4,7 @@ import { PlayerMouse, kScreenHeight, kScreenWidth } from './korvelin-constants.j
 
 export const readout = {
   phase: '', phases: [], presents: 0, wakes: 0, posts: 0, firstPictureMs: null, held: false, ended: null,
-  replaying: false, closingLine: null, verdict: null, refusals: 0,
+  replaying: false, closingLine: null, verdict: null, sentence: null, refusals: 0,
   paused: false, help: null, flash: null, mode: PlayerMouse.Following, mouse: null, game: null, emulated: 0,
   audio: { state: 'none', rate: 0, peak: 0, played: 0, underruns: 0 },
   refresh: 0, frames: [], phaseFrames: [],

@@ -16,7 +16,7 @@
 //   3. ?flight=  - the same from a URL beside the site; with nothing flown, nothing to save
 //   4. dropped   - the window's flight dropped on a paused game: the game stops (its flight kept,
 //                  with its end line), and the replay ends as the window's flight did
-//   5. Esc       - Esc in a replay ends it otherwise than the flight, and the page says so
+//   5. Esc       - Esc in a replay stops it there, otherwise than the flight, and the page says so
 //   6. refused   - bad files opened while a game runs: one line each with the reader's line number,
 //                  the game goes on; a ?flight= that is bad, missing or of another site: one line,
 //                  and a game to play
@@ -220,7 +220,10 @@ try {
   await page.keyboard.press('m');
   const byFile = await ending(page, 'the end of the replay by file');
   check(byFile.verdict === `the replay ended as the flight did: ${flown.closing}`, `the replay by file: ${byFile.verdict}`);
-  check(byFile.status.startsWith(`The replay ended as the flight did: ${flown.closing}`), `the status: ${byFile.status}`);
+  // The raw fields stay in the verdict; the status says it in plain words.
+  const flownScore = Number(/score=(-?\d+)$/.exec(flown.closing)[1]);
+  const plainly = `Replay matched the flight: ${flownScore} point${flownScore === 1 ? '' : 's'}.`;
+  check(byFile.status.startsWith(plainly), `the status: ${byFile.status}`);
   check(await page.evaluate(() => window.korvelin.flight()) === handed, 'a replay took the place of the flight flown');
   await shot(page, 'replay-end');
   await page.close();
@@ -259,11 +262,13 @@ try {
   await openByFile(byUrl, windowFlightPath);
   await until(byUrl, () => window.korvelin.replaying && window.korvelin.phase === 'AwaitPanelChoice', null,
               'the replay at the title panel');
+  // Esc is the player's, not the flight's: it stops the replay where it is, and says so.
   await byUrl.keyboard.press('Escape');
   const escaped = await ending(byUrl, 'the end of the replay by Esc');
-  check(/phase=ClosingScreen/.test(escaped.closing) && escaped.closing !== windowClosing, `Esc ended ${escaped.closing}`);
+  check(/^ended=0 .* phase=AwaitPanelChoice score=0$/.test(escaped.closing), `Esc ended ${escaped.closing}`);
   check(escaped.verdict === `the replay ended otherwise than the flight: ${escaped.closing} (the flight: ${windowClosing})`,
         `the replay ended by Esc: ${escaped.verdict}`);
+  check(escaped.status.startsWith('Replay stopped at 0 points.'), `the status after Esc: ${escaped.status}`);
   await byUrl.close();
 
   // ---- 6. Refused -----------------------------------------------------------------------------------

@@ -10,7 +10,10 @@
 //                    was handed; native korvelin-sim replays each to its end line and its games'
 //                    result lines, saying nothing otherwise
 //   3. Watch       - from a sortie: that game stops unfinished; the best game's flight replays
-//                    and ends as the flight did; neither the stopped game nor the replay is kept
+//                    and ends as the flight did; neither the stopped game nor the replay is kept.
+//                    Each game of the two-game run watched: its first picture is at its take-off,
+//                    marked, and at up to 800% it ends "Replay matched the flight: 75 points" (the
+//                    first game's; the second's 0 points), over the picture too
 //   4. Clear       - asks once, "Remove all 3 kept games?" (a No keeps them), then empties the
 //                    logbook, and a reload finds it empty
 //   5. conversion  - an older logbook (version 1 of the storage: a flight's facts each) of two
@@ -50,6 +53,11 @@ const shot = async (page, name, fullPage = false) => {
 };
 const fastest = async (page) => {
   for (let i = 0; i < 4; ++i) await page.keyboard.press('PageUp');
+};
+/// A replay's fastest: 800%, past the 200% a game is flown at most.
+const fastestReplay = async (page) => {
+  for (let i = 0; i < 8; ++i) await page.keyboard.press('PageUp');
+  await until(page, () => document.getElementById('status').textContent.includes('speed 800%'), null, 'a replay at 800%');
 };
 const endNote = (text) => /\n[0-9.]+ end {2}# (.*)\n$/.exec(text)?.[1] ?? null;
 const two = (n) => String(n).padStart(2, '0');
@@ -299,6 +307,34 @@ try {
   const afterReplay = await logbook(page);
   check(afterReplay.rankings === before && afterReplay.entries.length === 3, 'the stopped game or the replay was kept');
   rankings = afterReplay.rankings;
+  // A game watched from its take-off, each of the two-game run's: the games before it run unseen,
+  // the first picture shown is at that take-off, marked, and the end is said in plain words, over
+  // the picture too, with the watched game's score.
+  for (const [row, number, score] of [[3, 2, 0], [2, 1, 75]]) {
+    const what = `game ${number} of the two-game run watched`;
+    const entry = afterReplay.entries[row - 1];
+    const tookOff = Number(entry.line.split(' ').at(-1));
+    check(entry.name === first && entry.game === number && entry.score === score && tookOff > 0,
+          `row ${row} is not ${what}: ${JSON.stringify(entry)}`);
+    const presented = (await korvelin(page)).presents;
+    await page.click(`#logbook-list tbody tr:nth-child(${row}) button:nth-child(1)`);
+    await until(page, (n) => window.korvelin.replaying && window.korvelin.presents > n, presented,
+                `the first picture of ${what}`);
+    const firstSeen = (await korvelin(page)).emulated;
+    check(firstSeen >= tookOff && firstSeen < tookOff + 2, `${what} first showed ${firstSeen} s, its take-off ${tookOff} s`);
+    const mark = (await korvelin(page)).flash;
+    check(mark === 'Replay: Page Up and Page Down change the speed, N skips ahead, Esc stops it', `the replay's mark: ${mark}`);
+    await fastestReplay(page);
+    await until(page, () => window.korvelin.ended, null, `the end of ${what}`, 180000);
+    const watchedGame = await korvelin(page);
+    const said = `Replay matched the flight: ${score} points`;
+    check(watchedGame.sentence === said && watchedGame.flash === said,
+          `${what} ended: ${watchedGame.sentence} (over the picture: ${watchedGame.flash})`);
+    const status = await textOf(page, '#status');
+    check(status.startsWith(`${said}.`), `the status after ${what}: ${status}`);
+    if (number === 1) await shot(page, 'watched-game-end');
+    check((await logbook(page)).rankings === rankings, `${what} was kept`);
+  }
 
   // ---- 4. Clear, asked once --------------------------------------------------------------------------
   page.once('dialog', (d) => d.dismiss());

@@ -5,8 +5,9 @@
 //                  characters of it and "..." after; the bar keeps its height, the page its width
 //                  and the picture its size
 //   2. end notes - a flight whose end note is 4 KB of words or a word of 4000 letters, replayed:
-//                  the verdict quotes the note cut short, the status at most four lines, the page
-//                  no wider and the picture its size
+//                  the status says so in plain words, the verdict in the console quotes the note
+//                  cut short, the status at most four lines, the page no wider and the picture
+//                  its size
 //   3. too large - ?flight= answered with 1 GiB named by its Content-Length, or with a body of no
 //                  length that goes on: refused, the first before 64 MiB have come, the second
 //                  once they have, and the connection closed
@@ -144,7 +145,7 @@ try {
     await page.close();
   }
 
-  // ---- 2. End notes: the verdict cut short, the status at most four lines -------------------------------
+  // ---- 2. End notes: plain words, the verdict cut short, the status at most four lines ----------------
   const flight = (note) => `korvelin-script 3\nmade-by korvelin-page 1.0 test\nstart 12:00:00\nmouse on\n4 key esc\n5 end  # ${note}\n`;
   const notes = [
     ['4 KB of words', 'lorem ipsum dolor sit amet '.repeat(150), `${'lorem ipsum dolor sit amet '.repeat(8).slice(0, 200)}...`],
@@ -154,13 +155,20 @@ try {
     const path = join(work, `note-${notes.findIndex(([w]) => w === what)}.flight`);
     writeFileSync(path, flight(note));
     const page = await openPage(session, '?start=12:00:00');
+    const logged = [];
+    page.on('console', (m) => logged.push(m.text()));
     await until(page, () => window.korvelin.phase === 'AwaitPanelChoice', null, `the title panel (${what})`);
     await (await page.$('#flight-file')).uploadFile(path);
     await until(page, () => window.korvelin.replaying, null, `the replay (${what})`);
     for (let i = 0; i < 4; ++i) await page.keyboard.press('PageUp');
     await until(page, () => window.korvelin.ended, null, `the end of the replay (${what})`, 120000);
+    // The player is told in plain words; the raw verdict, the note cut short, is the console's.
     const status = await textOf(page, '#status');
-    check(status.includes(`(the flight: ${shown})`), `the verdict on a note of ${what}: ${status}`);
+    check(status === 'This replay ended otherwise: 0 points. Fly again for a new game.',
+          `the status after a note of ${what}: ${status}`);
+    const verdict = await page.evaluate(() => window.korvelin.verdict);
+    check(verdict?.includes(`(the flight: ${shown})`) && logged.includes(`KORVELIN: ${verdict}`),
+          `the verdict on a note of ${what}: ${verdict}, in the console: ${logged.filter((t) => t.startsWith('KORVELIN: the replay'))}`);
     const now = await layout(page);
     check(now.statusLines <= 4 && now.wider <= 0 && now.canvas.join() === settled.canvas.join(),
           `the verdict on a note of ${what}: ${JSON.stringify(now)}, before ${JSON.stringify(settled)}`);
