@@ -41,6 +41,9 @@ constexpr HelpRow kController[] = {
     {"Y", "this card; Y again turns to its other page, then closes it; A or B closes it"},
 };
 constexpr HelpRow kPageCardOnY = {"Y", "this card; Y, A or B closes it"};
+// The window's logbook, which the controller reaches at the closing screen.
+constexpr HelpRow kWindowLogbook = {
+    "Logbook", "the D-pad opens it at the closing screen and chooses, A watches, B closes it"};
 // The page's buttons between two games, which the controller reaches too.
 constexpr HelpRow kPageBetweenGames = {
     "After a game",
@@ -122,6 +125,7 @@ std::vector<HelpRow> WindowCard(bool controllerPage) {
   };
   if (controllerPage) {
     append(kController);
+    rows.push_back(kWindowLogbook);
   } else {
     append(kHowToFly);
     append(kMouseKeys);

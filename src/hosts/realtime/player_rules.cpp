@@ -26,9 +26,10 @@
 //   touch    - a drag steers, FIRE and TAKE OFF hold their buttons, and what the touch bar shows
 //              held down
 //   replay   - marked while it runs; faster up to 800%; N skips ahead; Esc stops it
-//   logbook  - L at the title or the closing screen opens it (the game held); the arrows and the
-//              mouse choose, Enter or a click watches, Esc or L closes it; after a replay chosen
-//              there it opens again, and leaving it then goes back where the player was
+//   logbook  - L at the title or the closing screen opens it (the game held), the D-pad at the
+//              closing screen too; the arrows, the D-pad and the mouse choose, Enter, A or a click
+//              watches, Esc, L or B closes it; after a replay chosen there it opens again, and
+//              leaving it then goes back where the player was
 //   words    - every notice and the status line, in each host's keys
 #include "hosts/realtime/player_rules.h"
 
@@ -96,6 +97,16 @@ double StickShare(double x, double y) {
   return std::pow((std::min(r, 1.0) - kStickDeadZone) / (1 - kStickDeadZone), kStickCurve);
 }
 
+// A step among `count` things offered, from `choice`, by the ways `pressed`: up or left one
+// back, down or right one on, never past the first or the last. The page's buttons between two
+// programs and the window's logbook screen are chosen alike, by the D-pad and by the arrows.
+int Stepped(int choice, int count, std::uint16_t pressed) {
+  if (count <= 0) return 0;
+  if (pressed & (pad::kUp | pad::kLeft)) choice = std::max(0, choice - 1);
+  if (pressed & (pad::kDown | pad::kRight)) choice = std::min(count - 1, choice + 1);
+  return choice;
+}
+
 // The pad bit of an arrow key, 0 for another key.
 std::uint16_t WayOf(Key key) {
   for (const Way& w : kWays) {
@@ -155,6 +166,7 @@ class Stepper {
   void PadLetGo();
   void OnChoices();
   void Choose(std::uint16_t pressed);
+  void LogbookPad(std::uint16_t pressed);
   void ButtonKey(int bit);
   void ArrowKey(std::uint16_t way);
 
@@ -879,16 +891,13 @@ void Stepper::OnLogbookRows() {
 
 // While the logbook is open the arrows, Enter, Esc and L are its own; the other keys do as ever.
 bool Stepper::OnLogbookKey() {
-  const int last = std::max(0, s().logbookRows - 1);
   const bool its = e_.key == Key::Up || e_.key == Key::Down || e_.key == Key::Esc ||
                    e_.key == Key::L || (e_.key == Key::Enter && !(e_.mods & mod::kAlt));
   out_.tasks.taken = out_.tasks.taken || its;
   switch (e_.key) {
     case Key::Up:
-      s().logbookChoice = std::max(0, s().logbookChoice - 1);
-      return true;
     case Key::Down:
-      s().logbookChoice = std::min(last, s().logbookChoice + 1);
+      s().logbookChoice = Stepped(s().logbookChoice, s().logbookRows, WayOf(e_.key));
       return true;
     case Key::Enter:
       if (e_.mods & mod::kAlt) return false;
@@ -1026,9 +1035,14 @@ void Stepper::PadPressed(std::uint16_t pressed) {
     s().padIgnored |= pressed;
     return;
   }
-  // The window's closing screen: any of the controller's buttons is done with it.
+  // The window's closing screen: the D-pad goes to the logbook, as on the page; any other of the
+  // controller's buttons is done with it.
   if (AtClosingScreen()) {
-    out_.tasks.dismiss = true;
+    if (pressed & pad::kDirections) {
+      OpenLogbook();
+    } else {
+      out_.tasks.dismiss = true;
+    }
     return;
   }
   if (pressed & pad::kBack) s().backSinceMs = e_.ms;
@@ -1038,6 +1052,10 @@ void Stepper::PadPressed(std::uint16_t pressed) {
   if ((pressed & kButtons) && s().card && !(pressed & pad::kY)) {
     ToggleCard();
     s().padIgnored |= pressed & kButtons;
+    return;
+  }
+  if (s().logbook) {
+    if (!s().card) LogbookPad(pressed);
     return;
   }
   if (!s().running) {
@@ -1060,9 +1078,19 @@ void Stepper::OnChoices() {
 // left one back, down or right one on, never past the first or the last; a way held steps once.
 void Stepper::Choose(std::uint16_t pressed) {
   if (s().choices <= 0) return;
-  if (pressed & (pad::kUp | pad::kLeft)) s().choice = std::max(0, s().choice - 1);
-  if (pressed & (pad::kDown | pad::kRight)) s().choice = std::min(s().choices - 1, s().choice + 1);
+  s().choice = Stepped(s().choice, s().choices, pressed);
   if (pressed & (pad::kA | pad::kTrigger)) out_.tasks.pressChoice = true;
+}
+
+// The logbook screen by the controller: the D-pad chooses a game as the arrows do, A or the
+// trigger watches it as Enter does, B closes it as Esc does.
+void Stepper::LogbookPad(std::uint16_t pressed) {
+  s().logbookChoice = Stepped(s().logbookChoice, s().logbookRows, pressed);
+  if (pressed & (pad::kA | pad::kTrigger)) {
+    Watch();
+  } else if (pressed & pad::kB) {
+    CloseLogbook();
+  }
 }
 
 // Space or Enter: a button held as long as the key, wherever the pointer is and whether the

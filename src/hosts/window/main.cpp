@@ -277,7 +277,9 @@ std::string ClosesTheWindow(const Controls& controls) {
 
 /// What the window says at the closing screen.
 std::string ClosingHint(const Controls& controls) {
-  return "L: the logbook; " + ClosesTheWindow(controls);
+  return controls.pads() > 0
+             ? "L or the D-pad: the logbook; a key, a click or another button closes the window"
+             : "L: the logbook; " + ClosesTheWindow(controls);
 }
 
 /// One program the window runs: the player's game, recorded, or a replay.

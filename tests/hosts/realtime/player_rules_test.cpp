@@ -1812,6 +1812,80 @@ TEST(PadRulesTest, BetweenTwoProgramsTheDPadChoosesAmongWhatTheHostOffersAndAPre
   }
 }
 
+/// The window's logbook in short: "open N" (the row chosen) or "shut", then the tasks.
+std::string LogbookOf(const PlayerStep& step) {
+  std::string out =
+      step.state.logbook ? "open " + std::to_string(step.state.logbookChoice) : "shut";
+  if (step.tasks.watch) out += " watch";
+  if (step.tasks.dismiss) out += " dismiss";
+  if (!step.input.empty()) out += " input";
+  return out;
+}
+
+TEST(PadRulesTest, TheWindowsLogbookIsTheControllersAsThePagesButtonsAre) {
+  // The window's program has ended with a controller connected: its closing screen, the logbook
+  // listing three games.
+  PlayerState closing = Next(WithPad(), Plain(Kind::End)).state;
+  closing.logbookRows = 3;
+  PlayerState title = WithPad();
+  title.place = Place::Title;
+  title.logbookRows = 3;
+  title = Next(title, KeyDown(Key::L)).state;  // the logbook at the title
+  PlayerState empty = closing;
+  empty.logbookRows = 0;
+  struct {
+    const char* what;
+    PlayerState from;
+    std::vector<PlayerEvent> events;
+    std::vector<std::string> after;  // LogbookOf each step
+  } cases[] = {
+      {"the D-pad opens it at the closing screen, the first game chosen",
+       closing,
+       {Poll(10, pad::kDown)},
+       {"open 0"}},
+      {"then the D-pad chooses, within the games",
+       closing,
+       {Poll(10, pad::kRight), Poll(20), Poll(30, pad::kDown), Poll(40), Poll(50, pad::kDown),
+        Poll(60), Poll(70, pad::kDown), Poll(80), Poll(90, pad::kUp)},
+       {"open 0", "open 0", "open 1", "open 1", "open 2", "open 2", "open 2", "open 2", "open 1"}},
+      {"A watches the one chosen, the trigger too",
+       closing,
+       {Poll(10, pad::kDown), Poll(20), Poll(30, pad::kDown), Poll(40, pad::kA)},
+       {"open 0", "open 0", "open 1", "shut watch"}},
+      {"the trigger watches too",
+       closing,
+       {Poll(10, pad::kUp), Poll(20, 0, 0, 0, 1)},
+       {"open 0", "shut watch"}},
+      {"B closes it; then A is done with the closing screen",
+       closing,
+       {Poll(10, pad::kDown), Poll(20, pad::kB), Poll(30), Poll(40, pad::kA)},
+       {"open 0", "shut", "shut", "shut dismiss"}},
+      {"any other button is done with the closing screen",
+       closing,
+       {Poll(10, pad::kStart)},
+       {"shut dismiss"}},
+      {"A at the closing screen too", closing, {Poll(10, pad::kA)}, {"shut dismiss"}},
+      {"an empty logbook: nothing to choose or watch",
+       empty,
+       {Poll(10, pad::kLeft), Poll(20, pad::kDown), Poll(30, pad::kA)},
+       {"open 0", "open 0", "open 0"}},
+      {"at the title the D-pad chooses and steers nothing, B closes it",
+       title,
+       {Poll(10, pad::kDown), Poll(300, pad::kDown), Poll(310), Poll(320, pad::kB)},
+       {"open 1", "open 1", "open 1", "shut input"}},
+  };
+  for (const auto& c : cases) {
+    PlayerState s = c.from;
+    std::vector<std::string> after;
+    for (const PlayerEvent& e : c.events) {
+      const PlayerStep step = Next(s, e);
+      s = step.state;
+      after.push_back(LogbookOf(step));
+    }
+    EXPECT_EQ(after, c.after) << c.what;
+  }
+}
+
 TEST(PadRulesTest, AControllerComingOrGoingIsSaidAndPollsAreAskedForWhileItSteers) {
   const PlayerStep added = Next(Running(), Plain(Kind::PadAdded));
   EXPECT_EQ(added.notices.at(0).text, "Controller connected: Y shows how to fly with it");

@@ -6,7 +6,8 @@
 #   pad    - plugged in while the title menu waits: its notice; the stick takes the menu's cursor
 #            onto BEGIN and A chooses it, B takes off; a sortie flown with the stick and fire
 #            held on the trigger; pulled out with the trigger held: the left button goes up; in
-#            again, Back held for a second is Esc and the closing notice, which A dismisses. The
+#            again, Back held for a second is Esc and the closing notice, where the D-pad opens
+#            the logbook and B closes it; A then dismisses the closing notice. The
 #            flight, recorded, replays in korvelin-sim to the very closing line
 #   card   - Y opens the card at the controller's page, Y again turns to the keys', A closes it
 #            and does not choose; pictures of both pages (KORVELIN_TEST_SHOTS=DIR keeps them)
@@ -105,6 +106,12 @@ sleep 0.5
 press back 1.5
 wait_for_notice pad
 echo "pad: Back held for a second was Esc: the closing notice"
+wait_for_log pad ' notice L or the D-pad: the logbook; a key, a click or another button closes the window$' 0 30
+press dpdown
+wait_for_log pad ' logbook open 0$'
+press b
+wait_for_log pad ' logbook closed$'
+echo "pad: at the closing notice the D-pad opened the logbook and B closed it"
 sleep 0.5
 press a
 wait_for_end pad 30
