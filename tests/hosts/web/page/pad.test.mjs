@@ -243,6 +243,11 @@ try {
   await until(page, () => window.korvelin.ended, null, 'the replay\'s end', 240000);
   const watched = await korvelin(page);
   check(watched.verdict === `the replay ended as the flight did: ${flown.closingLine}`, `the replay: ${watched.verdict}`);
+  const flownScore = Number(/score=(-?\d+)$/.exec(flown.closingLine)[1]);
+  const said = `Replay matched the flight: ${flownScore} point${flownScore === 1 ? '' : 's'}`;
+  const status = await page.$eval('#status', (e) => e.textContent);
+  check(watched.sentence === said && status.startsWith(`${said}.`),
+        `the watched game ended: ${watched.sentence} (the status: ${status})`);
   check((await korvelin(page)).logbook.entries.length === 1, 'the replay was kept in the logbook');
   await hold(page, { buttons: [A] });
   await until(page, () => window.korvelin.ended === null && !window.korvelin.replaying && window.korvelin.phase === 'AwaitPanelChoice',
