@@ -43,6 +43,7 @@
 #include <ctime>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -232,11 +233,20 @@ std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& re
     std::fprintf(stderr, "korvelin: game %d of %s, %d points: its whole flight is replayed\n",
                  named.game->game, hosts::QuotedPath(path).c_str(), named.game->score);
   }
-  hosts::InputFile file(path);
-  if (!file.open())
-    return "cannot read the recording " + hosts::QuotedPath(path) + ": " + file.error();
-  std::istream in(&file);
-  replay = hosts::flight::ParseScript(in);
+  if (named.game) {
+    // The logbook's own file, never read through a link put in its place.
+    std::string why;
+    const std::optional<std::string> text = hosts::ReadRegularFile(path, why);
+    if (!text) return "cannot read the recording " + hosts::QuotedPath(path) + ": " + why;
+    std::istringstream in(*text);
+    replay = hosts::flight::ParseScript(in);
+  } else {
+    hosts::InputFile file(path);
+    if (!file.open())
+      return "cannot read the recording " + hosts::QuotedPath(path) + ": " + file.error();
+    std::istream in(&file);
+    replay = hosts::flight::ParseScript(in);
+  }
   if (const std::string why = hosts::flight::ReplayRefusal(replay); !why.empty())
     return hosts::QuotedPath(path) + ": " + why;
   return "";
