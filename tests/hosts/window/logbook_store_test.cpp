@@ -882,8 +882,12 @@ TEST_F(LogbookStoreTest, AnOlderLogbookIsConvertedByReplayingItsFlights) {
                                                    "korvelin-20250314-112000.flight.1:25",
                                                    run + ".2:0", forged + ".2:0"}));
   for (const hosts::flight::LogbookEntry& e : store.entries()) {
-    if (e.file == run) EXPECT_EQ(e.check, Check::AsStored) << e.game;
-    if (e.file == forged) EXPECT_EQ(e.check, Check::Otherwise) << e.game;
+    if (e.file == run) {
+      EXPECT_EQ(e.check, Check::AsStored) << e.game;
+    }
+    if (e.file == forged) {
+      EXPECT_EQ(e.check, Check::Otherwise) << e.game;
+    }
   }
   EXPECT_TRUE(ReadFile(Folder() / "index").starts_with("korvelin-logbook 2\n"));
   EXPECT_EQ(ReadFile(Folder() / run), older) << "the flight itself stays as it was";
