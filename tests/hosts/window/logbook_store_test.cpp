@@ -607,7 +607,9 @@ TEST_F(LogbookStoreTest, TwoWindowsEndingInTheSameSecondKeepBothFlights) {
     }
     testing_support::ReleaseRename(dir / "gate");
     EXPECT_EQ(StatusOf(first), 0);
-    if (!c.refused) EXPECT_EQ(StatusOf(second), 0);
+    if (!c.refused) {
+      EXPECT_EQ(StatusOf(second), 0);
+    }
     unsetenv("TMPDIR");
 
     const fs::path kept = c.refused ? fs::path(tmp) : Folder();
@@ -744,7 +746,9 @@ TEST_F(LogbookStoreTest, WhatIsNotTheLogbooksOwnFileIsLeftAloneAndNamed) {
     EXPECT_EQ(fs::symlink_status(Folder() / c.name).type(),
               c.folder ? fs::file_type::directory : fs::file_type::symlink)
         << "left where it was";
-    if (c.folder) EXPECT_EQ(ReadFile(Folder() / c.name / "inside.txt"), "kept");
+    if (c.folder) {
+      EXPECT_EQ(ReadFile(Folder() / c.name / "inside.txt"), "kept");
+    }
     EXPECT_EQ(FlightsIn(Folder()).size(), c.name == flightName ? 1u : 0u);
   }
 }
