@@ -108,7 +108,9 @@ int OpenToRead(const std::string& path, bool) {
 }
 
 int OpenRegularToRead(const std::string& path) {
-  if (KindOfName(path) == FileKind::Link) {
+  // Told apart first: Windows refuses to open a folder (EACCES) rather than say what it is.
+  const FileKind kind = KindOfName(path);
+  if (kind != FileKind::Missing && kind != FileKind::Regular) {
     errno = ELOOP;
     return -1;
   }
