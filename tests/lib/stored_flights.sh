@@ -49,6 +49,15 @@ edited_flights=(
   "v2-window-record.flight|no take-off|/^5\.[0-9]* press right$/d"
   "v2-page-pilot-2-games.flight|the second game's BEGIN on the title panel left out|/^264\.064797333 press left$/d"
   "v3-window-timeline.flight|BEGIN never clicked|/^4\.369714083 press left$/d"
+  "v3-window-two-games.flight|the guns held back from the second attacker|/^34\.203603167 press left$/d"
+  "v3-page-two-games.flight|the first attacker let go|/^25\.[0-9]* press left$/d"
+)
+
+# flight | what the edit does | the sed script | the game whose result line the replay finds
+# otherwise. Each changes a result line alone: the end line still holds, the game does not.
+edited_results=(
+  "v3-window-two-games.flight|the first game's score raised|s/ game 1 from \(.*\) score 150 / game 1 from \1 score 1500 /|1"
+  "v3-page-two-games.flight|the second game said ended early, not rated|s/ game 2 \(.*\) score 0 rated / game 2 \1 score 0 early /|2"
 )
 
 find_edited_flights() {
@@ -65,12 +74,30 @@ find_edited_flights() {
     replayed=$("$sim" --verify --script "$copy" --out "$work/replay" 2>"$work/replay.err")
     status=$?
     [ "$status" -eq 1 ] || fail "$name ($what): status $status, not 1: '$replayed' $(cat "$work/replay.err")"
-    # One line, which names both builds when the flight's is not this one's.
-    if [ "$(wc -l <"$work/replay.err")" -ne 1 ] || ! grep -qF \
+    # One line for the end, which names both builds when the flight's is not this one's, and one
+    # for each game whose result line the replay found otherwise.
+    if ! grep -qF \
       "korvelin-sim: '$copy': the replay ended otherwise than the flight: $replayed (the flight: $(end_note "$copy")" \
-      "$work/replay.err"; then
+      "$work/replay.err" ||
+      [ "$(grep -vc "^korvelin-sim: '$copy': game [0-9]* ended otherwise: " "$work/replay.err")" -ne 1 ]; then
       fail "$name ($what): korvelin-sim said '$(cat "$work/replay.err")'"
     fi
   done
-  echo "${#edited_flights[@]} edited copies of stored flights found, each in one line with status 1"
+  local game
+  for row in "${edited_results[@]}"; do
+    IFS='|' read -r name what edit game <<<"$row"
+    copy=$work/edited.flight
+    sed -e "$edit" "$src/tests/flights/$name" >"$copy"
+    cmp -s "$copy" "$src/tests/flights/$name" && fail "$name ($what): the edit changed nothing"
+    replayed=$("$sim" --verify --script "$copy" --out "$work/replay" 2>"$work/replay.err")
+    status=$?
+    [ "$status" -eq 1 ] || fail "$name ($what): status $status, not 1: '$replayed' $(cat "$work/replay.err")"
+    [ "$replayed" = "$(end_note "$copy")" ] || fail "$name ($what): the end changed: '$replayed'"
+    if [ "$(wc -l <"$work/replay.err")" -ne 1 ] ||
+      ! grep -q "^korvelin-sim: '$copy': game $game ended otherwise: " "$work/replay.err"; then
+      fail "$name ($what): korvelin-sim said '$(cat "$work/replay.err")'"
+    fi
+  done
+  echo "${#edited_flights[@]} edited copies of stored flights found, the end line's in its own line," \
+    "and ${#edited_results[@]} edited result lines, each with status 1"
 }

@@ -122,6 +122,7 @@ done
 xdotool key Return
 wait_for_end 1
 [ "$status" -eq 0 ] || fail "run 1: exit status $status"
+keep_flight window-logbook-two-games "$first_flight"
 grep -qF "korvelin: this flight's games are in the logbook: '$first_flight'" "$work/err1.txt" ||
   fail "run 1: the whole flight is not said to be kept: $(cat "$work/err1.txt")"
 [ "$(grep -c " as-stored " "$logbook/index")" -eq 2 ] ||
