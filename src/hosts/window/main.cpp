@@ -17,7 +17,8 @@
 //                  by an unseen replay and an older logbook converted; the last game's rank and
 //                  the best games under the closing notice; --logbook needs no display
 //   window       - opened here; no display is an error of its own (one line, status 1), and so
-//                  is a display lost on the way (x11_errors.cpp)
+//                  is a display lost on the way (x11_errors.cpp), once the run is ended as a close
+//                  ends it and its flight kept as after SIGTERM
 //   audio        - the default device when there is one; none is no error, said in one line;
 //                  the machine thread, which renders the sound, at the audio thread's priority
 //                  where allowed
@@ -35,12 +36,14 @@
 //                  button
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -67,6 +70,7 @@
 #include "hosts/window/logbook_command.h"
 #include "hosts/window/logbook_store.h"
 #include "hosts/window/machine_thread.h"
+#include "hosts/window/screenshot.h"
 #include "hosts/window/virtual_pad.h"
 #include "hosts/window/window.h"
 #include "hosts/window/x11_errors.h"
@@ -81,6 +85,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kIdleWaitMs = 250;  // the title's notices expire meanwhile
 constexpr int kFinalWaitMs = 100;
 constexpr Uint32 kLastWakeUpMs = 100;
+// How long the machine may take to end the run once the display is lost, at most: its closing
+// runs at once, so only a machine stuck on the server it lost takes longer.
+constexpr auto kLongestEndWithoutDisplay = std::chrono::seconds(10);
+constexpr auto kAskEndedEvery = std::chrono::milliseconds(10);
 
 /// Counts for KORVELIN_STATS: one line a second on standard error.
 struct Stats {
@@ -225,11 +233,20 @@ std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& re
     std::fprintf(stderr, "korvelin: game %d of %s, %d points: its whole flight is replayed\n",
                  named.game->game, hosts::QuotedPath(path).c_str(), named.game->score);
   }
-  hosts::InputFile file(path);
-  if (!file.open())
-    return "cannot read the recording " + hosts::QuotedPath(path) + ": " + file.error();
-  std::istream in(&file);
-  replay = hosts::flight::ParseScript(in);
+  if (named.game) {
+    // The logbook's own file, never read through a link put in its place.
+    std::string why;
+    const std::optional<std::string> text = hosts::ReadRegularFile(path, why);
+    if (!text) return "cannot read the recording " + hosts::QuotedPath(path) + ": " + why;
+    std::istringstream in(*text);
+    replay = hosts::flight::ParseScript(in);
+  } else {
+    hosts::InputFile file(path);
+    if (!file.open())
+      return "cannot read the recording " + hosts::QuotedPath(path) + ": " + file.error();
+    std::istream in(&file);
+    replay = hosts::flight::ParseScript(in);
+  }
   if (const std::string why = hosts::flight::ReplayRefusal(replay); !why.empty())
     return hosts::QuotedPath(path) + ": " + why;
   return "";
@@ -265,6 +282,42 @@ void CheckKeptRun(LogbookStore& store, const RunKeeping& keeping, std::string_vi
   SayAll(store.TakeNotes());
 }
 
+/// Ends a recording; false, with one line, when it could not be written whole. A recording that
+/// never began (no window) leaves everything as it was.
+bool FinishRecording(hosts::flight::ScriptRecorder& recorder) {
+  if (!recorder.begun()) {
+    recorder.Abandon();
+    return true;
+  }
+  const bool whole = recorder.Finish();
+  if (!whole) {
+    std::fprintf(stderr, "korvelin: the recording is not whole: %s\n", recorder.error().c_str());
+  }
+  return whole;
+}
+
+/// The display is gone: the run ended as a close ends it (a game under way ended early) and its
+/// flight kept as after SIGTERM; false when the machine did not end in time, which leaves the
+/// games rated so far kept, each as it was rated.
+bool KeepWithoutDisplay(HostLink& link, std::thread& machine, RunKeeping& keeping, int& gamesKept,
+                        hosts::flight::ScriptRecorder& recorder) {
+  link.Send({InputEvent::Kind::Close});
+  const Clock::time_point until = Clock::now() + kLongestEndWithoutDisplay;
+  while (!link.done.load() && Clock::now() < until) std::this_thread::sleep_for(kAskEndedEvery);
+  if (!link.done.load()) {
+    KeepRatedGames(link, keeping, gamesKept);
+    return false;
+  }
+  machine.join();
+  SaveTakenShots(link);
+  RecordShotOutcomes(link, recorder);
+  if (!link.games.empty()) {
+    if (!recorder.error().empty()) keeping.RecordingNotWhole();
+    SayAll(keeping.Finish(recorder.text()).said);
+  }
+  return true;
+}
+
 /// The window, the machine and the sound from start to end; returns the exit status.
 int RunWindowed(const CommandLine& options, Flight flight) {
   GameWindow window;
@@ -278,9 +331,11 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   if (!audio.Open() && !SilenceAskedFor()) {
     std::fprintf(stderr, "korvelin: no sound device, so the game plays silently\n");
   }
+  std::atomic<bool> displayLost{false};
   HostLink link;
   const Uint32 frameEvent = SDL_RegisterEvents(1);
-  link.notify = [frameEvent] {
+  link.notify = [frameEvent, &displayLost] {
+    if (displayLost.load()) return;  // SDL would wake this thread through the server that is gone
     SDL_Event e{};
     e.type = frameEvent;
     SDL_PushEvent(&e);
@@ -300,6 +355,14 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   std::thread machine =
       StartMachineThread(link, audio.open() ? &audio : nullptr, options, flight,
                          [] { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL); });
+  bool flightTaken = false;  // the run's end below has the flight to keep
+  WhenDisplayLost([&] {
+    displayLost.store(true);
+    if (flight.recorder == nullptr) return;
+    if (!flightTaken && !KeepWithoutDisplay(link, machine, keeping, gamesKept, *flight.recorder))
+      return;
+    if (!options.recordPath.empty()) FinishRecording(*flight.recorder);
+  });
 
   Stats stats;
   Frame frame;
@@ -343,6 +406,7 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     stats.Tick(link, audio, window);
   }
   machine.join();
+  flightTaken = true;
   controls.SaveTakenShots();
   if (flight.recorder != nullptr) RecordShotOutcomes(link, *flight.recorder);
   FlightKept kept;
@@ -376,6 +440,7 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   }
   if (frame.text && !controls.closeRequested())
     ShowUntilDismissed(window, frame, kept.shown, controls.pads() > 0, virtualPad.get());
+  WhenDisplayLost({});
   // SDL wakes a waiting thread with a message to the window over a second connection; the
   // event that ended the run sent one. Let the server take it before the window goes, or it
   // answers BadWindow.
@@ -439,20 +504,6 @@ int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed)
   HandleX11Errors();
   SDL_Quit();
   return status;
-}
-
-/// Ends a recording; false, with one line, when it could not be written whole. A recording that
-/// never began (no window) leaves everything as it was.
-bool FinishRecording(hosts::flight::ScriptRecorder& recorder) {
-  if (!recorder.begun()) {
-    recorder.Abandon();
-    return true;
-  }
-  const bool whole = recorder.Finish();
-  if (!whole) {
-    std::fprintf(stderr, "korvelin: the recording is not whole: %s\n", recorder.error().c_str());
-  }
-  return whole;
 }
 
 }  // namespace
