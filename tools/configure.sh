@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures BUILD_DIR with CMake when it has never been configured, when the last configure
-# failed, or when the flags, the generator or the compiler cache changed since it last succeeded.
+# failed, or when the flags, the generator, the compiler cache or CI (whose builds treat warnings
+# as errors) changed since it last succeeded.
 # Ninja is used where it is installed, make elsewhere; ccache where it is installed, with paths
 # under the source tree taken relative, so that two builds of the same flags in two folders
 # (the tests' release builds) share their objects.
@@ -13,7 +14,7 @@ if command -v ninja >/dev/null 2>&1; then generator=Ninja; else generator="Unix 
 launcher=""
 command -v ccache >/dev/null 2>&1 && launcher="env;CCACHE_BASEDIR=$root;ccache"
 stamp="$build/korvelin-configured"
-wanted="$generator|$launcher|$*"
+wanted="$generator|$launcher|ci=${CI+set}|$*"
 [ -f "$stamp" ] && [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$stamp")" = "$wanted" ] && exit 0
 rm -f "$stamp"
 # CMake keeps the generator of its first run; a different one needs a fresh cache.

@@ -25,8 +25,8 @@ FileLock::FileLock(const std::string& path, int longestWaitMs) {
   if (fd < 0 || KindOfDescriptor(fd) != FileKind::Regular) {
     if (fd >= 0) CloseDescriptor(fd);
     error_ = "cannot lock " + QuotedPath(path) + ": " +
-             (fd >= 0 || opened == ELOOP ? std::string("it is not a regular file")
-                                         : std::strerror(opened));
+             (fd >= 0 || opened == ELOOP || opened == EISDIR ? std::string(kNotRegularFile)
+                                                             : std::strerror(opened));
     return;
   }
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(longestWaitMs);

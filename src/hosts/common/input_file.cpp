@@ -31,4 +31,24 @@ InputFile::int_type InputFile::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
+std::optional<std::string> ReadRegularFile(const std::string& path, std::string& error) {
+  const int fd = OpenRegularToRead(path);
+  if (fd < 0) {
+    error = errno == ELOOP ? kNotRegularFile : std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  std::array<char, 65536> buffer;
+  for (;;) {
+    const long got = ReadSome(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = std::strerror(errno);
+    if (got <= 0) break;
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  CloseDescriptor(fd);
+  if (!error.empty()) return std::nullopt;
+  return text;
+}
+
 }  // namespace hosts

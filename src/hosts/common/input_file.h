@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <streambuf>
 #include <string>
 
@@ -30,5 +31,10 @@ class InputFile : public std::streambuf {
   std::array<char, 65536> buffer_{};
   std::string error_;
 };
+
+/// The whole of `path` when it is a regular file itself, never read through a symbolic link nor
+/// waited on as a FIFO; else nothing, and `error` says why: kNotRegularFile, or the system's
+/// words ("No such file or directory").
+std::optional<std::string> ReadRegularFile(const std::string& path, std::string& error);
 
 }  // namespace hosts

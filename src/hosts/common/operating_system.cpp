@@ -96,8 +96,31 @@ FileKind KindOfDescriptor(int fd) {
   return _fstat64(fd, &st) == 0 ? KindOfMode(st.st_mode) : FileKind::Missing;
 }
 
+FileKind KindOfName(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FileKind::Link;
+  return KindOfPath(path);
+}
+
 int OpenToRead(const std::string& path, bool) {
   return _open(path.c_str(), _O_RDONLY | kNoInherit);
+}
+
+int OpenRegularToRead(const std::string& path) {
+  // Told apart first: Windows refuses to open a folder (EACCES) rather than say what it is.
+  const FileKind kind = KindOfName(path);
+  if (kind != FileKind::Missing && kind != FileKind::Regular) {
+    errno = ELOOP;
+    return -1;
+  }
+  const int fd = _open(path.c_str(), _O_RDONLY | kNoInherit);
+  if (fd >= 0 && KindOfDescriptor(fd) != FileKind::Regular) {
+    _close(fd);
+    errno = ELOOP;
+    return -1;
+  }
+  return fd;
 }
 
 int OpenToWrite(const std::string& path, bool) {
@@ -335,8 +358,25 @@ FileKind KindOfDescriptor(int fd) {
   return fstat(fd, &st) == 0 ? KindOfMode(st.st_mode) : FileKind::Missing;
 }
 
+FileKind KindOfName(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return FileKind::Missing;
+  return S_ISLNK(st.st_mode) ? FileKind::Link : KindOfMode(st.st_mode);
+}
+
 int OpenToRead(const std::string& path, bool noWait) {
   return open(path.c_str(), O_RDONLY | O_CLOEXEC | (noWait ? O_NONBLOCK : 0));
+}
+
+int OpenRegularToRead(const std::string& path) {
+  // O_NONBLOCK: a FIFO is not waited on; a regular file reads as ever.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0 && KindOfDescriptor(fd) != FileKind::Regular) {
+    close(fd);
+    errno = ELOOP;
+    return -1;
+  }
+  return fd;
 }
 
 int OpenToWrite(const std::string& path, bool noWait) {

@@ -18,15 +18,24 @@ namespace hosts {
 // ---------------------------------------------------------------------------------------
 
 /// What a name or an open descriptor stands for.
-enum class FileKind { Missing, Regular, Folder, Fifo, Other };
+enum class FileKind { Missing, Regular, Folder, Fifo, Link, Other };
 
 /// The kind of the file `path` names, a symbolic link followed; Missing when it cannot be told.
 FileKind KindOfPath(const std::string& path);
+/// The kind of the name `path` itself: Link for a symbolic link (on Windows any reparse point),
+/// never followed; Missing when it cannot be told.
+FileKind KindOfName(const std::string& path);
 /// The kind of the open descriptor `fd`; Missing (errno set) when it cannot be told.
 FileKind KindOfDescriptor(int fd);
 
 /// Opens `path` to read; `noWait` opens a FIFO without waiting for a writer. -1 with errno.
 int OpenToRead(const std::string& path, bool noWait);
+/// Why a file that had to be a regular file itself was not used.
+inline constexpr const char* kNotRegularFile = "it is not a regular file";
+/// Opens `path` to read when it is a regular file itself, never through a symbolic link and never
+/// waiting on a FIFO; -1 with errno, ELOOP when the name is not a regular file (a link, a folder,
+/// a FIFO, a device).
+int OpenRegularToRead(const std::string& path);
 /// Opens the existing `path` (a file, device or FIFO) to write in place, without truncating it;
 /// with `noWait` a FIFO nobody reads fails at once with ENXIO. -1 with errno.
 int OpenToWrite(const std::string& path, bool noWait);

@@ -16,8 +16,13 @@ constexpr std::size_t kTempNameStem = 64;  // characters of the file's name kept
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(path), target_(LinkTarget(path)) {
-  const FileKind kind = KindOfPath(target_);
+OutputFile::OutputFile(const std::string& path, AtName at)
+    : path_(path), target_(at == AtName::Follow ? LinkTarget(path) : path) {
+  const FileKind kind = at == AtName::Follow ? KindOfPath(target_) : KindOfName(target_);
+  if (at == AtName::OwnFile && kind != FileKind::Missing && kind != FileKind::Regular) {
+    error_ = "cannot write " + QuotedPath(path_) + ": " + kNotRegularFile;
+    return;
+  }
   if (kind == FileKind::Folder) {
     GiveUp(EISDIR);
     return;
@@ -104,8 +109,9 @@ bool OutputFile::Commit() {
   return true;
 }
 
-std::string WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& fill) {
-  OutputFile out(path);
+std::string WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& fill,
+                           AtName at) {
+  OutputFile out(path, at);
   if (out.file() != nullptr) {
     errno = 0;
     if (!fill(out.file())) out.Failed();

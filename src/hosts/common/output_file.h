@@ -8,12 +8,20 @@
 
 namespace hosts {
 
+/// What a write does with what the name stands for already.
+enum class AtName {
+  Follow,   // a symbolic link kept and its target replaced; a device or pipe written in place
+  OwnFile,  // only a regular file of the folder's own replaced (or none made): a link, folder,
+            //   device or pipe under the name refused, never written through or replaced
+};
+
 class OutputFile {
  public:
-  /// Opens a temporary file beside `path`. A device or pipe named as `path` (/dev/null, a FIFO)
-  /// is written in place (a FIFO nobody reads yet is waited for, waiting_open.h); a symbolic link
-  /// is kept and its target replaced. On failure file() is null and error() says why.
-  explicit OutputFile(const std::string& path);
+  /// Opens a temporary file beside `path` (or, for AtName::Follow, beside the target of a
+  /// symbolic link there). A device or pipe named as `path` (/dev/null, a FIFO) is written in
+  /// place (a FIFO nobody reads yet is waited for, waiting_open.h). On failure file() is null and
+  /// error() says why.
+  explicit OutputFile(const std::string& path, AtName at = AtName::Follow);
   /// Removes the temporary file unless Commit succeeded.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -45,6 +53,7 @@ class OutputFile {
 
 /// Writes a whole file at `path` through `fill`, which returns false when a write failed.
 /// Returns "" when every byte is in place, else the error.
-std::string WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& fill);
+std::string WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& fill,
+                           AtName at = AtName::Follow);
 
 }  // namespace hosts

@@ -4,6 +4,8 @@
 // lost.
 #include "hosts/window/flight_keeping.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -20,22 +22,37 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kShownColumns = 72;  // characters of a line under the closing notice
 
-/// Writes the flight a store refused into the temporary folder; the sentence that says where it
+/// Writes the flight a store refused into the temporary folder, under a name claimed for it
+/// (another korvelin ending in the same second takes the next); the sentence that says where it
 /// is.
 std::string SaveElsewhere(std::string_view text, const flight::StartTime& started) {
   std::error_code ec;
   const fs::path folder = fs::temp_directory_path(ec);
   if (ec) return "It is lost: there is no temporary folder either (" + ec.message() + ").";
+  int failed = 0;  // errno of a create that failed for another reason than the name taken
   const std::optional<std::string> path = FirstFreeName(
       flight::kMostFlightNumber,
       [&](int n) { return (folder / flight::FlightName(started, n)).string(); },
-      [&](const std::string& name) { return fs::exists(name, ec); });
+      [&](const std::string& name) {
+        const int fd = CreateNewFile(name);
+        if (fd >= 0) CloseDescriptor(fd);
+        if (fd < 0 && errno != EEXIST) failed = errno;
+        return fd < 0 && failed == 0;
+      });
   if (!path)
     return "It is lost: there is no free name for it in " + QuotedPath(folder.string()) + ".";
-  const std::string error = WriteWholeFile(*path, [&](std::FILE* file) {
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  });
-  if (!error.empty()) return "It is lost: " + error + ".";
+  if (failed != 0)
+    return "It is lost: cannot write " + QuotedPath(*path) + ": " + std::strerror(failed) + ".";
+  const std::string error = WriteWholeFile(
+      *path,
+      [&](std::FILE* file) {
+        return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+      },
+      AtName::OwnFile);
+  if (!error.empty()) {
+    fs::remove(*path, ec);
+    return "It is lost: " + error + ".";
+  }
   return "It is saved as " + QuotedPath(*path) + ".";
 }
 

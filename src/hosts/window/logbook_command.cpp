@@ -1,5 +1,6 @@
 // The logbook's commands. Implements:
-//   list    - korvelin --logbook: the kept games best first, the last one marked, where they are
+//   list    - korvelin --logbook: the kept games best first, the last one marked, where they are,
+//             and in one line what the folder holds under the logbook's names that is not its own
 //   verify  - --verify: each flight replayed unseen on the machine as the window replays it,
 //             bounded by its last input (said when it claims more), its games' checks kept in the
 //             index; a flight that does not read set aside
@@ -10,10 +11,11 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "hosts/common/decimal_number.h"
+#include "hosts/common/input_file.h"
 #include "hosts/common/operating_system.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/flight/closing_line.h"
@@ -45,15 +47,27 @@ void SayNotes(LogbookStore& store, std::FILE* err) {
     std::fprintf(err, "korvelin: %s\n", note.c_str());
 }
 
+/// The one line that names what the logbook left alone, when it left anything.
+void SayLeftAlone(const LogbookStore& store, std::FILE* out) {
+  if (store.leftAlone().empty()) return;
+  std::string line = "Left alone, not the logbook's own files:";
+  for (std::size_t i = 0; i < store.leftAlone().size(); ++i)
+    line += (i == 0 ? " " : ", ") + store.leftAlone()[i];
+  std::fprintf(out, "%s.\n", line.c_str());
+}
+
 /// Replays each kept flight and keeps its games' checks; false when one replays otherwise.
 bool Verify(LogbookStore& store, std::FILE* err) {
   bool allAsStored = true;
   for (const std::string& file : store.Flights()) {
     const std::string path = QuotedPath(store.PathOf(file).string());
-    std::ifstream in(store.PathOf(file));
+    std::string unread;
+    const std::optional<std::string> text = ReadRegularFile(store.PathOf(file).string(), unread);
+    std::istringstream in(text.value_or(""));
     const flight::ParsedScript script = flight::ParseScript(in);
-    if (!in.is_open() || script.error) {
-      store.SetAsideDamaged(file, in.is_open() ? script.error->Message() : "it cannot be read");
+    if (!text || script.error) {
+      store.SetAsideDamaged(file,
+                            text ? script.error->Message() : "it cannot be read (" + unread + ")");
       continue;
     }
     const flight::Replayed replayed = WindowReplayUnseen(script);
@@ -88,6 +102,7 @@ void List(const LogbookStore& store, bool verified, std::FILE* out) {
   const std::string folder = QuotedPath(store.folder().string());
   if (entries.empty()) {
     std::fprintf(out, "The logbook is empty: no game is kept in %s yet.\n", folder.c_str());
+    SayLeftAlone(store, out);
     return;
   }
   std::fprintf(out, "The logbook in %s: %s of %s, best first\n", folder.c_str(),
@@ -104,6 +119,7 @@ void List(const LogbookStore& store, bool verified, std::FILE* out) {
   std::fprintf(out,
                "korvelin --replay best:N replays the flight of the Nth best of them, --replay last "
                "the last.\n");
+  SayLeftAlone(store, out);
 }
 
 /// --clear: the games removed once the player said so. The exit status.
@@ -132,6 +148,7 @@ int Clear(const CommandLine& options, LogbookStore& store, std::FILE* out, std::
   }
   std::fprintf(out, "The logbook is cleared: %s removed from %s.\n",
                Games(static_cast<std::size_t>(removed)).c_str(), folder.c_str());
+  SayLeftAlone(store, out);
   return 0;
 }
 

@@ -1,28 +1,35 @@
 // The logbook store. Implements:
 //   folder     - the player's data folder's korvelin/flights (the XDG one, or %APPDATA% on
-//                Windows), made when a game is first kept
-//   lock       - every read, change and write of it under the lock file's lock (file_lock.h)
+//                Windows), made when a game is first kept; a symbolic link there is followed
+//                (the player's own, to keep the logbook elsewhere), no name inside it is
+//   lock       - every read, change and write of it under the lock file's lock (file_lock.h),
+//                but an older flight's replay: the lock is let go while it runs, and the flight
+//                read again under the lock, its replay used only when it is still the same text
 //   load       - the index when it reads and lists the flights there, and is newer than they are;
 //                else the flights' own result lines (checked by their replay when the index
 //                does not list them and the machine is free), or an older flight's replay; a flight
-//                that does not read moved into damaged/ with a note; only regular files are read
+//                that does not read moved into damaged/ with a note; only regular files are read,
+//                never through a link (input_file.h), and only regular files written in place of
+//                regular files (AtName::OwnFile)
 //   keep       - a run's flight under a name of its own reserved (O_EXCL) at its first game, and
 //                written again under a temporary name and renamed over it at each game after;
 //                the best and the most recent games kept, the flights none of them needs removed
 //   check      - the checks of a flight's games set by its replay
-//   clear      - the flights, the index, damaged/ and leftover temporaries removed
+//   clear      - the flights, the index, damaged/'s flights and leftover temporaries removed
+//   left alone - a link, folder or device under one of the logbook's names: never read, written
+//                or removed, each named once
 #include "hosts/window/logbook_store.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 
 #include "hosts/common/file_lock.h"
 #include "hosts/common/free_name.h"
+#include "hosts/common/input_file.h"
 #include "hosts/common/operating_system.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/quoted_input.h"
@@ -48,14 +55,39 @@ bool IsLeftoverTemporary(const std::string& name) {
 
 /// Whether `path` is a regular file itself, not through a symbolic link.
 bool IsRegularFile(const fs::path& path) {
-  std::error_code ec;
-  return fs::symlink_status(path, ec).type() == fs::file_type::regular;
+  return KindOfName(path.string()) == FileKind::Regular;
 }
 
 /// Whether `path` is a folder itself, not through a symbolic link.
 bool IsFolder(const fs::path& path) {
-  std::error_code ec;
-  return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+  return KindOfName(path.string()) == FileKind::Folder;
+}
+
+/// What a name stands for, in the words of a line that names it.
+const char* KindWords(FileKind kind) {
+  switch (kind) {
+    case FileKind::Regular:
+      return "a file";
+    case FileKind::Folder:
+      return "a folder";
+    case FileKind::Fifo:
+      return "a FIFO";
+    case FileKind::Link:
+      return "a symbolic link";
+    case FileKind::Missing:
+    case FileKind::Other:
+      break;
+  }
+  return "not a regular file";
+}
+
+/// A flight as damaged/ holds it: its name, or its name and ".N" (one of the same name before).
+bool IsSetAsideName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return flight::ReadFlightName(name) ||
+         (dot != std::string::npos && flight::ReadFlightName(name.substr(0, dot)) &&
+          dot + 1 < name.size() &&
+          name.find_first_not_of("0123456789", dot + 1) == std::string::npos);
 }
 
 /// Creates `path` unless a file has the name; `failed` gets the errno of a create that failed
@@ -107,39 +139,72 @@ bool LogbookStore::Load() {
     if (ec) return Fail("cannot read the logbook folder " + Quoted(folder_) + ": " + ec.message());
     return true;  // nothing kept yet
   }
-  const FileLock lock((folder_ / kLockName).string());
-  if (!lock.held()) return Fail(lock.error());
-  return LoadLocked();
+  // Older flights found under the lock are replayed without it, so that another korvelin keeps
+  // its games meanwhile, and read again under it: a flight changed since is replayed next time.
+  for (int pass = 0;; ++pass) {
+    {
+      const FileLock lock((folder_ / kLockName).string());
+      if (!lock.held()) return Fail(lock.error());
+      if (!LoadLocked()) return false;
+      if (toReplay_.empty() || pass == 1) {
+        toReplay_.clear();
+        return true;
+      }
+    }
+    for (const auto& [name, text] : toReplay_) {
+      std::istringstream in(text);
+      replays_[name] = {text, replay_(flight::ParseScript(in))};
+    }
+  }
 }
 
 flight::FlightGames LogbookStore::ReadGames(const std::string& name, bool listed, int& converted) {
-  std::ifstream in(folder_ / name, std::ios::binary);
-  if (!in) return {{}, false, "it cannot be read"};
+  std::string why;
+  const std::optional<std::string> text = ReadRegularFile((folder_ / name).string(), why);
+  if (!text) return {{}, false, "it cannot be read (" + why + ")"};
+  std::istringstream in(*text);
   const flight::ParsedScript script = flight::ParseScript(in);
   const flight::StartTime started = flight::ReadFlightName(name)->started;
   flight::FlightGames games = flight::GamesOfFlight(script, name, started);
-  // A flight the index lists keeps its checks there; one it does not is taken in by its replay.
+  // A flight the index lists keeps its checks there; one it does not is taken in by its replay,
+  // run without the lock and used while the flight is still the text it was made from.
   if ((!games.needsReplay && listed) || !replay_) return games;
+  const auto replay = replays_.find(name);
+  if (replay == replays_.end() || replay->second.text != *text) {
+    toReplay_[name] = *text;  // left as it is until its replay, run without the lock
+    return games;
+  }
   if (games.needsReplay) ++converted;
-  return flight::ReplayedGamesOfFlight(script, name, started, [&] { return replay_(script); });
+  return flight::ReplayedGamesOfFlight(script, name, started,
+                                       [&] { return replay->second.replayed; });
+}
+
+void LogbookStore::LeaveAlone(const std::string& name, const char* what) {
+  leftAlone_.push_back(QuotedPath(name) + " (" + what + ")");
 }
 
 bool LogbookStore::LoadLocked() {
   entries_.clear();
-  if (!IsFolder(folder_)) return Fail("the logbook folder " + Quoted(folder_) + " is not a folder");
+  leftAlone_.clear();
+  toReplay_.clear();
+  // The folder itself is followed: the player may keep the logbook elsewhere through a link.
+  if (KindOfPath(folder_.string()) != FileKind::Folder)
+    return Fail("the logbook folder " + Quoted(folder_) + " is not a folder");
 
   std::optional<std::vector<LogbookEntry>> indexed;
   const fs::path indexPath = folder_ / kIndexName;
-  const bool indexThere = IsRegularFile(indexPath);
+  const FileKind indexKind = KindOfName(indexPath.string());
+  const bool indexThere = indexKind == FileKind::Regular;
+  if (indexKind != FileKind::Missing && !indexThere)
+    LeaveAlone(std::string(kIndexName), KindWords(indexKind));
   std::error_code ec;
   const fs::file_time_type indexWritten =
       indexThere ? fs::last_write_time(indexPath, ec) : fs::file_time_type::min();
   if (indexThere) {
-    std::ifstream indexIn(indexPath, std::ios::binary);
-    std::ostringstream text;
-    text << indexIn.rdbuf();
-    indexed = flight::ReadIndex(text.str());
-    if (!indexed && !text.str().starts_with(flight::kFlightIndexFirstLine)) {
+    std::string why;
+    const std::string text = ReadRegularFile(indexPath.string(), why).value_or("");
+    indexed = flight::ReadIndex(text);
+    if (!indexed && !text.starts_with(flight::kFlightIndexFirstLine)) {
       notes_.push_back("the logbook's index " + Quoted(indexPath) +
                        " was damaged: it is rebuilt from the flights");
     }
@@ -151,9 +216,26 @@ bool LogbookStore::LoadLocked() {
   std::vector<std::string> names;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (flight::ReadFlightName(name) && IsRegularFile(it->path())) names.push_back(name);
+    const FileKind kind = KindOfName(it->path().string());
+    if (flight::ReadFlightName(name) && kind == FileKind::Regular) {
+      names.push_back(name);
+    } else if (flight::ReadFlightName(name) ||
+               (IsLeftoverTemporary(name) && kind != FileKind::Regular)) {
+      LeaveAlone(name, KindWords(kind));
+    } else if (name == kDamagedName && kind != FileKind::Folder) {
+      LeaveAlone(name, KindWords(kind));
+    } else if (name == kDamagedName) {
+      for (fs::directory_iterator in(it->path(), ec), last; !ec && in != last; in.increment(ec)) {
+        const std::string aside = in->path().filename().string();
+        const FileKind asideKind = KindOfName(in->path().string());
+        if (IsSetAsideName(aside) && asideKind != FileKind::Regular)
+          LeaveAlone(std::string(kDamagedName) + "/" + aside, KindWords(asideKind));
+      }
+      ec.clear();  // a damaged/ that cannot be read holds nothing this needs
+    }
   }
   if (ec) return Fail("cannot read the logbook folder " + Quoted(folder_) + ": " + ec.message());
+  std::sort(leftAlone_.begin(), leftAlone_.end());
 
   bool indexRight = indexed.has_value() && listed.size() == names.size();
   int converted = 0, unconverted = 0;
@@ -193,23 +275,31 @@ bool LogbookStore::LoadLocked() {
                      " converted: their games were found by replaying them");
   }
   (void)unconverted;
-  // Not written, the index is only rebuilt again next time: nothing to tell of.
-  if (!indexRight && (indexThere || !entries_.empty())) WriteIndex();
+  // Not written, the index is only rebuilt again next time: nothing to tell of. With flights to
+  // replay it is written once they are.
+  if (!indexRight && toReplay_.empty() && (indexThere || !entries_.empty())) WriteIndex();
   return true;
 }
 
 void LogbookStore::SetAside(const std::string& file, const std::string& why) {
   const fs::path from = folder_ / file;
   const fs::path damaged = folder_ / kDamagedName;
+  const FileKind damagedKind = KindOfName(damaged.string());
+  if (damagedKind != FileKind::Missing && damagedKind != FileKind::Folder) {
+    notes_.push_back("the logbook's flight " + Quoted(from) + " is damaged (" + why +
+                     ") and is left where it is: " + Quoted(damaged) + " is " +
+                     KindWords(damagedKind) + ", not a folder of the logbook's own");
+    return;
+  }
   std::error_code ec;
-  fs::create_directories(damaged, ec);
+  if (damagedKind == FileKind::Missing) fs::create_directory(damaged, ec);
   const auto named = [&](int n) {
     return (damaged / (n == 1 ? file : file + "." + std::to_string(n))).string();
   };
-  // A name that cannot be looked at ends the search, with ec saying why.
+  // Any name there counts as taken, a link to nothing too.
   const std::optional<std::string> to =
       ec ? std::nullopt : FirstFreeName(kMostSetAside, named, [&](const std::string& path) {
-        return fs::exists(path, ec);
+        return KindOfName(path) != FileKind::Missing;
       });
   if (!ec && to) fs::rename(from, *to, ec);
   if (ec || !to) {
@@ -273,9 +363,10 @@ std::string LogbookStore::KeepRun(std::string_view text, const flight::StartTime
   if (file.empty() || (!IsRegularFile(path) && !Claim(path.string()))) path = ReserveName(started);
   if (path.empty()) return "";
   const std::string name = path.filename().string();
-  const std::string written = WriteWholeFile(path.string(), [&](std::FILE* out) {
-    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  });
+  const std::string written = WriteWholeFile(
+      path.string(),
+      [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); },
+      AtName::OwnFile);
   if (!written.empty()) {
     if (file.empty()) fs::remove(path, ec);
     Fail(written);
@@ -299,7 +390,7 @@ std::string LogbookStore::KeepRun(std::string_view text, const flight::StartTime
   }
   flight::Kept kept = flight::KeepBestAndLast(std::move(others), name);
   for (const std::string& gone : kept.flightsRemoved) {
-    if (!fs::remove(folder_ / gone, ec) && ec) {
+    if (IsRegularFile(folder_ / gone) && !fs::remove(folder_ / gone, ec) && ec) {
       notes_.push_back("the logbook could not remove " + Quoted(folder_ / gone) + ": " +
                        ec.message());
     }
@@ -314,10 +405,15 @@ std::string LogbookStore::KeepRun(std::string_view text, const flight::StartTime
 }
 
 bool LogbookStore::WriteIndex() {
+  const fs::path path = folder_ / kIndexName;
+  const FileKind kind = KindOfName(path.string());
+  if (kind != FileKind::Missing && kind != FileKind::Regular)
+    return true;  // left alone (named): the logbook is read from its flights
   const std::string text = flight::IndexText(entries_);
-  const std::string written = WriteWholeFile((folder_ / kIndexName).string(), [&](std::FILE* f) {
-    return std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  });
+  const std::string written = WriteWholeFile(
+      path.string(),
+      [&](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
+      AtName::OwnFile);
   if (!written.empty()) return Fail(written);
   return true;
 }
@@ -334,9 +430,25 @@ bool LogbookStore::CheckRun(const std::string& file,
 
 void LogbookStore::SetAsideDamaged(const std::string& file, const std::string& why) {
   const FileLock lock((folder_ / kLockName).string());
-  SetAside(file, why);
-  std::erase_if(entries_, [&](const LogbookEntry& e) { return e.file == file; });
-  if (!WriteIndex()) error_.clear();  // rebuilt next time
+  if (!lock.held()) {
+    notes_.push_back("the logbook's flight " + Quoted(folder_ / file) + " is damaged (" + why +
+                     ") and is left where it is: " + lock.error());
+    return;
+  }
+  // Written anew or removed by another korvelin since it was read, it is not this one's to move.
+  std::string unread;
+  const std::optional<std::string> text = ReadRegularFile(PathOf(file).string(), unread);
+  if (text) {
+    std::istringstream in(*text);
+    if (!flight::ParseScript(in).error) {
+      LoadLocked();
+      return;
+    }
+  }
+  if (IsRegularFile(PathOf(file))) SetAside(file, why);
+  // Read again: another korvelin may have kept games since this one's entries were read.
+  LoadLocked();
+  error_.clear();  // the next load says it again
 }
 
 std::vector<std::string> LogbookStore::Flights() const {
@@ -360,27 +472,31 @@ int LogbookStore::Clear() {
   }
   if (!LoadLocked()) return -1;
   const int removed = static_cast<int>(entries_.size());
+  // The logbook's own regular files: its flights, its index, its temporaries, and the flights
+  // damaged/ holds; damaged/ itself once it is empty. Nothing else is removed (leftAlone_).
   std::vector<fs::path> doomed;
-  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const bool regular = IsRegularFile(it->path());
-    if ((regular &&
-         (flight::ReadFlightName(name) || name == kIndexName || IsLeftoverTemporary(name))) ||
-        (name == kDamagedName && IsFolder(it->path()))) {
-      doomed.push_back(it->path());
+  const fs::path damaged = folder_ / kDamagedName;
+  for (const fs::path& in : {folder_, damaged}) {
+    if (in == damaged && !IsFolder(damaged)) break;
+    for (fs::directory_iterator it(in, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const bool own = in == damaged ? IsSetAsideName(name)
+                                     : flight::ReadFlightName(name) || name == kIndexName ||
+                                           IsLeftoverTemporary(name);
+      if (own && IsRegularFile(it->path())) doomed.push_back(it->path());
+    }
+    if (ec) {
+      Fail("cannot read the logbook folder " + Quoted(in) + ": " + ec.message());
+      return -1;
     }
   }
-  if (ec) {
-    Fail("cannot read the logbook folder " + Quoted(folder_) + ": " + ec.message());
-    return -1;
-  }
   for (const fs::path& path : doomed) {
-    fs::remove_all(path, ec);
-    if (ec) {
+    if (!fs::remove(path, ec) && ec) {
       Fail("cannot remove " + Quoted(path) + ": " + ec.message());
       return -1;
     }
   }
+  if (IsFolder(damaged) && fs::is_empty(damaged, ec)) fs::remove(damaged, ec);
   entries_.clear();
   return removed;
 }

@@ -2,11 +2,15 @@
 // by its start and written anew as each of its games ends, beside an index of the kept games (the
 // text of flight/logbook.h); every read, change and write under one lock that every korvelin
 // shares. Flights that do not read are set aside into damaged/, never deleted; older flights (no
-// result lines) are converted by replaying them unseen.
+// result lines) are converted by replaying them unseen, with the lock let go meanwhile. Only the
+// logbook's own regular files are read, written or removed: a link, folder or device under one of
+// its names is left alone and named (leftAlone()). The folder itself may be a symbolic link (a
+// logbook the player keeps on another disk); nothing inside it is followed.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +47,9 @@ class LogbookStore {
 
   /// Reads the logbook: the index, and the flights themselves where the index is missing,
   /// damaged or older, does not list them, or is older than they are; a flight that does not
-  /// read is set aside. The index is written again when it was not right. False, with error(),
-  /// when the folder cannot be read or locked.
+  /// read is set aside. The index is written again when it was not right. Older flights are
+  /// replayed with the lock let go, and read again under it. False, with error(), when the folder
+  /// cannot be read or locked.
   bool Load();
 
   /// Keeps the games of a run whose flight, so far or whole, is `text`, started at `started`:
@@ -60,11 +65,12 @@ class LogbookStore {
   bool CheckRun(const std::string& file, const std::vector<flight::GameResult>& replayed);
 
   /// Sets the kept flight named `file` aside as damaged (`why`), with a note, and writes the
-  /// index without its games.
+  /// index without its games; all under the lock, and only when the flight still does not read
+  /// there (another korvelin may have written it anew or removed it since).
   void SetAsideDamaged(const std::string& file, const std::string& why);
 
   /// Removes every kept flight, the index and the damaged ones; returns how many games went, or
-  /// -1 with error().
+  /// -1 with error(). What is left alone (leftAlone()) stays, and so does damaged/ holding it.
   int Clear();
 
   /// The kept games, best first.
@@ -81,19 +87,34 @@ class LogbookStore {
   std::vector<std::string> TakeNotes() { return std::move(notes_); }
   /// Why the last call failed, or "".
   const std::string& error() const { return error_; }
+  /// What stands in the folder under the logbook's own names but is not its own (a symbolic link,
+  /// a folder or a device in place of the index, a flight or a set-aside flight; a damaged/ that
+  /// is no folder), left alone: "'NAME' (a symbolic link)" each, as the last Load or Clear found.
+  const std::vector<std::string>& leftAlone() const { return leftAlone_; }
 
  private:
+  /// An older flight's replay, kept with the text it replayed.
+  struct Replay {
+    std::string text;
+    flight::Replayed replayed;
+  };
+
   bool Fail(std::string why);
   bool LoadLocked();
   bool WriteIndex();
   void SetAside(const std::string& file, const std::string& why);
+  void LeaveAlone(const std::string& name, const char* what);
   std::filesystem::path ReserveName(const flight::StartTime& started);
   flight::FlightGames ReadGames(const std::string& file, bool listed, int& converted);
 
   std::filesystem::path folder_;
   Replayer replay_;
-  std::vector<flight::LogbookEntry> entries_;  // best first
+  std::vector<flight::LogbookEntry> entries_;    // best first
+  std::map<std::string, std::string> toReplay_;  // flights to replay without the lock: older ones,
+                                                 // and those the index does not list
+  std::map<std::string, Replay> replays_;        // by flight name
   std::vector<std::string> notes_;
+  std::vector<std::string> leftAlone_;
   std::string error_;
 };
 

@@ -17,7 +17,8 @@
 //                  by an unseen replay and an older logbook converted; the last game's rank and
 //                  the best games under the closing notice; --logbook needs no display
 //   window       - opened here; no display is an error of its own (one line, status 1), and so
-//                  is a display lost on the way (x11_errors.cpp)
+//                  is a display lost on the way (x11_errors.cpp), once the run is ended as a close
+//                  ends it and its flight kept as after SIGTERM
 //   audio        - the default device when there is one; none is no error, said in one line;
 //                  the machine thread, which renders the sound, at the audio thread's priority
 //                  where allowed
@@ -39,6 +40,7 @@
 //                  button (L opens the logbook over it)
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +77,7 @@
 #include "hosts/window/logbook_command.h"
 #include "hosts/window/logbook_store.h"
 #include "hosts/window/machine_thread.h"
+#include "hosts/window/screenshot.h"
 #include "hosts/window/virtual_pad.h"
 #include "hosts/window/window.h"
 #include "hosts/window/x11_errors.h"
@@ -90,6 +93,10 @@ using hosts::flight::LogbookEntry;
 constexpr int kIdleWaitMs = 250;  // the title's notices expire meanwhile
 constexpr int kFinalWaitMs = 100;
 constexpr Uint32 kLastWakeUpMs = 100;
+// How long the machine may take to end the run once the display is lost, at most: its closing
+// runs at once, so only a machine stuck on the server it lost takes longer.
+constexpr auto kLongestEndWithoutDisplay = std::chrono::seconds(10);
+constexpr auto kAskEndedEvery = std::chrono::milliseconds(10);
 
 /// Counts for KORVELIN_STATS: one line a second on standard error.
 struct Stats {
@@ -179,13 +186,23 @@ bool RealDisplay() {
   return wanted != nullptr && name == wanted;
 }
 
-/// Reads the flight at `path` to replay; the complaint, or "" when it can be played.
-std::string ReadFlight(const std::string& path, hosts::flight::ParsedScript& replay) {
-  hosts::InputFile file(path);
-  if (!file.open())
-    return "cannot read the recording " + hosts::QuotedPath(path) + ": " + file.error();
-  std::istream in(&file);
-  replay = hosts::flight::ParseScript(in);
+/// Reads the flight at `path` to replay (`logbooks`: the logbook's own file, never read through a
+/// link put in its place); the complaint, or "" when it can be played.
+std::string ReadFlight(const std::string& path, bool logbooks,
+                       hosts::flight::ParsedScript& replay) {
+  if (logbooks) {
+    std::string why;
+    const std::optional<std::string> text = hosts::ReadRegularFile(path, why);
+    if (!text) return "cannot read the recording " + hosts::QuotedPath(path) + ": " + why;
+    std::istringstream in(*text);
+    replay = hosts::flight::ParseScript(in);
+  } else {
+    hosts::InputFile file(path);
+    if (!file.open())
+      return "cannot read the recording " + hosts::QuotedPath(path) + ": " + file.error();
+    std::istream in(&file);
+    replay = hosts::flight::ParseScript(in);
+  }
   if (const std::string why = hosts::flight::ReplayRefusal(replay); !why.empty())
     return hosts::QuotedPath(path) + ": " + why;
   return "";
@@ -207,7 +224,7 @@ std::string ReadReplay(const std::string& asked, hosts::flight::ParsedScript& re
     std::fprintf(stderr, "korvelin: game %d of %s, %d points: replayed from its take-off\n",
                  named.game->game, hosts::QuotedPath(named.path).c_str(), named.game->score);
   }
-  return ReadFlight(named.path, replay);
+  return ReadFlight(named.path, named.game.has_value(), replay);
 }
 
 /// Says each line on standard error.
@@ -297,7 +314,8 @@ std::string ReadWatched(const LogbookRows& logbook, int row, Run& next) {
   const LogbookEntry& entry = logbook.entries[static_cast<std::size_t>(row)];
   next.flight.watchFrom = entry.tookOff;
   next.ownReplay = std::make_unique<hosts::flight::ParsedScript>();
-  return ReadFlight(LogbookStore(LogbookFolder()).PathOf(entry.file).string(), *next.ownReplay);
+  return ReadFlight(LogbookStore(LogbookFolder()).PathOf(entry.file).string(), true,
+                    *next.ownReplay);
 }
 
 /// How a program run in the window ended.
@@ -330,14 +348,52 @@ bool ShowOverlay(GameWindow& window, const Controls& controls, std::string notic
   return changed;
 }
 
+/// Ends a recording; false, with one line, when it could not be written whole. A recording that
+/// never began (no window) leaves everything as it was.
+bool FinishRecording(hosts::flight::ScriptRecorder& recorder) {
+  if (!recorder.begun()) {
+    recorder.Abandon();
+    return true;
+  }
+  const bool whole = recorder.Finish();
+  if (!whole) {
+    std::fprintf(stderr, "korvelin: the recording is not whole: %s\n", recorder.error().c_str());
+  }
+  return whole;
+}
+
+/// The display is gone: the run ended as a close ends it (a game under way ended early) and its
+/// flight kept as after SIGTERM; false when the machine did not end in time, which leaves the
+/// games rated so far kept, each as it was rated.
+bool KeepWithoutDisplay(HostLink& link, std::thread& machine, RunKeeping& keeping, int& gamesKept,
+                        hosts::flight::ScriptRecorder& recorder) {
+  link.Send({InputEvent::Kind::Close});
+  const Clock::time_point until = Clock::now() + kLongestEndWithoutDisplay;
+  while (!link.done.load() && Clock::now() < until) std::this_thread::sleep_for(kAskEndedEvery);
+  if (!link.done.load()) {
+    KeepRatedGames(link, keeping, gamesKept);
+    return false;
+  }
+  machine.join();
+  SaveTakenShots(link);
+  RecordShotOutcomes(link, recorder);
+  if (!link.games.empty()) {
+    if (!recorder.error().empty()) keeping.RecordingNotWhole();
+    SayAll(keeping.Finish(recorder.text()).said);
+  }
+  return true;
+}
+
 /// Runs `run` in the window, the machine on its own thread, until the program ends; keeps the
 /// player's games in the logbook, and in `logbook`, as each is rated.
 Ran FlyOne(GameWindow& window, AudioOut& audio, Controls& controls, const CommandLine& options,
            Run& run, LogbookRows& logbook, Stats& stats, VirtualPad* virtualPad) {
   Flight& flight = run.flight;
+  std::atomic<bool> displayLost{false};
   HostLink link;
   const Uint32 frameEvent = SDL_RegisterEvents(1);
-  link.notify = [frameEvent] {
+  link.notify = [frameEvent, &displayLost] {
+    if (displayLost.load()) return;  // SDL would wake this thread through the server that is gone
     SDL_Event e{};
     e.type = frameEvent;
     SDL_PushEvent(&e);
@@ -354,6 +410,14 @@ Ran FlyOne(GameWindow& window, AudioOut& audio, Controls& controls, const Comman
   std::thread machine =
       StartMachineThread(link, audio.open() ? &audio : nullptr, options, flight,
                          [] { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL); });
+  bool flightTaken = false;  // the program's end below has the flight to keep
+  WhenDisplayLost([&] {
+    displayLost.store(true);
+    if (flight.recorder == nullptr) return;
+    if (!flightTaken && !KeepWithoutDisplay(link, machine, keeping, gamesKept, *flight.recorder))
+      return;
+    if (!run.recordPath.empty()) FinishRecording(*flight.recorder);
+  });
 
   Ran ran;
   Frame& frame = ran.frame;
@@ -394,6 +458,7 @@ Ran FlyOne(GameWindow& window, AudioOut& audio, Controls& controls, const Comman
     stats.Tick(link, audio, window);
   }
   machine.join();
+  flightTaken = true;
   controls.SaveTakenShots();
   if (flight.recorder != nullptr) RecordShotOutcomes(link, *flight.recorder);
   FlightKept kept;
@@ -432,6 +497,7 @@ Ran FlyOne(GameWindow& window, AudioOut& audio, Controls& controls, const Comman
     CheckKeptRun(store, keeping, flight.recorder->text());
     ran.logbookLines = keeping.Shown();
   }
+  WhenDisplayLost({});  // what it would keep ends here
   return ran;
 }
 
@@ -498,6 +564,11 @@ int RunWindowed(const CommandLine& options, Flight flight) {
   for (;;) {
     const bool playerFlew = run.flight.replay == nullptr;
     Ran ran = FlyOne(window, audio, controls, options, run, logbook, stats, virtualPad.get());
+    // Between programs every flight is kept: a display lost now leaves --record's file to end.
+    WhenDisplayLost([&flight, &options] {
+      if (flight.recorder != nullptr && !options.recordPath.empty())
+        FinishRecording(*flight.recorder);
+    });
     if (playerFlew || !flown) status = ran.status;
     flown |= playerFlew;
     if (playerFlew) {
@@ -544,6 +615,7 @@ int RunWindowed(const CommandLine& options, Flight flight) {
     }
     run = std::move(next);
   }
+  WhenDisplayLost({});
   audio.Close();
   controls.LetGo();
   window.SetTitle("KORVELIN");
@@ -610,20 +682,6 @@ int RunWithDisplay(const CommandLine& options, Flight flight, bool stdoutClosed)
   HandleX11Errors();
   SDL_Quit();
   return status;
-}
-
-/// Ends a recording; false, with one line, when it could not be written whole. A recording that
-/// never began (no window) leaves everything as it was.
-bool FinishRecording(hosts::flight::ScriptRecorder& recorder) {
-  if (!recorder.begun()) {
-    recorder.Abandon();
-    return true;
-  }
-  const bool whole = recorder.Finish();
-  if (!whole) {
-    std::fprintf(stderr, "korvelin: the recording is not whole: %s\n", recorder.error().c_str());
-  }
-  return whole;
 }
 
 }  // namespace

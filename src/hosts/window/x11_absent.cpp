@@ -10,4 +10,6 @@ std::optional<SDL_Rect> X11WindowRect(SDL_Window*) {
 
 void HandleX11Errors() {}
 
+void WhenDisplayLost(std::function<void()>) {}
+
 }  // namespace hosts::window

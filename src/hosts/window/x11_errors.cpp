@@ -4,7 +4,10 @@
 //                     recreated or closed it answers BadWindow, which Xlib's default handler
 //                     would turn into exit status 1. That one is dropped; others go on to the
 //                     handler that was there before (SDL's, then Xlib's).
-//   a lost server   - one "korvelin:" line and status 1 (Xlib allows the handler no return)
+//   a lost server   - the run's flight kept first (WhenDisplayLost's step, on the window's
+//                     thread alone: the machine thread that meets the loss in SDL's wake-up
+//                     waits for it), then one "korvelin:" line and status 1 (Xlib allows the
+//                     handler no return)
 // libX11 is the one SDL loaded; it is looked up, not linked, so a build without X runs as well.
 #include "hosts/window/x11_errors.h"
 
@@ -12,8 +15,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "hosts/common/operating_system.h"
 #include "hosts/window/x11_window.h"
@@ -29,7 +35,19 @@ int OnProtocolError(Display* display, XErrorEvent* error) {
   return previousHandler != nullptr ? previousHandler(display, error) : 0;
 }
 
+std::function<void()> keepOnLoss;  // set and run on keepingThread alone
+std::thread::id keepingThread;
+std::atomic<bool> keeping{false};  // keepOnLoss is set
+std::atomic<bool> lost{false};
+
 int OnLostServer(Display*) {
+  const bool first = !lost.exchange(true);
+  if (keeping.load() && std::this_thread::get_id() != keepingThread) {
+    // The window's thread meets the loss at its next call on the server and ends the program.
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  // Only the first time: a call on the server while keeping finds it lost again.
+  if (first && keepOnLoss) keepOnLoss();
   hosts::WriteStandardErrorNow("korvelin: lost the connection to the display\n");
   std::_Exit(1);
 }
@@ -50,6 +68,13 @@ void HandleX11Errors() {
     if (was != OnProtocolError) previousHandler = was;
   }
   if (setIOError != nullptr) setIOError(OnLostServer);
+}
+
+void WhenDisplayLost(std::function<void()> keep) {
+  keeping.store(false);
+  keepingThread = std::this_thread::get_id();
+  keepOnLoss = std::move(keep);
+  keeping.store(static_cast<bool>(keepOnLoss));
 }
 
 }  // namespace hosts::window

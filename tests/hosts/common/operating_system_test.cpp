@@ -1,23 +1,28 @@
 // The calls on the system, on whichever it is (the Windows build runs these under wine): a file
-// renamed over another replaces it, a new file refuses a taken name, kinds of files told apart,
-// the local time, a file written whole over an old one through a temporary, and the logbook
-// kept twice in a folder (its index replaced the second time).
+// renamed over another replaces it, a new file refuses a taken name, kinds of files told apart, a
+// file of its own read and written never through a link or into a folder, the local time, a file
+// written whole over an old one through a temporary, and the logbook kept twice in a folder (its
+// index replaced the second time).
 #include "hosts/common/operating_system.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "hosts/common/file_lock.h"
+#include "hosts/common/input_file.h"
 #include "hosts/common/output_file.h"
 #include "hosts/common/quoted_input.h"
 #include "hosts/flight/logbook.h"
@@ -96,6 +101,40 @@ TEST_F(OperatingSystemTest, KindsOfFiles) {
   EXPECT_EQ(hosts::ReadSome(fd, &byte, 1), 0);
   hosts::CloseDescriptor(fd);
   EXPECT_FALSE(hosts::IsStandardOutputFile(Path("file")));
+}
+
+TEST_F(OperatingSystemTest, AFileOfItsOwnIsReadAndWrittenNeverThroughALinkOrAFolder) {
+  Write(Path("own"), "own text");
+  Write(Path("target"), "the target's text");
+  fs::create_directory(folder_ / "folder");
+  std::vector<std::string> others = {"folder"};
+#ifndef _WIN32  // a player's Windows makes no symbolic links without an administrator
+  fs::create_symlink(folder_ / "target", folder_ / "link");
+  fs::create_symlink(folder_ / "gone", folder_ / "dangling");
+  EXPECT_EQ(hosts::KindOfName(Path("link")), hosts::FileKind::Link);
+  EXPECT_EQ(hosts::KindOfName(Path("dangling")), hosts::FileKind::Link);
+  others.insert(others.end(), {"link", "dangling"});
+#endif
+  EXPECT_EQ(hosts::KindOfName(Path("own")), hosts::FileKind::Regular);
+  EXPECT_EQ(hosts::KindOfName(Path("folder")), hosts::FileKind::Folder);
+  EXPECT_EQ(hosts::KindOfName(Path("missing")), hosts::FileKind::Missing);
+  std::string error;
+  EXPECT_EQ(hosts::ReadRegularFile(Path("own"), error), "own text");
+  EXPECT_EQ(hosts::ReadRegularFile(Path("missing"), error), std::nullopt);
+  EXPECT_EQ(error, std::strerror(ENOENT));
+  const auto fill = [](std::FILE* file) { return std::fputs("new", file) >= 0; };
+  for (const std::string& name : others) {
+    error.clear();
+    EXPECT_EQ(hosts::ReadRegularFile(Path(name), error), std::nullopt) << name;
+    EXPECT_EQ(error, hosts::kNotRegularFile) << name;
+    EXPECT_EQ(hosts::WriteWholeFile(Path(name), fill, hosts::AtName::OwnFile),
+              "cannot write " + hosts::QuotedPath(Path(name)) + ": it is not a regular file")
+        << name;
+  }
+  EXPECT_EQ(hosts::WriteWholeFile(Path("own"), fill, hosts::AtName::OwnFile), "");
+  EXPECT_EQ(Read(Path("own")), "new");
+  EXPECT_EQ(Read(Path("target")), "the target's text");
+  EXPECT_TRUE(fs::is_directory(folder_ / "folder"));
 }
 
 TEST_F(OperatingSystemTest, LocalTimeIsTheCLibrarys) {

@@ -3,27 +3,35 @@
 // and written again at each, a damaged, missing or older index rebuilt from the flights, a flight
 // written after the index read again, a damaged flight set aside, a folder that refuses the
 // flight (one message, and the flight saved elsewhere), an older logbook converted by replaying
-// its flights, hostile flights judged by a bounded run and never ranked first, and the commands:
-// --logbook's listing, --verify replaying each flight on the machine, --clear asked or said with
-// --yes, and --replay best, best:N and last.
+// its flights (by two at once, neither waiting for the other's replays), hostile flights judged
+// by a bounded run and never ranked first, two windows ending in the same second with a rename
+// held on purpose (both flights kept), a flight set aside only while it still does not read, what
+// is not the logbook's own file left alone and named, a linked logbook folder followed, and the
+// commands: --logbook's listing, --verify replaying each flight on the machine, --clear asked or
+// said with --yes, and --replay best, best:N and last.
 #include "hosts/window/logbook_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_wall_clock.h"
 #include "game/flow/game.h"
+#include "held_rename.h"
 #include "hosts/flight/logbook.h"
 #include "hosts/flight/made_by.h"
 #include "hosts/flight/reader.h"
@@ -526,6 +534,257 @@ TEST_F(LogbookStoreTest, TheListingAndClearAskedOrSaidWithYes) {
   EXPECT_EQ(run.out, "The logbook is empty: no game is kept in '" + Folder().string() + "' yet.\n");
 }
 
+/// Whether the process `pid` has the file `path` open (Linux's /proc names each descriptor's file).
+bool HasOpen(pid_t pid, const fs::path& path) {
+  std::error_code ec;
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code readError;
+    if (fs::read_symlink(it->path(), readError) == path) return true;
+  }
+  return false;
+}
+
+/// Waits up to a minute for `done`, asking again every few milliseconds.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+/// A window's run in a process of its own: its first game kept as it is rated, then its whole
+/// flight `text` as it ends, started at `start`. Exits 0 when the flight is in the logbook or
+/// saved elsewhere, as it says, else 1.
+pid_t KeepInAProcess(const fs::path& folder, const std::string& text, const StartTime& start) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  LogbookStore store(folder);
+  hosts::window::RunKeeping keeping(store, start, "");
+  keeping.KeepSoFar(text);
+  const hosts::window::FlightKept kept = keeping.Finish(text);
+  const bool saved = kept.kept || (kept.said.size() == 1 &&
+                                   kept.said[0].find("It is saved as") != std::string::npos);
+  _exit(saved ? 0 : 1);
+}
+
+/// The exit status of the process `pid` once it ended.
+int StatusOf(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(LogbookStoreTest, TwoWindowsEndingInTheSameSecondKeepBothFlights) {
+  // The first window's rename of its flight is held while the second ends: in the logbook the
+  // second waits for the lock the first holds; with the logbook refused, both save their flight
+  // into the temporary folder under a name each claims.
+  const std::string tmp = (dir / "tmp").string();
+  const struct {
+    const char* what;
+    bool refused;  // a file where the logbook's folder would be made
+  } cases[] = {{"in the logbook", false}, {"saved elsewhere", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "data");
+    fs::remove_all(tmp);
+    fs::remove_all(dir / "gate");
+    fs::create_directories(tmp);
+    fs::create_directories(dir / "gate");
+    if (c.refused) Write(dir / "data", "a file where the folder should be");
+    setenv("TMPDIR", tmp.c_str(), 1);
+    testing_support::HoldFirstRename(dir / "gate", "korvelin-20250314-");
+    const pid_t first = KeepInAProcess(Folder(), FlightText({1300}), Start(0));
+    ASSERT_TRUE(WaitFor([&] { return testing_support::RenameHeld(dir / "gate"); }));
+    const pid_t second = KeepInAProcess(Folder(), FlightText({75}), Start(0));
+    testing_support::StopHoldingRenames();
+    if (c.refused) {
+      EXPECT_EQ(StatusOf(second), 0);
+    } else {
+      // The second waits on the lock (its file open) while the first holds it.
+      EXPECT_TRUE(WaitFor([&] { return HasOpen(second, Folder() / "lock"); }));
+    }
+    testing_support::ReleaseRename(dir / "gate");
+    EXPECT_EQ(StatusOf(first), 0);
+    if (!c.refused) {
+      EXPECT_EQ(StatusOf(second), 0);
+    }
+    unsetenv("TMPDIR");
+
+    const fs::path kept = c.refused ? fs::path(tmp) : Folder();
+    EXPECT_EQ(FlightsIn(kept), (std::set<std::string>{"korvelin-20250314-080000.flight",
+                                                      "korvelin-20250314-080000-2.flight"}));
+    std::multiset<std::string> texts;
+    for (const std::string& name : FlightsIn(kept)) texts.insert(ReadFile(kept / name));
+    EXPECT_EQ(texts, (std::multiset<std::string>{FlightText({1300}), FlightText({75})}));
+    if (c.refused) continue;
+    EXPECT_FALSE(fs::exists(Folder() / "damaged"));
+    LogbookStore store(Folder());
+    ASSERT_TRUE(store.Load()) << store.error();
+    EXPECT_TRUE(store.TakeNotes().empty());
+    ASSERT_EQ(store.entries().size(), 2u);
+    EXPECT_EQ(store.entries()[0].score, 1300);
+    EXPECT_EQ(store.entries()[1].score, 75);
+  }
+}
+
+TEST_F(LogbookStoreTest, AFlightIsSetAsideOnlyWhenItStillDoesNotReadUnderTheLock) {
+  // --verify read a flight as damaged; by the time it is set aside another korvelin may have
+  // written it anew or removed it.
+  const struct {
+    const char* what;
+    const char* now;  // the flight's text when it is set aside; null: removed
+    bool setAside;
+  } cases[] = {
+      {"written anew", "whole", false},
+      {"removed", nullptr, false},
+      {"still damaged", "korvelin-script 3\nx\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "data");
+    LogbookStore store(Folder());
+    const std::string name = store.KeepRun(FlightText({75}), Start(0), "");
+    store.KeepRun(FlightText({150}), Start(1), "");
+    ASSERT_TRUE(store.Load());
+    if (c.now == nullptr) {
+      fs::remove(Folder() / name);
+    } else if (std::string(c.now) != "whole") {
+      Write(Folder() / name, c.now);
+    }
+    store.SetAsideDamaged(name, "it was cut short");
+    EXPECT_EQ(fs::exists(Folder() / "damaged" / name), c.setAside);
+    EXPECT_EQ(fs::exists(Folder() / name), c.now != nullptr && !c.setAside);
+    const std::vector<std::string> notes = store.TakeNotes();
+    EXPECT_EQ(notes.size(), c.setAside ? 1u : 0u);
+    EXPECT_EQ(store.entries().size(), c.now != nullptr && !c.setAside ? 2u : 1u);
+  }
+}
+
+/// Every file under `folder` (links not followed) with its kind and, for a file, its text: what a
+/// test holds unchanged.
+std::map<std::string, std::string> Tree(const fs::path& folder) {
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = fs::relative(it->path(), folder).string();
+    if (it->is_symlink()) {
+      tree[name] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      tree[name] = "folder";
+    } else {
+      tree[name] = ReadFile(it->path());
+    }
+  }
+  return tree;
+}
+
+TEST_F(LogbookStoreTest, WhatIsNotTheLogbooksOwnFileIsLeftAloneAndNamed) {
+  const std::string flightName = "korvelin-20250314-090000.flight";
+  const struct {
+    const char* what;
+    std::string name;   // in the logbook folder
+    bool folder;        // a folder (holding a file) there, else a link to the outside file
+    const char* named;  // its words in the line that names it
+  } cases[] = {
+      {"the index a link", "index", false, "a symbolic link"},
+      {"the index a folder", "index", true, "a folder"},
+      {"a flight a link", flightName, false, "a symbolic link"},
+      {"a flight a folder", flightName, true, "a folder"},
+      {"damaged/ a link", "damaged", false, "a symbolic link"},
+      {"a set-aside flight a link", "damaged/" + flightName, false, "a symbolic link"},
+      {"a set-aside flight a folder", "damaged/" + flightName + ".2", true, "a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "data");
+    fs::remove_all(dir / "outside");
+    // Outside the logbook: a file that reads as a flight, and a folder of the player's.
+    fs::create_directories(dir / "outside" / "folder");
+    Write(dir / "outside" / "victim.flight", FlightText({2125}));
+    Write(dir / "outside" / "folder" / "own.txt", "the player's own");
+    {
+      LogbookStore store(Folder());
+      ASSERT_NE(store.KeepRun(FlightText({75}), Start(0), ""), "") << store.error();
+    }
+    if (c.name.starts_with("damaged/")) fs::create_directories(Folder() / "damaged");
+    fs::remove(Folder() / c.name);  // the index
+    if (c.folder) {
+      fs::create_directories(Folder() / c.name);
+      Write(Folder() / c.name / "inside.txt", "kept");
+    } else {
+      fs::create_symlink(
+          c.name == "damaged" ? dir / "outside" / "folder" : dir / "outside" / "victim.flight",
+          Folder() / c.name);
+    }
+    // A damaged flight to set aside, while damaged/ may not be the logbook's.
+    const std::string cut = "korvelin-20250314-091000.flight";
+    Write(Folder() / cut, "korvelin-script 3\nx\n");
+    const auto outside = Tree(dir / "outside");
+    const std::string line =
+        "Left alone, not the logbook's own files: '" + c.name + "' (" + c.named + ").\n";
+
+    hosts::window::CommandLine options;
+    options.logbook = true;
+    CommandRun run = RunCommand(options, Folder());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.ends_with(line)) << run.out;
+    EXPECT_NE(run.out.find("1 game of 1 flight"), std::string::npos) << run.out;
+    {
+      LogbookStore store(Folder());
+      ASSERT_NE(store.KeepRun(FlightText({150}), Start(1), ""), "") << store.error();
+      EXPECT_EQ(store.entries().size(), 2u);
+    }
+    EXPECT_EQ(fs::exists(Folder() / cut), c.name == "damaged") << "set aside only into damaged/";
+    options.clearLogbook = options.yes = true;
+    run = RunCommand(options, Folder());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "The logbook is cleared: 2 games removed from '" + Folder().string() + "'.\n" + line);
+    EXPECT_EQ(Tree(dir / "outside"), outside) << "nothing outside read into, written or removed";
+    EXPECT_EQ(fs::symlink_status(Folder() / c.name).type(),
+              c.folder ? fs::file_type::directory : fs::file_type::symlink)
+        << "left where it was";
+    if (c.folder) {
+      EXPECT_EQ(ReadFile(Folder() / c.name / "inside.txt"), "kept");
+    }
+    EXPECT_EQ(FlightsIn(Folder()).size(), c.name == flightName ? 1u : 0u);
+  }
+}
+
+TEST_F(LogbookStoreTest, ALinkedLogbookFolderIsTheLogbookElsewhereAndALinkedLockIsRefused) {
+  // The player keeps the logbook on another disk: the folder a link to it.
+  fs::create_directories(dir / "disk" / "flights");
+  fs::create_directories(Folder().parent_path());
+  fs::create_directory_symlink(dir / "disk" / "flights", Folder());
+  {
+    LogbookStore store(Folder());
+    ASSERT_NE(store.KeepRun(FlightText({75}), Start(0), ""), "") << store.error();
+  }
+  EXPECT_EQ(FlightsIn(dir / "disk" / "flights").size(), 1u);
+  LogbookStore store(Folder());
+  ASSERT_TRUE(store.Load()) << store.error();
+  EXPECT_EQ(store.entries().size(), 1u);
+  EXPECT_TRUE(store.leftAlone().empty());
+  EXPECT_EQ(store.Clear(), 1);
+  EXPECT_TRUE(fs::is_symlink(Folder())) << "the link stays";
+  EXPECT_TRUE(fs::is_empty(dir / "disk" / "flights") ||
+              FlightsIn(dir / "disk" / "flights").empty());
+
+  // A lock that is a link is no lock: one line, and its target untouched.
+  Write(dir / "victim", "the player's own");
+  fs::create_symlink(dir / "victim", dir / "disk" / "flights" / "lock.new");
+  fs::rename(dir / "disk" / "flights" / "lock.new", dir / "disk" / "flights" / "lock");
+  LogbookStore locked(Folder());
+  EXPECT_FALSE(locked.Load());
+  EXPECT_EQ(locked.error(),
+            "cannot lock '" + (Folder() / "lock").string() + "': it is not a regular file");
+  EXPECT_EQ(ReadFile(dir / "victim"), "the player's own");
+}
+
 /// Two real games, flown once for the tests that need them.
 const TwoGames& Flown() {
   static const TwoGames flown = FlyTwoGames();
@@ -726,6 +985,39 @@ TEST_F(LogbookStoreTest, AHostileFlightIsJudgedByABoundedRunAndNeverRankedFirst)
     EXPECT_GT(simStopped, 5) << sim.out;
     EXPECT_LT(simStopped, c.stopsBy) << sim.out;
   }
+}
+
+TEST_F(LogbookStoreTest, AnOlderLogbookConvertedByTwoAtOnceWaitsForNeitherReplay) {
+  // An older logbook of two flights, converted by one korvelin while, during its first replay,
+  // a second converts it too and a window keeps a game: neither waits for the first's replays.
+  const std::string older = AsAnOlderFlight(Flown().text);
+  fs::create_directories(Folder());
+  Write(Folder() / "korvelin-20250314-080000.flight", older);
+  Write(Folder() / "korvelin-20250314-090000.flight", older);
+  Write(Folder() / "index", "korvelin-logbook 1\n");
+  bool meanwhile = false;
+  LogbookStore first(Folder());
+  first.SetReplayer([&](const hosts::flight::ParsedScript& flight) {
+    if (!meanwhile) {
+      meanwhile = true;
+      LogbookStore second(Folder());
+      second.SetReplayer(hosts::window::WindowReplayUnseen);
+      EXPECT_TRUE(second.Load()) << second.error();
+      EXPECT_EQ(second.entries().size(), 4u);
+      LogbookStore window(Folder());
+      EXPECT_NE(window.KeepRun(FlightText({1500}), Start(61), ""), "") << window.error();
+      EXPECT_EQ(window.entries().size(), 5u);
+    }
+    return hosts::window::WindowReplayUnseen(flight);
+  });
+  ASSERT_TRUE(first.Load()) << first.error();
+  EXPECT_TRUE(meanwhile);
+  EXPECT_EQ(Kept(first),
+            (std::vector<std::string>{
+                "korvelin-20250314-090100.flight.1:1500", "korvelin-20250314-080000.flight.1:75",
+                "korvelin-20250314-090000.flight.1:75", "korvelin-20250314-080000.flight.2:0",
+                "korvelin-20250314-090000.flight.2:0"}));
+  EXPECT_TRUE(ReadFile(Folder() / "index").starts_with("korvelin-logbook 2\n"));
 }
 
 TEST_F(LogbookStoreTest, ReplayNamesTheLogbooksGamesUnlessAFileIsMeant) {

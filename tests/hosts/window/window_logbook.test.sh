@@ -14,6 +14,9 @@
 # stored; a damaged index is rebuilt; --replay best plays run 1, whose first game is the best, in
 # the window (from the flight's start: the whole run is replayed) and ends as it did, and is not
 # kept; --clear without a terminal wants --yes, and with it removes the three.
+#   run 3: a game rated (0), then the X server ended in the next game's second sortie (75 so far):
+#          the flight kept as a close keeps it, the rated game and the one under way ended early,
+#          its end line written; then the one line of the lost display, status 1.
 # Usage: window_logbook.test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without Xvfb; with CI=true
 # a skip is a failure.
 set -uo pipefail
@@ -145,5 +148,30 @@ grep -qxF "The logbook is cleared: 3 games removed from '$logbook'." "$work/clea
   fail "--clear --yes: $(cat "$work/clear.txt")"
 [ "$(count_files "$logbook" 'korvelin-*.flight')" -eq 0 ] || fail "--clear --yes left flights"
 echo "--clear: wants --yes without a terminal; with it, the three games removed"
+
+# ---- Run 3: the display lost mid-sortie (the last run: it takes the server) -----------------------
+
+start_game 3
+rated_game 3 0 0 1 "0 points, 1st best of 1 game"
+begin_after_rating 3 "$found"
+take_off 3 "$found"
+shoot_down_attacker 3 "$found"
+wait_for_log 3 "phase AttackerPass" "$found" 60
+stop_xvfb
+wait_for_end 3
+[ "$status" -eq 1 ] || fail "run 3: exit status $status when the X server went away"
+[ "$(tail -1 "$work/err3.txt")" = "korvelin: lost the connection to the display" ] ||
+  fail "run 3: standard error does not end with the lost display: $(cat "$work/err3.txt")"
+grep -qF "korvelin: this flight's games are in the logbook: '$logbook/korvelin-" "$work/err3.txt" ||
+  fail "run 3: the flight is not said to be kept before the line: $(cat "$work/err3.txt")"
+env -u DISPLAY "$korvelin" --logbook >"$work/lost.txt" 2>"$work/err-lost.txt" ||
+  fail "--logbook after the lost display: status $?: $(cat "$work/err-lost.txt")"
+grep -q "^    1  .*  game 2  *75  ended early (last)$" "$work/lost.txt" ||
+  fail "run 3: the game under way is not kept as ended early: $(cat "$work/lost.txt")"
+grep -q "^    2  .*  game 1  *0  " "$work/lost.txt" ||
+  fail "run 3: the rated game is not kept: $(cat "$work/lost.txt")"
+lost_flight=$(find "$logbook" -name 'korvelin-*.flight')
+grep -q "^[0-9.]* end  # ended=1 " "$lost_flight" || fail "run 3: its flight has no end line: $(tail -2 "$lost_flight")"
+echo "run 3: the display lost mid-sortie: the rated game and the one under way (ended early) kept, then the line, status 1"
 
 finish
