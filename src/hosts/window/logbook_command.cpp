@@ -117,8 +117,8 @@ void List(const LogbookStore& store, bool verified, std::FILE* out) {
     std::fprintf(out, "%s\n", line.c_str());
   }
   std::fprintf(out,
-               "korvelin --replay best:N replays the flight of the Nth best of them, --replay last "
-               "the last.\n");
+               "korvelin --replay best:N watches the Nth best of them from its take-off, --replay "
+               "last the last.\n");
   SayLeftAlone(store, out);
 }
 

@@ -499,8 +499,8 @@ TEST_F(LogbookStoreTest, TheListingAndClearAskedOrSaidWithYes) {
                          "    2  2025-03-14 08:00  game 1       75  GET YOUR EYES CHECKED ROOKIE!\n"
                          "    3  2025-03-14 08:01  game 2        0  GET YOUR EYES CHECKED ROOKIE! "
                          "(last)\n"
-                         "korvelin --replay best:N replays the flight of the Nth best of them, "
-                         "--replay last the last.\n");
+                         "korvelin --replay best:N watches the Nth best of them from its "
+                         "take-off, --replay last the last.\n");
 
   options.clearLogbook = true;
   const std::string question = "Remove all 3 games from the logbook in '" + Folder().string() +
