@@ -362,6 +362,18 @@ bool FinishRecording(hosts::flight::ScriptRecorder& recorder) {
   return whole;
 }
 
+/// Keeps the flight of a run whose machine has ended, when it flew a game, and says what was kept.
+FlightKept KeepEndedRun(HostLink& link, RunKeeping& keeping,
+                        hosts::flight::ScriptRecorder& recorder) {
+  RecordShotOutcomes(link, recorder);
+  if (link.games.empty()) return {};
+  // A recording that failed on the way does not hold the flight whole.
+  if (!recorder.error().empty()) keeping.RecordingNotWhole();
+  FlightKept kept = keeping.Finish(recorder.text());
+  SayAll(kept.said);
+  return kept;
+}
+
 /// The display is gone: the run ended as a close ends it (a game under way ended early) and its
 /// flight kept as after SIGTERM; false when the machine did not end in time, which leaves the
 /// games rated so far kept, each as it was rated.
@@ -376,11 +388,7 @@ bool KeepWithoutDisplay(HostLink& link, std::thread& machine, RunKeeping& keepin
   }
   machine.join();
   SaveTakenShots(link);
-  RecordShotOutcomes(link, recorder);
-  if (!link.games.empty()) {
-    if (!recorder.error().empty()) keeping.RecordingNotWhole();
-    SayAll(keeping.Finish(recorder.text()).said);
-  }
+  KeepEndedRun(link, keeping, recorder);
   return true;
 }
 
@@ -460,14 +468,8 @@ Ran FlyOne(GameWindow& window, AudioOut& audio, Controls& controls, const Comman
   machine.join();
   flightTaken = true;
   controls.SaveTakenShots();
-  if (flight.recorder != nullptr) RecordShotOutcomes(link, *flight.recorder);
-  FlightKept kept;
-  if (flight.recorder != nullptr && !link.games.empty()) {
-    // A recording that failed on the way does not hold the flight whole.
-    if (!flight.recorder->error().empty()) keeping.RecordingNotWhole();
-    kept = keeping.Finish(flight.recorder->text());
-    SayAll(kept.said);
-  }
+  const FlightKept kept =
+      flight.recorder != nullptr ? KeepEndedRun(link, keeping, *flight.recorder) : FlightKept{};
   // After a replay: how it ended beside how the recorded flight had, and in plain words.
   if (flight.replay != nullptr) {
     std::fprintf(stderr, "korvelin: %s\n", link.verdict.c_str());
